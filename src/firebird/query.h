@@ -1,0 +1,106 @@
+// A statement on a connection and a transaction: SQL text in lines with named :PARAM parameters,
+// bound values, and a result read lazily in chunks of 1000 rows into a row buffer.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace fb {
+
+class Database;
+class Transaction;
+
+// One field of the current row, read by column name.
+class Field {
+public:
+    Field(const QVariant& value, QString name) : value_(value), name_(std::move(name)) {}
+
+    bool isNull() const;
+    QString asString() const;     // null gives ""; a date as the regional short date
+    double asDouble() const;      // null gives 0
+    qint64 asInteger() const;     // null gives 0
+    QDateTime asDateTime() const; // null gives the origin of the date-time scale
+    QDate asDate() const;         // null gives the origin's date
+    const QVariant& value() const { return value_; }
+
+private:
+    QVariant value_;
+    QString name_;
+};
+
+class Query : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFetchChunk = 1000;
+
+    Query(Database& database, Transaction& transaction, QObject* parent = nullptr);
+    ~Query() override;
+
+    Database& database() const { return database_; }
+    Transaction& transaction() const { return *transaction_; }
+    // The statement stays prepared; it is executed with whichever transaction is set.
+    void setTransaction(Transaction& transaction);
+
+    // Replacing the text with a different one drops the prepared statement and the bindings.
+    void setSql(const QStringList& lines);
+    const QStringList& sql() const { return sql_; }
+    // The parameter names of the text, in order of first appearance (upper case).
+    QStringList paramNames() const;
+
+    // QString, double, int/qint64, QDate, QDateTime, or a null QVariant for NULL.
+    // An unknown name throws fb::Error naming it.
+    void setParam(const QString& name, const QVariant& value);
+    void clearParams();
+
+    // Prepares when needed, executes with the transaction, and reads the first chunk of rows.
+    void open();
+    // Executes a statement that returns no rows (insert, update, delete).
+    void execSql();
+    void close();
+    bool isOpen() const;
+
+    // Navigation over the result; the current row is where fields are read.
+    bool first();   // false when the result is empty
+    bool next();    // false (and eof) past the last row
+    bool last();    // fetches everything
+    bool moveTo(int row);  // fetches up to `row`; false when it does not exist
+    bool eof() const;
+    int currentRow() const;  // -1 when empty or closed
+
+    // Rows read so far; after last() (or once the cursor is exhausted) the full count.
+    int rowCount() const;
+    bool allFetched() const;
+    // Reads one more chunk; false when nothing more came.
+    bool fetchMore();
+
+    QStringList columnNames() const;
+    int columnIndex(const QString& name) const;  // -1 when missing (case-insensitive)
+    const QVariant& value(int row, int column) const;
+    Field field(const QString& name) const;  // of the current row; unknown name throws
+
+signals:
+    // After open(): the buffer holds its first chunk.
+    void opened();
+    // Before close() discards the rows.
+    void aboutToClose();
+    // New rows [from, to] are in the buffer.
+    void rowsFetched(int from, int to);
+    void currentRowChanged(int row);
+
+private:
+    void setCurrent(int row);
+
+    Database& database_;
+    Transaction* transaction_;
+    QStringList sql_;
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace fb

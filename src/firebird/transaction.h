@@ -1,0 +1,39 @@
+// A transaction on a connection, with the server's default parameters (snapshot, wait).
+#pragma once
+
+namespace Firebird {
+class ITransaction;
+}
+
+namespace fb {
+
+class Database;
+
+class Transaction {
+public:
+    explicit Transaction(Database& database);
+    ~Transaction();  // rolls back when still active
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Database& database() const { return database_; }
+
+    void start();     // throws when already active
+    void commit();
+    void rollback();  // does nothing when not active
+    bool active() const;
+
+    // Ends it without commit when active, then starts it again.
+    void restart();
+
+    Firebird::ITransaction* handle() const;
+
+private:
+    friend class Database;
+    void forget();  // the connection went away
+
+    Database& database_;
+    Firebird::ITransaction* handle_ = nullptr;
+};
+
+}  // namespace fb

@@ -1,0 +1,52 @@
+// Production dialogs: Qt's message box, input dialog and file dialog.
+#include "platform/dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+
+// "Name (*.a)|*.a|Other (*.*)|*.*" keeps the descriptions; Qt reads the patterns from them.
+QString qtFilter(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList descriptions;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        if (!description.contains(u'(')) description += QStringLiteral(" (%1)").arg(parts[i + 1]);
+        descriptions << description;
+    }
+    return descriptions.join(QStringLiteral(";;"));
+}
+
+class QtDialogs final : public Dialogs {
+public:
+    void showMessage(MessageKind kind, const QString& text, QWidget* parent) override {
+        QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
+                        QString(), text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+        if (ok) value = text;
+        return ok;
+    }
+    QString openFile(const QString& filter, QWidget* parent) override {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(), qtFilter(filter));
+    }
+    int execModal(QDialog& dialog) override { return dialog.exec(); }
+};
+
+QtDialogs qtDialogs;
+Dialogs* current = nullptr;
+
+}  // namespace
+
+Dialogs& dialogs() { return current ? *current : qtDialogs; }
+
+void setDialogs(Dialogs* replacement) { current = replacement; }
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// The one seam for every message box, input box, file dialog and modal dialog the module shows,
+// so that tests can answer them without a screen.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace platform {
+
+enum class MessageKind { Information, Error };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // One OK button.
+    virtual void showMessage(MessageKind kind, const QString& text, QWidget* parent) = 0;
+    // An edit field that starts empty; false when the user cancels.
+    virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent) = 0;
+    // A filter in the form "Description (*.ext)|*.ext|..."; an empty result means cancelled.
+    virtual QString openFile(const QString& filter, QWidget* parent) = 0;
+    // Runs a modal dialog and returns its result (QDialog::Accepted or Rejected).
+    virtual int execModal(QDialog& dialog) = 0;
+};
+
+// Qt's real dialogs unless a test installed others.
+Dialogs& dialogs();
+// Installs a replacement (not owned); nullptr restores Qt's dialogs.
+void setDialogs(Dialogs* replacement);
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// Answers the module's dialogs in tests: records every message, replays queued answers.
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace testsupport {
+
+struct ShownMessage {
+    platform::MessageKind kind;
+    QString text;
+};
+
+class ScriptedDialogs : public platform::Dialogs {
+public:
+    ScriptedDialogs() { platform::setDialogs(this); }
+    ~ScriptedDialogs() override { platform::setDialogs(nullptr); }
+
+    // Next input box: confirmed with `value`, or cancelled.
+    void answerInput(const QString& value) { inputs_.push_back({true, value}); }
+    void cancelInput() { inputs_.push_back({false, {}}); }
+    // Next open dialog: this file (empty = cancel).
+    void answerOpenFile(const QString& path) { files_.push_back(path); }
+    // Next modal dialog: the function fills its controls and returns the result.
+    void answerModal(std::function<int(QDialog&)> answer) { modals_.push_back(std::move(answer)); }
+
+    std::vector<ShownMessage> messages;
+    QStringList inputCaptions;
+    QStringList inputPrompts;
+    QStringList fileFilters;
+
+    void showMessage(platform::MessageKind kind, const QString& text, QWidget*) override {
+        messages.push_back({kind, text});
+    }
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*) override;
+    QString openFile(const QString& filter, QWidget*) override;
+    int execModal(QDialog& dialog) override;
+
+private:
+    struct Input {
+        bool confirmed;
+        QString value;
+    };
+    std::deque<Input> inputs_;
+    std::deque<QString> files_;
+    std::deque<std::function<int(QDialog&)>> modals_;
+};
+
+}  // namespace testsupport
