@@ -1,0 +1,36 @@
+// The statement list's query: the entries of one account and period, narrowed by history,
+// situation and amount.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace fb {
+class Query;
+class Transaction;
+}
+
+namespace browser {
+
+enum class Situation { All = 0, Credit = 1, Debit = 2, Blocked = 3, Located = 4 };
+
+struct StatementFilter {
+    QString accountKey;  // caption of the selected account tab
+    QDate from;
+    QDate to;
+    QString history;     // empty: every history ("Todos")
+    Situation situation = Situation::All;
+    QString amount;      // empty: no amount condition; else a number with a decimal point
+};
+
+// The statement text for the conditions that apply.
+QStringList statementFilterSql(const StatementFilter& filter);
+
+// The amount text as a number; a clear ConversionError when it is not one.
+double parseFilterAmount(const QString& amount);
+
+// Restarts the transaction, replaces the statement, binds the values and opens it at its first row.
+void openStatementList(fb::Transaction& transaction, fb::Query& query, const StatementFilter& filter);
+
+}  // namespace browser

@@ -1,0 +1,123 @@
+// The module's main window: filter controls, the statement grid, the balances panel, and the
+// database components every handler uses.
+#pragma once
+
+#include "firebird/database.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+#include "platform/app_error.h"
+
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabBar;
+class QTableView;
+class QToolButton;
+
+namespace browser {
+
+class AlignedPanel;
+class RadioGroup;
+class StatementModel;
+struct StatementFilter;
+
+class TFormPrincipal : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormPrincipal(QWidget* parent = nullptr);
+    ~TFormPrincipal() override;
+
+    // Database components; declared before the controls that show their data.
+    fb::Database AIBZVK;
+    fb::Transaction Tr_INSExtrato{AIBZVK};
+    fb::Transaction Tr_Extratos{AIBZVK};
+    fb::Transaction Tr_Geral{AIBZVK};
+    fb::Query* Qry_INSExtrato;
+    fb::Query* Qry_Extratos;
+    fb::Query* Qry_Geral;
+    StatementModel* DS_Extratos;
+
+    // Top panel.
+    AlignedPanel* FlatPanel2;
+    QPushButton* BtImportar;
+    QProgressBar* P1;
+    QLabel* Label1;
+    QDateEdit* Data1;
+    QLabel* Label2;
+    QDateEdit* Data2;
+    QComboBox* CAgrupamento;
+    QToolButton* SpeedButton2;
+    RadioGroup* RSituacao;
+
+    // Accounts and the list.
+    QTabBar* TabConta;
+    QTableView* RxDBGrid1;
+    QMenu* PopupMenu1;
+    QAction* Detalhes1;
+
+    // Balances panel.
+    AlignedPanel* PSaldos;
+    QPushButton* BtImprimir;
+    QPushButton* BtSaldos;
+    QPushButton* Button2;
+    QPushButton* Button1;
+    QLabel* Label3;
+    QLabel* LCredito;
+    QLabel* Label4;
+    QLabel* LDebito;
+    QLabel* Label7;
+    QLabel* LLiberado;
+    QLabel* Label5;
+    QLabel* LBloqueado;
+    QLabel* Label8;
+    QLabel* LSaldoTotal;
+
+    static const QString kOpenDialogFilter;  // OpenDialog1's filter
+
+    int moduleNumber = 0;
+
+    // The list for the filter controls' state; `amount` as the search by value passes it.
+    void ApplyFilter(const QString& amount);
+    StatementFilter currentFilter(const QString& amount) const;
+    // The caption of the selected account tab; IndexError without one.
+    QString selectedAccountKey() const;
+
+    // Handlers.
+    void Data1Change();
+    void TabContaChange();
+    void BtImportarClick();
+    void Button1Click();
+
+    // Refills the history list and the account tabs from the table.
+    void FillHistories();
+    void FillAccounts();
+
+    // The application's exception handler while this window lives.
+    void AppException(const platform::AppError& error);
+
+signals:
+    // The window is about to be released (the host's container may drop it).
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void buildTopPanel();
+    void buildList();
+    void buildBalancesPanel();
+    void connectHandlers();
+    // Runs a handler body so that any failure ends in AppException.
+    template <class F>
+    void handler(F&& body);
+};
+
+}  // namespace browser

@@ -1,0 +1,96 @@
+// Display texts, alignment and colours of the statement grid come from here, not from the view.
+#include "browser/statement_model.h"
+
+#include "browser/grid_colors.h"
+#include "browser/statement_columns.h"
+#include "firebird/query.h"
+#include "platform/formatting.h"
+
+#include <QBrush>
+#include <QDate>
+
+namespace browser {
+
+StatementModel::StatementModel(fb::Query& query, QObject* parent) : QAbstractTableModel(parent), query_(query) {
+    queryColumn_.fill(-1);
+    connect(&query_, &fb::Query::aboutToClose, this, [this] {
+        beginResetModel();
+        rows_ = 0;
+        queryColumn_.fill(-1);
+        endResetModel();
+    });
+    connect(&query_, &fb::Query::opened, this, [this] {
+        beginResetModel();
+        bindColumns();
+        rows_ = query_.rowCount();
+        endResetModel();
+    });
+    connect(&query_, &fb::Query::rowsFetched, this, [this](int, int to) {
+        if (!query_.isOpen() || to < rows_) return;
+        beginInsertRows({}, rows_, to);
+        rows_ = to + 1;
+        endInsertRows();
+    });
+}
+
+void StatementModel::bindColumns() {
+    const auto& columns = statementColumns();
+    for (int i = 0; i < ColumnCount; ++i) queryColumn_[i] = query_.columnIndex(QString::fromLatin1(columns[i].column));
+}
+
+int StatementModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int StatementModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+bool StatementModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && query_.isOpen() && !query_.allFetched();
+}
+
+void StatementModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent)) query_.fetchMore();
+}
+
+QString StatementModel::text(int row, int column) const {
+    const int source = queryColumn_[column];
+    if (source < 0 || row >= rows_) return {};
+    const QVariant& value = query_.value(row, source);
+    if (value.isNull()) return {};
+    switch (column) {
+    case ColData:
+        return platform::formatShortDate(value.toDate());
+    case ColValor:
+        return platform::formatAmount(value.toDouble());
+    default:
+        return value.toString();
+    }
+}
+
+QVariant StatementModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        if (index.column() == ColSituacao || index.column() == ColLocalizado) return int(Qt::AlignCenter);
+        if (index.column() == ColValor) return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        if (index.column() == ColSituacao) return QBrush(QColor(0xFF, 0xFF, 0xE6));
+        return {};
+    case Qt::ForegroundRole: {
+        const auto colour = RxDBGrid1GetCellParams(text(index.row(), ColSituacao), text(index.row(), ColLocalizado), false);
+        if (colour) return QBrush(*colour);
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant StatementModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
+    if (role == Qt::DisplayRole) return statementColumns()[section].label;
+    return {};
+}
+
+}  // namespace browser

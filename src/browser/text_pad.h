@@ -1,0 +1,2 @@
+// Fixed-width padding and character replacement of the search texts.
+#pragma once

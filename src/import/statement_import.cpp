@@ -1,0 +1,136 @@
+// The import procedure: duplicates are counted per file occurrence, so a re-import stores nothing
+// while two identical real entries of one file are both kept.
+#include "import/statement_import.h"
+
+#include "firebird/error.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+#include "import/statement_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace importer {
+namespace {
+
+const QStringList& countSql() {
+    static const QStringList sql{
+        QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS"), QStringLiteral("WHERE"),
+        QStringLiteral("(DATA =:XDATA)"),           QStringLiteral("AND"),
+        QStringLiteral("(AGO =:XAGO)"),             QStringLiteral("AND"),
+        QStringLiteral("(DOCUMENTO =:XDOCUMENTO)"), QStringLiteral("AND"),
+        QStringLiteral("(HISTORICO =:XHISTORICO)"), QStringLiteral("AND"),
+        QStringLiteral("(SITUACAO =:XSITUACAO)"),   QStringLiteral("AND"),
+        QStringLiteral("(AG =:XAG)"),               QStringLiteral("AND"),
+        QStringLiteral("(CONTA =:XCONTA)"),         QStringLiteral("AND"),
+        QStringLiteral("(VALOR =:XVALOR)")};
+    return sql;
+}
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::AppError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+// The eight values that make two lines the same entry.
+QString entryKey(const StatementEntry& entry) {
+    return QStringList{entry.data.toString(Qt::ISODate), entry.ago, entry.documento, entry.historico, entry.situacao,
+                       entry.ag, entry.conta, QString::number(entry.valor, 'g', 17)}
+        .join(QChar(0x1F));
+}
+
+void storeEntry(ImportTarget& target, const StatementEntry& entry) {
+    if (target.insertTransaction.active()) target.insertTransaction.rollback();
+    target.insertTransaction.start();
+    fb::Query& insert = target.insertQuery;
+    insert.close();
+    insert.setParam(QStringLiteral("XDATA"), entry.data);
+    insert.setParam(QStringLiteral("XAGO"), entry.ago);
+    insert.setParam(QStringLiteral("XDOCUMENTO"), entry.documento);
+    insert.setParam(QStringLiteral("XHISTORICO"), entry.historico);
+    insert.setParam(QStringLiteral("XVALOR"), entry.valor);
+    insert.setParam(QStringLiteral("XSITUACAO"), entry.situacao);
+    insert.setParam(QStringLiteral("XAG"), entry.ag);
+    insert.setParam(QStringLiteral("XCONTA"), entry.conta);
+    insert.execSql();
+    target.insertTransaction.commit();
+}
+
+}  // namespace
+
+int countEntries(fb::Query& general, const StatementEntry& entry) {
+    general.transaction().restart();
+    general.close();
+    general.setSql(countSql());
+    general.setParam(QStringLiteral("XDATA"), entry.data);
+    general.setParam(QStringLiteral("XAGO"), entry.ago);
+    general.setParam(QStringLiteral("XDOCUMENTO"), entry.documento);
+    general.setParam(QStringLiteral("XHISTORICO"), entry.historico);
+    general.setParam(QStringLiteral("XSITUACAO"), entry.situacao);
+    general.setParam(QStringLiteral("XAG"), entry.ag);
+    general.setParam(QStringLiteral("XCONTA"), entry.conta);
+    general.setParam(QStringLiteral("XVALOR"), entry.valor);
+    general.open();
+    const int count = int(general.field(QStringLiteral("QTD")).asInteger());
+    general.close();
+    return count;
+}
+
+bool EntryExists(fb::Query& general, const StatementEntry& entry, int occurrence) {
+    return countEntries(general, entry) >= occurrence;
+}
+
+ImportResult importStatementFile(const QString& path, ImportTarget& target, const ImportProgress& progress) {
+    const QStringList lines = readStatementLines(readWholeFile(path));
+    const QString fileName = QFileInfo(path).fileName();
+    ImportResult result;
+    result.lines = int(lines.size());
+    if (progress.started) progress.started(result.lines);
+
+    QHash<QString, int> occurrences;
+    for (int index = 0; index < lines.size(); ++index) {
+        if (progress.advanced) progress.advanced(index + 1);
+        try {
+            const StatementEntry entry = parseStatementLine(lines[index]);
+            const int occurrence = ++occurrences[entryKey(entry)];
+            if (EntryExists(target.general, entry, occurrence)) {
+                ++result.duplicates;
+                continue;
+            }
+            if (isBalanceLine(entry)) {
+                ++result.balances;
+                continue;
+            }
+            storeEntry(target, entry);
+            ++result.stored;
+        } catch (const platform::AppError& error) {
+            throw ImportLineError(QStringLiteral("Linha %1 de %2: %3").arg(index + 1).arg(fileName, error.message()),
+                                  error.className());
+        }
+    }
+    return result;
+}
+
+void cleanupRemoval(fb::Query& general, const CleanupSelection& selection) {
+    const QString conditions[] = {
+        QStringLiteral("(HISTORICO = 'Visanet-Função Crédito') AND (SITUACAO = 'C') AND (AGO = '0000')"),
+        QStringLiteral("(HISTORICO = 'Cobrança') AND (SITUACAO = 'C') AND (AGO <> '0000')"),
+    };
+    for (const QString& condition : conditions) {
+        general.transaction().restart();
+        general.close();
+        general.setSql({QStringLiteral("DELETE FROM EXTRATOS"), QStringLiteral("WHERE ") + condition,
+                        QStringLiteral("AND (AG ||' - '|| CONTA = :XCONTA)"),
+                        QStringLiteral("AND (DATA BETWEEN :XDATA1 AND :XDATA2)")});
+        general.setParam(QStringLiteral("XCONTA"), selection.accountKey);
+        general.setParam(QStringLiteral("XDATA1"), selection.from);
+        general.setParam(QStringLiteral("XDATA2"), selection.to);
+        general.execSql();
+        general.transaction().commit();
+    }
+}
+
+}  // namespace importer

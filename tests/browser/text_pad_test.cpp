@@ -1,0 +1,2 @@
+#include "browser/text_pad.h"
+#include <gtest/gtest.h>
