@@ -8,9 +8,11 @@
 #include "browser/statement_columns.h"
 #include "browser/statement_model.h"
 #include "import/statement_import.h"
+#include "login/zvk_user.h"
 #include "store/statement_lists.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "scaling/resolution_scaling.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,6 +91,19 @@ TFormPrincipal::TFormPrincipal(QWidget* parent) : QWidget(parent) {
     buildTopPanel();
     buildList();
     buildBalancesPanel();
+
+    ZVKUser1 = new login::TZVKUser(this);
+    ZVKUser1->setObjectName(QStringLiteral("ZVKUser1"));
+    ZVKUser1->setDataBase(&AIBZVK);
+    ZVKUser1->setTitulo(QStringLiteral("Login"));
+    CoreRes1 = new scaling::TCoreRes(this);
+    CoreRes1->setObjectName(QStringLiteral("CoreRes1"));
+    CoreRes1->setCorrectFactor(0);
+    CoreRes1->setResBaseWidth(800);
+    CoreRes1->setResBaseHeight(600);
+    CoreRes1->setKeepParentFont(scaling::TCoreRes::pfDisable);
+    CoreRes1->setExceptions({QStringLiteral("PaintBox1"), QStringLiteral("FCaption"), QStringLiteral("LVersao"),
+                             QStringLiteral("BtFechar"), QStringLiteral("BtMinimizar"), QStringLiteral("NewGrid1")});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -226,6 +241,7 @@ void TFormPrincipal::handler(F&& body) {
 void TFormPrincipal::connectHandlers() {
     connect(BtImportar, &QPushButton::clicked, this, [this] { handler([this] { BtImportarClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { handler([this] { Button1Click(); }); });
+    connect(BtSaldos, &QPushButton::clicked, this, [this] { handler([this] { BtSaldosClick(); }); });
     connect(Data1, &QDateEdit::dateChanged, this, [this] { handler([this] { Data1Change(); }); });
     connect(Data2, &QDateEdit::dateChanged, this, [this] { handler([this] { Data1Change(); }); });
     connect(CAgrupamento, &QComboBox::activated, this, [this] { handler([this] { Data1Change(); }); });
@@ -281,7 +297,10 @@ StatementFilter TFormPrincipal::currentFilter(const QString& amount) const {
 void TFormPrincipal::ApplyFilter(const QString& amount) {
     if (TabConta->currentIndex() < 0) return;
     openStatementList(Tr_Extratos, *Qry_Extratos, currentFilter(amount));
+    if (BtSaldos->text() == QStringLiteral("Ocultar Saldos")) UpdateBalances();
 }
+
+void TFormPrincipal::ScaleToScreen() { CoreRes1->ScaleControls(); }
 
 void TFormPrincipal::Data1Change() { ApplyFilter(QString()); }
 

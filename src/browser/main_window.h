@@ -20,6 +20,13 @@ class QTabBar;
 class QTableView;
 class QToolButton;
 
+namespace login {
+class TZVKUser;
+}
+namespace scaling {
+class TCoreRes;
+}
+
 namespace browser {
 
 class AlignedPanel;
@@ -78,7 +85,10 @@ public:
     QLabel* Label8;
     QLabel* LSaldoTotal;
 
+    // Non-visual components.
     static const QString kOpenDialogFilter;  // OpenDialog1's filter
+    login::TZVKUser* ZVKUser1 = nullptr;
+    scaling::TCoreRes* CoreRes1 = nullptr;
 
     int moduleNumber = 0;
 
@@ -93,6 +103,18 @@ public:
     void TabContaChange();
     void BtImportarClick();
     void Button1Click();
+    void BtSaldosClick();
+    void Detalhes1Click();
+    void SpeedButton2Click();
+    void Button2Click();
+    void BtImprimirClick();
+
+    // The balances panel is open exactly when its height is 120.
+    bool balancesOpen() const;
+    // Reads the balance row, rolls it forward and writes the five figures.
+    void UpdateBalances();
+    // Scales the controls from the design resolution to the screen.
+    void ScaleToScreen();
 
     // Refills the history list and the account tabs from the table.
     void FillHistories();

@@ -11,6 +11,7 @@ class IAttachment;
 
 namespace fb {
 
+class Query;
 class Transaction;
 
 class Database {
@@ -40,8 +41,13 @@ public:
 
 private:
     friend class Transaction;
+    friend class Query;
     void attach(Transaction* transaction);
     void detach(Transaction* transaction);
+    void attach(Query* query);
+    void detach(Query* query);
+    // Closes the queries that read through it, before it commits or rolls back.
+    void transactionEnding(Transaction* transaction);
 
     struct State;
     std::unique_ptr<State> state_;

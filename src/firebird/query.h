@@ -94,7 +94,13 @@ signals:
     void currentRowChanged(int row);
 
 private:
+    friend class Database;
     void setCurrent(int row);
+    void prepare();
+    int fetchChunk();  // rows read; no signal
+    void releaseCursor();
+    void attachmentGone();  // the connection closes: the statement goes with it
+    void databaseGone();    // the connection object was destroyed first
 
     Database& database_;
     Transaction* transaction_;

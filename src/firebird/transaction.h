@@ -30,10 +30,12 @@ public:
 
 private:
     friend class Database;
-    void forget();  // the connection went away
+    void forget();        // the connection goes away: rolls back, never throws
+    void databaseGone();  // the connection object was destroyed first
 
     Database& database_;
     Firebird::ITransaction* handle_ = nullptr;
+    bool databaseAlive_ = true;
 };
 
 }  // namespace fb

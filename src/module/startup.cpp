@@ -1,6 +1,7 @@
 // Start-up and shutdown of one module window.
 #include "module/startup.h"
 
+#include "browser/aligned_panel.h"
 #include "browser/main_window.h"
 #include "module/host_calls.h"
 #include "platform/dialogs.h"
@@ -51,7 +52,7 @@ void runStartupSteps(browser::TFormPrincipal& window, const OpenRequest& request
                            << QStringLiteral("password=") + request.password;
     window.AIBZVK.connect();
     // Step 7.
-    // (scaling hook)
+    window.ScaleToScreen();
     // Steps 8 to 11.
     window.FillHistories();
     window.PSaldos->setPanelHeight(45);

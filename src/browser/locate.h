@@ -1,0 +1,23 @@
+// The document search over the rows of the statement list, in list order.
+#pragma once
+
+#include <QString>
+
+namespace fb {
+class Query;
+}
+
+namespace browser {
+
+// Width of the document key: the typed text filled with leading zeros.
+inline constexpr int kDocumentKeyWidth = 17;
+
+// The key for a typed document number.
+QString documentKey(const QString& typed);
+
+// The first row, from the top, whose DOCUMENTO equals `key` (trailing blanks ignored on both
+// sides, letter case significant); -1 when there is none. Rows not read yet are fetched chunk by
+// chunk as the search reaches them; the current row does not move.
+int findDocument(fb::Query& list, const QString& key);
+
+}  // namespace browser

@@ -1,0 +1,31 @@
+// The two search aids of the main window: a document in the list, the entries of one amount.
+#include "browser/locate.h"
+#include "browser/main_window.h"
+#include "browser/text_pad.h"
+#include "platform/dialogs.h"
+
+namespace browser {
+
+void TFormPrincipal::SpeedButton2Click() {
+    QString typed;
+    if (!platform::dialogs().inputQuery(QStringLiteral("Localizar Documento"), QStringLiteral("Especifique um documento"),
+                                        typed, this))
+        return;
+    Qry_Extratos->first();
+    const int row = findDocument(*Qry_Extratos, documentKey(typed));
+    if (row >= 0) {
+        Qry_Extratos->moveTo(row);
+        return;
+    }
+    platform::dialogs().showMessage(platform::MessageKind::Information, QStringLiteral("Documento não encontrado."), this);
+}
+
+void TFormPrincipal::Button2Click() {
+    QString typed;
+    if (!platform::dialogs().inputQuery(QStringLiteral("Localizar"), QStringLiteral("Especifique o Valor: (Formato: 99999.99)"),
+                                        typed, this))
+        return;
+    ApplyFilter(ReplaceChar(typed, QStringLiteral(","), QStringLiteral(".")));
+}
+
+}  // namespace browser

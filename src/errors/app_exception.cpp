@@ -1,0 +1,37 @@
+// Not-null violations and concurrent-change conflicts are the user's business, not the log's.
+#include "errors/app_exception.h"
+
+#include "errors/error_log.h"
+#include "errors/null_field_message.h"
+#include "platform/dialogs.h"
+
+#include <QDateTime>
+
+namespace errors {
+
+void AppException(const platform::AppError& error, const QString& caption, const QString& activeName,
+                  QWidget* parent) {
+    AppException(error, caption, activeName, parent, errorLogDirectory());
+}
+
+void AppException(const platform::AppError& error, const QString& caption, const QString& activeName,
+                  QWidget* parent, const QString& logDirectory) {
+    const QString& message = error.message();
+    if (NullFieldMessage(message, parent)) return;
+    // The server's update conflict starts with "deadlock"; the user only needs to retry.
+    if (message.contains(QStringLiteral("deadlock"), Qt::CaseSensitive)) {
+        platform::dialogs().showMessage(
+            platform::MessageKind::Information,
+            QStringLiteral("A alteração não foi gravada: o registro está sendo alterado por outro usuário. "
+                           "Tente novamente."),
+            parent);
+        return;
+    }
+    appendErrorRecord(logDirectory, {QDateTime::currentDateTime(), message, error.className(), caption, activeName});
+    // A blank line between the message and the hint.
+    platform::dialogs().showMessage(
+        platform::MessageKind::Information,
+        message + QStringLiteral("\n\nPara mais informações fale com o Administrador do Sistema"), parent);
+}
+
+}  // namespace errors

@@ -1,0 +1,99 @@
+// The attachment and the registry of what lives on it, so that a disconnect or the end of a
+// transaction can close what depends on it.
+#include "firebird/database.h"
+
+#include "firebird/client.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+#include "platform/win1252.h"
+
+#include <QFile>
+#include <algorithm>
+#include <vector>
+
+namespace fb {
+
+using namespace client;
+
+struct Database::State {
+    QString name;
+    QStringList params;
+    Ref<Firebird::IProvider> provider;
+    Firebird::IAttachment* attachment = nullptr;
+    std::vector<Transaction*> transactions;
+    std::vector<Query*> queries;
+};
+
+Database::Database() : state_(std::make_unique<State>()) {}
+
+Database::~Database() {
+    disconnect();
+    for (Transaction* transaction : state_->transactions) transaction->databaseGone();
+    for (Query* query : state_->queries) query->databaseGone();
+}
+
+void Database::setDatabaseName(const QString& name) { state_->name = name; }
+const QString& Database::databaseName() const { return state_->name; }
+QStringList& Database::params() { return state_->params; }
+const QStringList& Database::params() const { return state_->params; }
+
+QString Database::paramValue(const QString& name) const {
+    for (const QString& line : state_->params) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals >= 0 && QStringView(line).left(equals).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1);
+    }
+    return {};
+}
+
+void Database::connect() {
+    if (connected()) return;
+    Status status;
+    Ref<Firebird::IProvider> provider(master()->getDispatcher());
+    Owned<Firebird::IXpbBuilder> dpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    const QString user = paramValue(QStringLiteral("user_name"));
+    const QString password = paramValue(QStringLiteral("password"));
+    if (!user.isEmpty()) dpb->insertString(&status, isc_dpb_user_name, platform::toWin1252(user).constData());
+    if (!password.isEmpty()) dpb->insertString(&status, isc_dpb_password, platform::toWin1252(password).constData());
+    dpb->insertString(&status, isc_dpb_lc_ctype, "WIN1252");
+    dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+    // The file part is a local path: it goes in the file system's encoding.
+    const QByteArray name = QFile::encodeName(state_->name);
+    state_->attachment = provider->attachDatabase(&status, name.constData(), dpb->getBufferLength(&status),
+                                                  dpb->getBuffer(&status));
+    state_->provider = std::move(provider);
+}
+
+void Database::disconnect() {
+    if (!connected()) return;
+    for (Query* query : state_->queries) query->attachmentGone();
+    for (Transaction* transaction : state_->transactions) transaction->forget();
+    Ref<Firebird::IAttachment> attachment(std::exchange(state_->attachment, nullptr));
+    try {
+        Status status;
+        attachment->detach(&status);
+        attachment.release();
+    } catch (const Error&) {
+        // A lost connection cannot be detached cleanly; releasing the handle frees it all.
+    }
+    state_->provider.reset();
+}
+
+bool Database::connected() const { return state_->attachment != nullptr; }
+
+Firebird::IAttachment* Database::attachment() const { return state_->attachment; }
+
+void Database::attach(Transaction* transaction) { state_->transactions.push_back(transaction); }
+
+void Database::detach(Transaction* transaction) { std::erase(state_->transactions, transaction); }
+
+void Database::attach(Query* query) { state_->queries.push_back(query); }
+
+void Database::detach(Query* query) { std::erase(state_->queries, query); }
+
+void Database::transactionEnding(Transaction* transaction) {
+    for (Query* query : state_->queries)
+        if (&query->transaction() == transaction) query->close();
+}
+
+}  // namespace fb

@@ -1,0 +1,144 @@
+// Bound values written into the input buffer; the server converts them to the markers' types.
+#include "firebird/input_message.h"
+
+#include "firebird/sql_codec.h"
+#include "platform/win1252.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <algorithm>
+#include <cstring>
+
+namespace fb::client {
+namespace {
+
+bool isNull(const QVariant* value) {
+    if (!value || value->isNull()) return true;
+    // An invalid date has no encoding: it stands for "no date".
+    switch (value->typeId()) {
+    case QMetaType::QDate:
+        return !value->toDate().isValid();
+    case QMetaType::QDateTime:
+        return !value->toDateTime().isValid();
+    default:
+        return false;
+    }
+}
+
+bool isInteger(int typeId) {
+    return typeId == QMetaType::Int || typeId == QMetaType::UInt || typeId == QMetaType::LongLong ||
+           typeId == QMetaType::Long || typeId == QMetaType::Short || typeId == QMetaType::UShort;
+}
+
+template <class T>
+void put(unsigned char* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+}  // namespace
+
+bool InputMessage::supports(const QVariant& value) {
+    if (isNull(&value)) return true;
+    const int type = value.typeId();
+    return type == QMetaType::QString || type == QMetaType::Double || type == QMetaType::Float || isInteger(type) ||
+           type == QMetaType::QDate || type == QMetaType::QDateTime;
+}
+
+void InputMessage::reset(Firebird::IMessageMetadata* described) {
+    Status status;
+    described_.reset(described);
+    built_.reset();
+    layout_.clear();
+    markers_.clear();
+    const unsigned count = described->getCount(&status);
+    for (unsigned i = 0; i < count; ++i) {
+        Described marker;
+        marker.slot.type = described->getType(&status, i) & ~1u;
+        marker.slot.length = described->getLength(&status, i);
+        marker.slot.charSet = described->getCharSet(&status, i);
+        marker.slot.scale = described->getScale(&status, i);
+        marker.slot.subType = described->getSubType(&status, i);
+        if (marker.slot.type == SQL_VARYING || marker.slot.type == SQL_TEXT) marker.textLength = marker.slot.length;
+        markers_.push_back(marker);
+    }
+}
+
+InputMessage::Slot InputMessage::slotFor(const QVariant* value, const Described& described, QByteArray& text) const {
+    if (isNull(value)) return described.slot;
+    switch (value->typeId()) {
+    case QMetaType::QString:
+        text = platform::toWin1252(value->toString());
+        // At least the declared length, so that the layout stays the same from row to row; a
+        // longer text goes as it is and the server reports the truncation.
+        return {SQL_VARYING, unsigned(std::max<qsizetype>({text.size(), qsizetype(described.textLength), 1})),
+                kWin1252CharSet, 0, 0};
+    case QMetaType::QDate:
+        return {SQL_TYPE_DATE, sizeof(ISC_DATE), 0, 0, 0};
+    case QMetaType::QDateTime:
+        return {SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP), 0, 0, 0};
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return {SQL_DOUBLE, sizeof(double), 0, 0, 0};
+    default:
+        return {SQL_INT64, sizeof(ISC_INT64), 0, 0, 0};
+    }
+}
+
+void InputMessage::rebuild(const std::vector<Slot>& layout) {
+    Status status;
+    Ref<Firebird::IMetadataBuilder> builder(described_->getBuilder(&status));
+    for (unsigned i = 0; i < layout.size(); ++i) {
+        const Slot& slot = layout[i];
+        if (slot == markers_[i].slot) continue;
+        builder->setType(&status, i, slot.type | 1u);
+        builder->setSubType(&status, i, slot.subType);
+        builder->setLength(&status, i, slot.length);
+        builder->setCharSet(&status, i, slot.charSet);
+        builder->setScale(&status, i, slot.scale);
+    }
+    built_.reset(builder->getMetadata(&status));
+    offsets_.resize(layout.size());
+    nullOffsets_.resize(layout.size());
+    for (unsigned i = 0; i < layout.size(); ++i) {
+        offsets_[i] = built_->getOffset(&status, i);
+        nullOffsets_[i] = built_->getNullOffset(&status, i);
+    }
+    buffer_.assign(built_->getMessageLength(&status), 0);
+    layout_ = layout;
+}
+
+void InputMessage::fill(const std::vector<const QVariant*>& values) {
+    std::vector<Slot> layout(markers_.size());
+    std::vector<QByteArray> texts(markers_.size());
+    for (size_t i = 0; i < markers_.size(); ++i)
+        layout[i] = slotFor(i < values.size() ? values[i] : nullptr, markers_[i], texts[i]);
+    if (!built_ || layout != layout_) rebuild(layout);
+
+    for (size_t i = 0; i < markers_.size(); ++i) {
+        const QVariant* value = i < values.size() ? values[i] : nullptr;
+        unsigned char* at = buffer_.data() + offsets_[i];
+        const bool null = isNull(value);
+        put<short>(buffer_.data() + nullOffsets_[i], null ? -1 : 0);
+        if (null) continue;
+        switch (layout[i].type) {
+        case SQL_VARYING:
+            put<ISC_USHORT>(at, ISC_USHORT(texts[i].size()));
+            std::memcpy(at + sizeof(ISC_USHORT), texts[i].constData(), size_t(texts[i].size()));
+            break;
+        case SQL_TYPE_DATE:
+            put<ISC_DATE>(at, encodeDate(value->toDate()));
+            break;
+        case SQL_TIMESTAMP:
+            put<ISC_TIMESTAMP>(at, encodeTimestamp(value->toDateTime()));
+            break;
+        case SQL_DOUBLE:
+            put<double>(at, value->toDouble());
+            break;
+        default:
+            put<ISC_INT64>(at, value->toLongLong());
+            break;
+        }
+    }
+}
+
+}  // namespace fb::client

@@ -1,0 +1,304 @@
+// Queries: prepared once per text, executed with any transaction, rows read in chunks on demand.
+#include "firebird/query.h"
+
+#include "firebird/client.h"
+#include "firebird/database.h"
+#include "firebird/input_message.h"
+#include "firebird/row_decoder.h"
+#include "firebird/sql_params.h"
+#include "firebird/transaction.h"
+#include "platform/win1252.h"
+
+#include <QLoggingCategory>
+#include <optional>
+
+// Statement texts only: values are bound, and never logged.
+Q_LOGGING_CATEGORY(lcSql, "extratos.sql", QtInfoMsg)
+
+namespace fb {
+
+using namespace client;
+
+struct Query::State {
+    PositionalSql positional;
+    QStringList names;                   // distinct parameter names, in order of appearance
+    std::vector<QVariant> values;        // by distinct name; an unbound one stays null
+    std::vector<const QVariant*> markers;  // the value of each '?'
+
+    Ref<Firebird::IStatement> statement;
+    bool hasCursor = false;
+    InputMessage input;
+    std::optional<RowDecoder> output;
+
+    Ref<Firebird::IResultSet> cursor;
+    std::vector<QVariant> rows;  // row after row, output->columnCount() values each
+    int rowCount = 0;
+    int current = -1;
+    bool open = false;
+    bool eof = true;
+    bool allFetched = true;
+    bool databaseAlive = true;
+};
+
+Query::Query(Database& database, Transaction& transaction, QObject* parent)
+    : QObject(parent), database_(database), transaction_(&transaction), state_(std::make_unique<State>()) {
+    database_.attach(this);
+}
+
+Query::~Query() {
+    attachmentGone();
+    if (state_->databaseAlive) database_.detach(this);
+}
+
+void Query::setTransaction(Transaction& transaction) {
+    if (&transaction == transaction_) return;
+    close();
+    transaction_ = &transaction;
+}
+
+void Query::setSql(const QStringList& lines) {
+    if (lines == sql_) return;
+    close();
+    state_->output.reset();
+    state_->statement.reset();
+    sql_ = lines;
+    State& s = *state_;
+    s.positional = toPositional(sql_.join(u'\n'));
+    s.names.clear();
+    s.markers.clear();
+    for (const QString& name : s.positional.names)
+        if (!s.names.contains(name)) s.names << name;
+    s.values.assign(size_t(s.names.size()), QVariant());
+    for (const QString& name : s.positional.names) s.markers.push_back(&s.values[size_t(s.names.indexOf(name))]);
+}
+
+QStringList Query::paramNames() const { return state_->names; }
+
+void Query::setParam(const QString& name, const QVariant& value) {
+    const qsizetype index = state_->names.indexOf(name.toUpper());
+    if (index < 0) throw Error(QStringLiteral("Parâmetro desconhecido: %1").arg(name));
+    if (!InputMessage::supports(value))
+        throw Error(QStringLiteral("Tipo de valor não suportado no parâmetro %1: %2").arg(name, value.typeName()));
+    state_->values[size_t(index)] = value;
+}
+
+void Query::clearParams() {
+    for (QVariant& value : state_->values) value = QVariant();
+}
+
+void Query::prepare() {
+    State& s = *state_;
+    if (!s.databaseAlive || !database_.connected())
+        throw Error(QStringLiteral("O banco de dados não está conectado."));
+    if (!transaction_->active()) throw Error(QStringLiteral("A transação não está ativa."));
+    if (s.statement) return;
+    qCDebug(lcSql).noquote() << s.positional.text;
+    Status status;
+    const QByteArray text = platform::toWin1252(s.positional.text);
+    Ref<Firebird::IStatement> statement(database_.attachment()->prepare(
+        &status, transaction_->handle(), unsigned(text.size()), text.constData(), 3,
+        Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    s.input.reset(statement->getInputMetadata(&status));
+    s.output.emplace(statement->getOutputMetadata(&status));
+    s.hasCursor = statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR;
+    s.statement = std::move(statement);
+}
+
+void Query::open() {
+    close();
+    prepare();
+    State& s = *state_;
+    s.input.fill(s.markers);
+    Status status;
+    if (s.hasCursor) {
+        s.cursor.reset(s.statement->openCursor(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(),
+                                               s.output->metadata(), 0));
+        s.allFetched = false;
+        s.open = true;
+        try {
+            fetchChunk();
+        } catch (...) {
+            releaseCursor();
+            s.rows.clear();
+            s.rowCount = 0;
+            s.open = false;
+            s.allFetched = true;
+            throw;
+        }
+    } else if (s.output->columnCount() > 0) {
+        // A procedure's single row of output values.
+        s.statement->execute(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(),
+                             s.output->metadata(), s.output->buffer());
+        s.output->decode(database_.attachment(), transaction_->handle(), s.rows);
+        s.rowCount = 1;
+        s.open = true;
+    } else {
+        throw Error(QStringLiteral("O comando não retorna linhas."));
+    }
+    s.eof = s.rowCount == 0;
+    emit opened();
+    setCurrent(s.rowCount > 0 ? 0 : -1);
+}
+
+void Query::execSql() {
+    close();
+    prepare();
+    State& s = *state_;
+    s.input.fill(s.markers);
+    Status status;
+    s.statement->execute(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(), nullptr, nullptr);
+}
+
+void Query::close() {
+    State& s = *state_;
+    if (!s.open) return;
+    emit aboutToClose();
+    releaseCursor();
+    s.rows.clear();
+    s.rows.shrink_to_fit();
+    s.rowCount = 0;
+    s.open = false;
+    s.eof = true;
+    s.allFetched = true;
+    setCurrent(-1);
+}
+
+void Query::releaseCursor() {
+    Ref<Firebird::IResultSet> cursor = std::move(state_->cursor);
+    if (!cursor) return;
+    try {
+        Status status;
+        cursor->close(&status);
+        cursor.release();
+    } catch (const Error&) {
+        // Its transaction or connection is gone, and the cursor with it.
+    }
+}
+
+bool Query::isOpen() const { return state_->open; }
+
+int Query::fetchChunk() {
+    State& s = *state_;
+    if (!s.open || s.allFetched) return 0;
+    Status status;
+    int fetched = 0;
+    const size_t columns = size_t(s.output->columnCount());
+    s.rows.reserve(s.rows.size() + kFetchChunk * columns);
+    try {
+        while (fetched < kFetchChunk) {
+            if (s.cursor->fetchNext(&status, s.output->buffer()) != Firebird::IStatus::RESULT_OK) {
+                s.allFetched = true;
+                releaseCursor();
+                break;
+            }
+            s.output->decode(database_.attachment(), transaction_->handle(), s.rows);
+            ++fetched;
+        }
+    } catch (...) {
+        // Keep the whole rows read before the failure.
+        s.rowCount += fetched;
+        s.rows.resize(size_t(s.rowCount) * columns);
+        throw;
+    }
+    s.rowCount += fetched;
+    return fetched;
+}
+
+bool Query::fetchMore() {
+    const int from = state_->rowCount;
+    const int fetched = fetchChunk();
+    if (fetched > 0) emit rowsFetched(from, from + fetched - 1);
+    return fetched > 0;
+}
+
+bool Query::first() { return moveTo(0); }
+
+bool Query::next() {
+    State& s = *state_;
+    if (!s.open || s.current < 0) {
+        s.eof = true;
+        return false;
+    }
+    if (s.current + 1 >= s.rowCount && !fetchMore()) {
+        s.eof = true;
+        return false;
+    }
+    setCurrent(s.current + 1);
+    return true;
+}
+
+bool Query::last() {
+    while (fetchMore()) {
+    }
+    return moveTo(state_->rowCount - 1);
+}
+
+bool Query::moveTo(int row) {
+    State& s = *state_;
+    while (row >= s.rowCount && fetchMore()) {
+    }
+    if (!s.open || row < 0 || row >= s.rowCount) {
+        if (s.rowCount == 0) s.eof = true;
+        return false;
+    }
+    s.eof = false;
+    setCurrent(row);
+    return true;
+}
+
+bool Query::eof() const { return state_->eof; }
+
+int Query::currentRow() const { return state_->current; }
+
+int Query::rowCount() const { return state_->rowCount; }
+
+bool Query::allFetched() const { return state_->allFetched; }
+
+QStringList Query::columnNames() const { return state_->output ? state_->output->names() : QStringList(); }
+
+int Query::columnIndex(const QString& name) const { return state_->output ? state_->output->indexOf(name) : -1; }
+
+const QVariant& Query::value(int row, int column) const {
+    static const QVariant null;
+    const State& s = *state_;
+    if (!s.output || row < 0 || row >= s.rowCount || column < 0 || column >= s.output->columnCount()) return null;
+    return s.rows[size_t(row) * size_t(s.output->columnCount()) + size_t(column)];
+}
+
+Field Query::field(const QString& name) const {
+    const int column = columnIndex(name);
+    if (column < 0) throw Error(QStringLiteral("Campo desconhecido: %1").arg(name));
+    if (!state_->open) throw Error(QStringLiteral("A consulta está fechada; campo %1.").arg(name));
+    return Field(value(state_->current, column), name);
+}
+
+void Query::setCurrent(int row) {
+    if (state_->current == row) return;
+    state_->current = row;
+    emit currentRowChanged(row);
+}
+
+void Query::attachmentGone() {
+    try {
+        close();
+    } catch (...) {
+        // A handler of aboutToClose failed; the rows go anyway.
+    }
+    state_->output.reset();
+    Ref<Firebird::IStatement> statement = std::move(state_->statement);
+    if (!statement) return;
+    try {
+        Status status;
+        statement->free(&status);
+        statement.release();
+    } catch (const Error&) {
+        // Freed with its attachment.
+    }
+}
+
+void Query::databaseGone() {
+    attachmentGone();
+    state_->databaseAlive = false;
+}
+
+}  // namespace fb

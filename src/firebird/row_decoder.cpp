@@ -1,0 +1,130 @@
+// Decoding of the server's column types; texts come in the attachment's WIN1252.
+#include "firebird/row_decoder.h"
+
+#include "firebird/sql_codec.h"
+#include "platform/win1252.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace fb::client {
+namespace {
+
+template <class T>
+T get(const unsigned char* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// OCTETS stay bytes; any other text is in the attachment's character set.
+QVariant text(const char* data, qsizetype size, unsigned charSet) {
+    if (charSet == kOctetsCharSet) return QByteArray(data, size);
+    return platform::fromWin1252(data, size);
+}
+
+QVariant scaled(ISC_INT64 value, int scale) {
+    if (scale >= 0) return qint64(value);
+    return double(value) / std::pow(10.0, -scale);
+}
+
+QVariant readBlob(ISC_QUAD id, int subType, unsigned charSet, Firebird::IAttachment* attachment,
+                  Firebird::ITransaction* transaction) {
+    Status status;
+    Ref<Firebird::IBlob> blob(attachment->openBlob(&status, transaction, &id, 0, nullptr));
+    QByteArray bytes;
+    char segment[32768];
+    for (;;) {
+        unsigned length = 0;
+        const int result = blob->getSegment(&status, sizeof segment, segment, &length);
+        if (result != Firebird::IStatus::RESULT_OK && result != Firebird::IStatus::RESULT_SEGMENT) break;
+        bytes.append(segment, length);
+    }
+    blob->close(&status);
+    blob.release();
+    if (subType == isc_blob_text) return text(bytes.constData(), bytes.size(), charSet);
+    return bytes;
+}
+
+bool supported(unsigned type) {
+    switch (type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP:
+    case SQL_BOOLEAN:
+    case SQL_BLOB:
+    case SQL_NULL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+RowDecoder::RowDecoder(Firebird::IMessageMetadata* metadata) : metadata_(metadata) {
+    Status status;
+    const unsigned count = metadata->getCount(&status);
+    for (unsigned i = 0; i < count; ++i) {
+        const Column column{metadata->getType(&status, i) & ~1u, metadata->getSubType(&status, i),
+                            metadata->getLength(&status, i),  metadata->getScale(&status, i),
+                            metadata->getCharSet(&status, i), metadata->getOffset(&status, i),
+                            metadata->getNullOffset(&status, i)};
+        const QString name = platform::fromWin1252(QByteArray(metadata->getAlias(&status, i)));
+        if (!supported(column.type))
+            throw Error(QStringLiteral("Tipo de coluna não suportado (%1) na coluna %2.").arg(column.type).arg(name));
+        columns_.push_back(column);
+        names_ << name;
+        // Of two equal names the first one is found, as a scan from the left would find it.
+        if (!byName_.contains(name.toUpper())) byName_.insert(name.toUpper(), int(i));
+    }
+    buffer_.assign(metadata->getMessageLength(&status), 0);
+}
+
+void RowDecoder::decode(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                        std::vector<QVariant>& row) const {
+    for (const Column& column : columns_) row.push_back(value(column, attachment, transaction));
+}
+
+QVariant RowDecoder::value(const Column& column, Firebird::IAttachment* attachment,
+                           Firebird::ITransaction* transaction) const {
+    const unsigned char* at = buffer_.data() + column.offset;
+    if (get<short>(buffer_.data() + column.nullOffset) != 0) return {};
+    switch (column.type) {
+    case SQL_TEXT:
+        return text(reinterpret_cast<const char*>(at), column.length, column.charSet);
+    case SQL_VARYING:
+        return text(reinterpret_cast<const char*>(at) + sizeof(ISC_USHORT), get<ISC_USHORT>(at), column.charSet);
+    case SQL_SHORT:
+        return scaled(get<ISC_SHORT>(at), column.scale);
+    case SQL_LONG:
+        return scaled(get<ISC_LONG>(at), column.scale);
+    case SQL_INT64:
+        return scaled(get<ISC_INT64>(at), column.scale);
+    case SQL_FLOAT:
+        return double(get<float>(at));
+    case SQL_DOUBLE:
+        return get<double>(at);
+    case SQL_TYPE_DATE:
+        return decodeDate(get<ISC_DATE>(at));
+    case SQL_TYPE_TIME:
+        return decodeTime(get<ISC_TIME>(at));
+    case SQL_TIMESTAMP:
+        return decodeTimestamp(get<ISC_TIMESTAMP>(at));
+    case SQL_BOOLEAN:
+        return bool(get<FB_BOOLEAN>(at));
+    case SQL_BLOB:
+        return readBlob(get<ISC_QUAD>(at), column.subType, column.charSet, attachment, transaction);
+    default:  // SQL_NULL: the value of an untyped NULL
+        return {};
+    }
+}
+
+}  // namespace fb::client

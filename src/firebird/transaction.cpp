@@ -1,0 +1,65 @@
+// Transactions with the server's default parameters; ending one closes the queries that read
+// through it, since their cursors end with it.
+#include "firebird/transaction.h"
+
+#include "firebird/client.h"
+#include "firebird/database.h"
+
+namespace fb {
+
+using namespace client;
+
+Transaction::Transaction(Database& database) : database_(database) { database_.attach(this); }
+
+Transaction::~Transaction() {
+    forget();
+    if (databaseAlive_) database_.detach(this);
+}
+
+void Transaction::start() {
+    if (active()) throw Error(QStringLiteral("A transação já está ativa."));
+    if (!databaseAlive_ || !database_.connected()) throw Error(QStringLiteral("O banco de dados não está conectado."));
+    Status status;
+    handle_ = database_.attachment()->startTransaction(&status, 0, nullptr);
+}
+
+void Transaction::commit() {
+    if (!active()) throw Error(QStringLiteral("A transação não está ativa."));
+    database_.transactionEnding(this);
+    Status status;
+    handle_->commit(&status);  // on failure it stays active, so the caller can roll it back
+    handle_ = nullptr;
+}
+
+void Transaction::rollback() {
+    if (!active()) return;
+    database_.transactionEnding(this);
+    Ref<Firebird::ITransaction> handle(std::exchange(handle_, nullptr));
+    Status status;
+    handle->rollback(&status);
+    handle.release();
+}
+
+bool Transaction::active() const { return handle_ != nullptr; }
+
+void Transaction::restart() {
+    rollback();
+    start();
+}
+
+Firebird::ITransaction* Transaction::handle() const { return handle_; }
+
+void Transaction::forget() {
+    try {
+        rollback();
+    } catch (const Error&) {
+        // The handle is released either way; the server ends what is left with the attachment.
+    }
+}
+
+void Transaction::databaseGone() {
+    handle_ = nullptr;
+    databaseAlive_ = false;
+}
+
+}  // namespace fb

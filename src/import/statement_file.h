@@ -1,0 +1,29 @@
+// Reading a bank statement file (".bbt"): its lines, their fields and the entry each line holds.
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// One line of a statement file; the texts are kept exactly as the bank wrote them.
+struct StatementEntry {
+    QString ag, conta, ago, documento, historico, situacao;
+    QDate data;
+    double valor = 0;
+};
+
+// Appends the pieces of `text` between occurrences of `separator` to `list`: n separators give
+// n + 1 fields. An empty separator splits nothing.
+void SplitText(const QString& text, const QString& separator, QStringList& list);
+
+// Decodes Windows-1252 bytes up to the first NUL and splits them at CR LF, CR or LF; a final line
+// break adds no empty line.
+QStringList readStatementLines(const QByteArray& bytes);
+
+// Throws platform::IndexError for fewer than 12 fields and platform::ConversionError for a bad
+// date (field 3, ddmmyyyy) or amount (field 10, digits in hundredths). Messages name the value.
+StatementEntry parseStatementLine(const QString& line);
+
+// A line that carries the account's balance instead of an entry.
+bool isBalanceLine(const StatementEntry& entry);

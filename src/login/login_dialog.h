@@ -1,0 +1,41 @@
+// The login dialog and the check that proves a typed user name and password against the server.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace login {
+
+class TFormLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormLogin(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLineEdit* EUsuario;
+    QLineEdit* ESenha;
+    QPushButton* Button1;
+    QPushButton* Button2;
+
+    // Connects to `databasePath` with the typed credentials, then reads the user's record from the
+    // server's user list with the same credentials. On success the three names (upper-cased a to
+    // z) go to the outputs and the result is true; on any failure the outputs are left alone, the
+    // result is false and, when `showError`, "Não foi possível conectar" is shown. Never throws.
+    static bool ValidateLogin(const QString& databasePath, const QString& typedUser, const QString& typedPassword,
+                              QString& first, QString& middle, QString& last, bool showError);
+
+protected:
+    // EUsuarioKeyPress of both edits, and Enter on a focused button.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool EUsuarioKeyPress(QKeyEvent* key);
+};
+
+}  // namespace login

@@ -1,0 +1,28 @@
+// One dialog per call; the typed password lives only in that dialog, released on return.
+#include "login/zvk_user.h"
+
+#include "firebird/database.h"
+#include "login/login_dialog.h"
+#include "platform/dialogs.h"
+
+#include <QLineEdit>
+
+namespace login {
+
+TZVKUser::TZVKUser(QObject* parent) : QObject(parent), titulo_(QStringLiteral("Login")) {}
+
+bool TZVKUser::Execute(QString& first, QString& middle, QString& last) {
+    first.clear();
+    middle.clear();
+    last.clear();
+    TFormLogin dialog;
+    dialog.EUsuario->setText(usuario_);
+    dialog.ESenha->setText(senha_);
+    dialog.setWindowTitle(titulo_);
+    if (platform::dialogs().execModal(dialog) != QDialog::Accepted) return false;
+    usuario_ = dialog.EUsuario->text();
+    const QString databasePath = dataBase_ ? dataBase_->databaseName() : QString();
+    return TFormLogin::ValidateLogin(databasePath, usuario_, dialog.ESenha->text(), first, middle, last, true);
+}
+
+}  // namespace login

@@ -1,0 +1,46 @@
+// The login component a window holds: shows the login dialog and hands back the user's names.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace fb {
+class Database;
+}
+
+namespace login {
+
+class TZVKUser : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Usuario READ usuario WRITE setUsuario)
+    Q_PROPERTY(QString Senha READ senha WRITE setSenha)
+    Q_PROPERTY(QString Titulo READ titulo WRITE setTitulo)
+public:
+    explicit TZVKUser(QObject* parent = nullptr);
+
+    // Supplies the database path; not owned.
+    fb::Database* dataBase() const { return dataBase_; }
+    void setDataBase(fb::Database* database) { dataBase_ = database; }
+
+    // Pre-filled in the dialog; after a confirmed dialog it holds the name typed.
+    const QString& usuario() const { return usuario_; }
+    void setUsuario(const QString& user) { usuario_ = user; }
+    // Pre-filled password; never written by the component.
+    const QString& senha() const { return senha_; }
+    void setSenha(const QString& password) { senha_ = password; }
+    const QString& titulo() const { return titulo_; }
+    void setTitulo(const QString& caption) { titulo_ = caption; }
+
+    // Shows the dialog and checks the typed login. True only when it was confirmed and the check
+    // passed; the outputs are then the record's first, middle and last names (a to z upper-cased),
+    // and empty on every false result.
+    bool Execute(QString& first, QString& middle, QString& last);
+
+private:
+    fb::Database* dataBase_ = nullptr;
+    QString usuario_;
+    QString senha_;
+    QString titulo_;
+};
+
+}  // namespace login

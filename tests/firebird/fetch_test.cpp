@@ -1,0 +1,123 @@
+// Rows are read in chunks as they are needed, and a statement is prepared once per text.
+#include "db_fixture.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+class FetchTest : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        temp.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 5000) DO BEGIN "
+                                 "INSERT INTO EXTRATOS (DATA, DOCUMENTO, VALOR) VALUES (DATE '2005-01-01' + :i / 100, "
+                                 ":i, :i * 0.5); i = i + 1; END END"));
+        transaction.restart();
+    }
+};
+
+TEST_F(FetchTest, OpensWithTheFirstChunkAndFetchesTheRestOnDemand) {
+    fb::Query query(database, transaction);
+    query.setSql({QStringLiteral("SELECT DOCUMENTO, VALOR FROM EXTRATOS ORDER BY VALOR")});
+    int opened = 0;
+    std::vector<std::pair<int, int>> fetched;
+    std::vector<int> moved;
+    QObject::connect(&query, &fb::Query::opened, [&] { ++opened; });
+    QObject::connect(&query, &fb::Query::rowsFetched, [&](int from, int to) { fetched.emplace_back(from, to); });
+    QObject::connect(&query, &fb::Query::currentRowChanged, [&](int row) { moved.push_back(row); });
+    query.open();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(query.rowCount(), fb::Query::kFetchChunk);
+    EXPECT_FALSE(query.allFetched());
+    EXPECT_TRUE(fetched.empty());
+    EXPECT_EQ(moved, std::vector<int>{0});
+    EXPECT_EQ(query.currentRow(), 0);
+    EXPECT_EQ(query.field(QStringLiteral("DOCUMENTO")).asString(), QStringLiteral("0"));
+
+    EXPECT_TRUE(query.fetchMore());
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_EQ(fetched[0], std::make_pair(1000, 1999));
+    EXPECT_EQ(query.rowCount(), 2000);
+
+    ASSERT_TRUE(query.moveTo(2500));
+    EXPECT_EQ(query.rowCount(), 3000);
+    EXPECT_DOUBLE_EQ(query.field(QStringLiteral("VALOR")).asDouble(), 1250.0);
+    EXPECT_EQ(moved.back(), 2500);
+
+    ASSERT_TRUE(query.last());
+    EXPECT_EQ(query.rowCount(), 5000);
+    EXPECT_TRUE(query.allFetched());
+    EXPECT_EQ(query.currentRow(), 4999);
+    EXPECT_EQ(fetched.back(), std::make_pair(4000, 4999));
+    EXPECT_EQ(fetched.size(), 4u);
+    EXPECT_FALSE(query.next());
+    EXPECT_TRUE(query.eof());
+    EXPECT_FALSE(query.fetchMore());
+    EXPECT_FALSE(query.moveTo(5000));
+    EXPECT_EQ(query.value(4999, 0).toString(), QStringLiteral("4999"));
+    EXPECT_FALSE(query.value(5000, 0).isValid());
+}
+
+TEST_F(FetchTest, NextWalksAcrossChunksToTheEnd) {
+    fb::Query query(database, transaction);
+    query.setSql({QStringLiteral("SELECT VALOR FROM EXTRATOS WHERE DATA >= :D ORDER BY VALOR")});
+    query.setParam(QStringLiteral("D"), QDate(2005, 1, 21));  // the last 3000 rows
+    query.open();
+    int rows = 0;
+    double sum = 0;
+    for (bool more = query.first(); more; more = query.next()) {
+        ++rows;
+        sum += query.field(QStringLiteral("VALOR")).asDouble();
+    }
+    EXPECT_EQ(rows, 3000);
+    EXPECT_DOUBLE_EQ(sum, (2000 + 4999) * 3000 / 2 * 0.5);
+    EXPECT_TRUE(query.eof());
+    EXPECT_EQ(query.currentRow(), 2999);
+}
+
+TEST_F(FetchTest, AnEmptyResultIsAtItsEnd) {
+    fb::Query query(database, transaction);
+    query.setSql({QStringLiteral("SELECT VALOR FROM EXTRATOS WHERE VALOR < 0")});
+    query.open();
+    EXPECT_TRUE(query.isOpen());
+    EXPECT_TRUE(query.eof());
+    EXPECT_EQ(query.currentRow(), -1);
+    EXPECT_EQ(query.rowCount(), 0);
+    EXPECT_FALSE(query.first());
+    EXPECT_FALSE(query.next());
+    EXPECT_FALSE(query.last());
+    EXPECT_TRUE(query.field(QStringLiteral("VALOR")).isNull());
+}
+
+// Each prepare logs the statement's text once, and never a bound value.
+TEST_F(FetchTest, PreparesOncePerTextAcrossTransactionsAndLogsNoValues) {
+    static QStringList logged;
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("extratos.sql.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
+                                                                const QString& message) {
+        if (QByteArray(context.category) == "extratos.sql") logged << message;
+    });
+
+    fb::Transaction other(database);
+    fb::Query query(database, transaction);
+    const QStringList sql{QStringLiteral("SELECT COUNT(*) FROM EXTRATOS"), QStringLiteral("WHERE DOCUMENTO = :DOC")};
+    for (int i = 0; i < 3; ++i) {
+        query.setTransaction(i % 2 ? other : transaction);
+        query.transaction().restart();
+        query.setSql(sql);
+        query.setParam(QStringLiteral("DOC"), QStringLiteral("segredo-%1").arg(i));
+        query.open();
+        EXPECT_EQ(query.value(0, 0).toInt(), 0);
+    }
+    query.setSql({QStringLiteral("SELECT 1 FROM RDB$DATABASE")});
+    query.open();
+
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_EQ(logged[0], QStringLiteral("SELECT COUNT(*) FROM EXTRATOS\nWHERE DOCUMENTO = ?"));
+    EXPECT_FALSE(logged.join(u' ').contains(QStringLiteral("segredo")));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Several transactions on one connection: snapshot visibility, rollback, and what ending one or
+// disconnecting does to the queries and transactions on it.
+#include "db_fixture.h"
+
+#include "firebird/error.h"
+
+
+namespace {
+
+class TransactionsTest : public DatabaseTest {
+protected:
+    void insert(fb::Transaction& through, const QString& document) {
+        fb::Query query(database, through);
+        query.setSql({QStringLiteral("INSERT INTO EXTRATOS (DOCUMENTO) VALUES (:DOC)")});
+        query.setParam(QStringLiteral("DOC"), document);
+        query.execSql();
+    }
+    int count(fb::Transaction& through) {
+        fb::Query query(database, through);
+        query.setSql({QStringLiteral("SELECT COUNT(*) AS N FROM EXTRATOS")});
+        query.open();
+        return int(query.field(QStringLiteral("N")).asInteger());
+    }
+};
+
+TEST_F(TransactionsTest, ACommitIsSeenByAnotherOnlyAfterItRestarts) {
+    fb::Transaction writer(database);
+    writer.start();
+    EXPECT_EQ(count(transaction), 0);
+    insert(writer, QStringLiteral("1"));
+    writer.commit();
+    EXPECT_FALSE(writer.active());
+    EXPECT_EQ(count(transaction), 0);
+    transaction.restart();
+    EXPECT_EQ(count(transaction), 1);
+}
+
+TEST_F(TransactionsTest, ARollbackDiscards) {
+    fb::Transaction writer(database);
+    writer.start();
+    insert(writer, QStringLiteral("1"));
+    EXPECT_EQ(count(writer), 1);
+    writer.rollback();
+    EXPECT_FALSE(writer.active());
+    writer.rollback();  // not active: nothing to do
+    transaction.restart();
+    EXPECT_EQ(count(transaction), 0);
+}
+
+TEST_F(TransactionsTest, StartTwiceAndCommitWhenInactiveFail) {
+    EXPECT_THROW(transaction.start(), fb::Error);
+    EXPECT_TRUE(transaction.active());
+    fb::Transaction idle(database);
+    EXPECT_THROW(idle.commit(), fb::Error);
+    fb::Query query(database, idle);
+    query.setSql({QStringLiteral("SELECT 1 FROM RDB$DATABASE")});
+    EXPECT_THROW(query.open(), fb::Error);
+}
+
+// The statement stays prepared across transactions; ending a transaction closes what read
+// through it, as its cursors end with it.
+TEST_F(TransactionsTest, EndingATransactionClosesItsQueriesOnly) {
+    fb::Transaction other(database);
+    other.start();
+    fb::Query mine(database, transaction);
+    fb::Query theirs(database, other);
+    for (fb::Query* query : {&mine, &theirs}) {
+        query->setSql({QStringLiteral("SELECT 1 AS N FROM RDB$DATABASE")});
+        query->open();
+    }
+    int closing = 0;
+    QObject::connect(&mine, &fb::Query::aboutToClose, [&] { ++closing; });
+    transaction.restart();
+    EXPECT_EQ(closing, 1);
+    EXPECT_FALSE(mine.isOpen());
+    EXPECT_TRUE(theirs.isOpen());
+    EXPECT_THROW(mine.field(QStringLiteral("N")), fb::Error);
+
+    mine.setTransaction(other);
+    mine.open();
+    EXPECT_EQ(mine.field(QStringLiteral("N")).asInteger(), 1);
+    other.commit();
+    EXPECT_FALSE(theirs.isOpen());
+    EXPECT_FALSE(mine.isOpen());
+}
+
+TEST_F(TransactionsTest, DisconnectRollsBackAndClosesEverything) {
+    insert(transaction, QStringLiteral("lost"));
+    fb::Query query(database, transaction);
+    query.setSql({QStringLiteral("SELECT DOCUMENTO FROM EXTRATOS")});
+    query.open();
+    database.disconnect();
+    EXPECT_FALSE(database.connected());
+    EXPECT_FALSE(transaction.active());
+    EXPECT_FALSE(query.isOpen());
+    database.disconnect();  // twice is harmless
+
+    database.connect();
+    transaction.start();
+    EXPECT_EQ(count(transaction), 0);
+    query.open();  // prepared again on the new attachment
+    EXPECT_EQ(query.rowCount(), 0);
+}
+
+// Queries and transactions that outlive their connection object (as children of a window do)
+// are left harmless.
+TEST(ConnectionLifetime, QueriesAndTransactionsMayOutliveTheirDatabase) {
+    testsupport::TempDatabase temp;
+    auto database = std::make_unique<fb::Database>();
+    temp.connect(*database);
+    auto transaction = std::make_unique<fb::Transaction>(*database);
+    auto query = std::make_unique<fb::Query>(*database, *transaction);
+    transaction->start();
+    query->setSql({QStringLiteral("SELECT 1 FROM RDB$DATABASE")});
+    query->open();
+    database.reset();
+    EXPECT_FALSE(query->isOpen());
+    EXPECT_FALSE(transaction->active());
+    EXPECT_THROW(query->open(), fb::Error);
+    EXPECT_THROW(transaction->start(), fb::Error);
+    transaction.reset();
+    query.reset();
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The statement file reader: splitting, line ends and code page, field conversions, bad lines.
+#include "import/statement_file.h"
+
+#include "platform/app_error.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> utf8(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& s : list) out.push_back(s.toStdString());
+    return out;
+}
+
+// The bank's example line in the file's layout (amount in field 10, situation in 11); tests
+// change single fields of it.
+QStringList exampleFields() {
+    return {"001", "12345", "x", "31012005", "x", "0000", "x", "778899", "x", "CHEQUE COMPENSADO",
+            "00000000000015050", "D"};
+}
+
+QString lineOf(const QStringList& fields) { return fields.join(u';'); }
+
+QString exampleWith(int field, const QString& value) {
+    QStringList fields = exampleFields();
+    fields[field] = value;
+    return lineOf(fields);
+}
+
+TEST(SplitText, FieldsBetweenSeparators) {
+    const QString longField(300, u'h');
+    const struct {
+        const char* name;
+        QString text;
+        QString separator;
+        QStringList fields;
+    } cases[] = {
+        {"empty middle field", "a;;b", ";", {"a", "", "b"}},
+        {"empty text", "", ";", {""}},
+        {"trailing separator", "a;b;", ";", {"a", "b", ""}},
+        {"leading separator", ";a", ";", {"", "a"}},
+        {"no separator", "abc", ";", {"abc"}},
+        {"only separators", ";;", ";", {"", "", ""}},
+        {"long field", "a;" + longField + ";b", ";", {"a", longField, "b"}},
+        {"separator of two characters", "a--b---c", "--", {"a", "b", "-c"}},
+        {"empty separator", "a;b", "", {"a;b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList list;
+        SplitText(c.text, c.separator, list);
+        EXPECT_EQ(utf8(list), utf8(c.fields));
+    }
+}
+
+TEST(SplitText, AppendsToTheCallersList) {
+    QStringList list{"kept"};
+    SplitText("a;b", ";", list);
+    EXPECT_EQ(utf8(list), utf8({"kept", "a", "b"}));
+}
+
+TEST(ReadStatementLines, LineEndsAndEndOfText) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"CR LF", "a\r\nb\r\nc", {"a", "b", "c"}},
+        {"lone CR", "a\rb", {"a", "b"}},
+        {"lone LF", "a\nb", {"a", "b"}},
+        {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+        {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"final line break adds no line", "a\r\nb\r\n", {"a", "b"}},
+        {"two final line breaks add one empty line", "a\r\n\r\n", {"a", ""}},
+        {"final lone CR", "a\r", {"a"}},
+        {"blank line in the middle", "a\n\nb", {"a", "", "b"}},
+        {"empty file", "", {}},
+        {"one line break", "\n", {""}},
+        {"no line break", "abc", {"abc"}},
+        {"NUL ends the text", QByteArray("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+        {"NUL right after a line break", QByteArray("a\r\n\0b", 5), {"a"}},
+        {"NUL first", QByteArray("\0a\r\nb", 5), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8(readStatementLines(c.bytes)), utf8(c.lines));
+    }
+}
+
+TEST(ReadStatementLines, DecodesWindows1252) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* text;
+    } cases[] = {
+        {"euro sign and curly quotes", "\x80 \x93x\x94", "€ “x”"},
+        {"dashes, S caron, Y diaeresis", "\x96\x97\x8A\x9F", "–—ŠŸ"},
+        {"Portuguese letters", "Fun\xE7\xE3o Cobran\xE7" "a N\xC3O", "Função Cobrança NÃO"},
+        {"UTF-8 bytes read as Windows-1252", "Fun\xC3\xA7\xC3\xA3o", "FunÃ§Ã£o"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8(readStatementLines(c.bytes)), std::vector<std::string>{c.text});
+    }
+}
+
+TEST(ParseStatementLine, ReadsTheExampleLine) {
+    const StatementEntry entry = parseStatementLine(lineOf(exampleFields()));
+    EXPECT_EQ(entry.ag, "001");
+    EXPECT_EQ(entry.conta, "12345");
+    EXPECT_EQ(entry.data, QDate(2005, 1, 31));
+    EXPECT_EQ(entry.ago, "0000");
+    EXPECT_EQ(entry.documento, "778899");
+    EXPECT_EQ(entry.historico, "CHEQUE COMPENSADO");
+    EXPECT_DOUBLE_EQ(entry.valor, 150.50);
+    EXPECT_EQ(entry.situacao, "D");
+    EXPECT_FALSE(isBalanceLine(entry));
+}
+
+TEST(ParseStatementLine, TextsStayUntrimmedAndExtraFieldsAreIgnored) {
+    QStringList fields = exampleFields();
+    fields[0] = " 001 ";
+    fields[9] = "CHEQUE   ";
+    fields[7] = QString(300, u'7');
+    fields << "extra" << "more";
+    const StatementEntry entry = parseStatementLine(lineOf(fields));
+    EXPECT_EQ(entry.ag, " 001 ");
+    EXPECT_EQ(entry.historico, "CHEQUE   ");
+    EXPECT_EQ(entry.documento, QString(300, u'7'));
+    EXPECT_EQ(entry.situacao, "D");
+}
+
+TEST(ParseStatementLine, AmountsAreHundredthsWhateverTheRegionalSettings) {
+    const struct {
+        const char* field;
+        double value;
+    } cases[] = {
+        {"00000000000015050", 150.50},
+        {"00000000000000001", 0.01},
+        {"99999999999999999", 999999999999999.99},
+        {"00000000000000000", 0.0},
+        {"0000000000000001", 0.1},  // sixteen characters: one decimal
+        {"000000000000015", 15.0},  // fifteen: the comma goes at the end
+        {"15050", 15050.0},
+        {"7", 7.0},
+    };
+    const QLocale saved;
+    for (const QLocale& locale : {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " under " + locale.name().toStdString());
+            EXPECT_DOUBLE_EQ(parseStatementLine(exampleWith(10, c.field)).valor, c.value);
+        }
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST(ParseStatementLine, DatesAreDayMonthFourDigitYear) {
+    const struct {
+        const char* field;
+        QDate date;
+    } cases[] = {
+        {"31012005", QDate(2005, 1, 31)},
+        {"29022004", QDate(2004, 2, 29)},
+        {"01121999", QDate(1999, 12, 1)},
+        {"31129999", QDate(9999, 12, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(parseStatementLine(exampleWith(3, c.field)).data, c.date);
+    }
+}
+
+// Each kind of bad line fails with its own error class and a message that names the value.
+TEST(ParseStatementLine, BadLinesThrowTheirKindNamingTheValue) {
+    const QString history200(200, u'h');
+    const struct {
+        const char* name;
+        QString line;
+        const char* className;
+        const char* message;
+    } cases[] = {
+        {"empty line", "", "IndexError", "a linha tem 1 campo; são necessários 12"},
+        {"blanks only", "     ", "IndexError", "a linha tem 1 campo; são necessários 12"},
+        {"eleven fields", "0;1;2;31012005;4;5;6;7;8;9;00000000000015050", "IndexError",
+         "a linha tem 11 campos; são necessários 12"},
+        {"month 13", exampleWith(3, "31132005"), "ConversionError", "data inválida \"31132005\""},
+        {"short date", exampleWith(3, "3113"), "ConversionError", "data inválida \"3113\""},
+        {"February 29 of a common year", exampleWith(3, "29022005"), "ConversionError", "data inválida \"29022005\""},
+        {"day zero", exampleWith(3, "00012005"), "ConversionError", "data inválida \"00012005\""},
+        {"year zero", exampleWith(3, "01010000"), "ConversionError", "data inválida \"01010000\""},
+        {"two-digit year", exampleWith(3, "310105"), "ConversionError", "data inválida \"310105\""},
+        {"five-digit year", exampleWith(3, "310120050"), "ConversionError", "data inválida \"310120050\""},
+        {"date with slashes", exampleWith(3, "31/01/2005"), "ConversionError", "data inválida \"31/01/2005\""},
+        {"date with a blank", exampleWith(3, " 1012005"), "ConversionError", "data inválida \" 1012005\""},
+        {"empty date", exampleWith(3, ""), "ConversionError", "data inválida \"\""},
+        {"letter in the amount", exampleWith(10, "12a4"), "ConversionError", "valor inválido \"12a4\""},
+        {"empty amount", exampleWith(10, ""), "ConversionError", "valor inválido \"\""},
+        {"blank in the amount", exampleWith(10, " 0000000000015050"), "ConversionError",
+         "valor inválido \" 0000000000015050\""},
+        {"thousands point", exampleWith(10, "1.234"), "ConversionError", "valor inválido \"1.234\""},
+        {"own decimal comma", exampleWith(10, "150,50"), "ConversionError", "valor inválido \"150,50\""},
+        {"signed amount", exampleWith(10, "-00000000000015050"), "ConversionError",
+         "valor inválido \"-00000000000015050\""},
+        {"exponent", exampleWith(10, "1e5"), "ConversionError", "valor inválido \"1e5\""},
+        {"filler where the amount belongs", "001;12345;x;31012005;x;0000;x;778899;x;CHEQUE COMPENSADO;x;00000000000015050;D",
+         "ConversionError", "valor inválido \"x\""},
+        {"balance line with a bad date", exampleWith(9, "S A L D O").replace("31012005", "99999999"),
+         "ConversionError", "data inválida \"99999999\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parseStatementLine(c.line);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::AppError& error) {
+            EXPECT_EQ(error.className().toStdString(), c.className);
+            EXPECT_EQ(error.message().toStdString(), c.message);
+        }
+    }
+    EXPECT_THROW(parseStatementLine(""), platform::IndexError);
+    EXPECT_THROW(parseStatementLine(exampleWith(3, "3113")), platform::ConversionError);
+}
+
+TEST(IsBalanceLine, HistoryTrimmedMatchesExactly) {
+    const struct {
+        const char* history;
+        bool balance;
+    } cases[] = {
+        {"S A L D O", true},
+        {"   S A L D O   ", true},
+        {"\tS A L D O ", true},
+        {"Saldo Anterior", true},
+        {" Saldo Anterior  ", true},
+        {"S A L D O S", false},
+        {"  S A L D O S  ", false},
+        {"SALDO", false},
+        {"saldo anterior", false},
+        {"SALDO ANTERIOR", false},
+        {"Saldo Anterior do dia", false},
+        {"CHEQUE COMPENSADO", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.history);
+        EXPECT_EQ(isBalanceLine(parseStatementLine(exampleWith(9, c.history))), c.balance);
+    }
+}
+
+// Random bytes must never crash the reader: each line parses or fails with the module's error.
+TEST(StatementFileRobustness, RandomBytesParseOrThrowAppError) {
+    std::mt19937 random(20050131);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+
+    // No NUL: it would end the text before the shaped lines below.
+    QByteArray blob;
+    for (int i = 0; i < 1 << 16; ++i) blob.append(char(1 + pick(255)));
+    // Lines shaped like the bank's, each field either plausible or junk, so both paths run.
+    const char* const plausible[] = {"001", "31012005", "00000000000015050", "S A L D O", "D", ""};
+    for (int line = 0; line < 2000; ++line) {
+        const int fieldCount = 10 + pick(5);
+        for (int field = 0; field < fieldCount; ++field) {
+            if (field) blob.append(';');
+            if (pick(4)) {
+                blob.append(plausible[pick(std::size(plausible))]);
+            } else {
+                for (int n = pick(20); n > 0; --n) blob.append(char(1 + pick(255)));
+            }
+        }
+        blob.append("\r\n");
+    }
+
+    const QStringList lines = readStatementLines(blob);
+    int parsed = 0;
+    int failed = 0;
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(u'\r') || line.contains(u'\n') || line.contains(QChar(0)));
+        try {
+            parseStatementLine(line);
+            ++parsed;
+        } catch (const platform::AppError&) {
+            ++failed;
+        }
+    }
+    EXPECT_GT(parsed, 0);
+    EXPECT_GT(failed, 0);
+}
+
+}  // namespace

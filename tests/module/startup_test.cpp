@@ -1,0 +1,148 @@
+// Opening and closing the module window as a host does, on real databases.
+#include "host_recorder.h"
+#include "scripted_dialogs.h"
+#include "temp_database.h"
+#include "test_server.h"
+
+#include "browser/aligned_panel.h"
+#include "browser/main_window.h"
+#include "browser/statement_model.h"
+#include "module/startup.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::TempDatabase;
+
+QString entry(const char* date, const char* historico, const char* ag, const char* conta) {
+    return QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                          "VALUES (%1, '0000', '1', '%2', 10, 'C', 'NÃO', '%3', '%4')")
+        .arg(QLatin1String(date), QLatin1String(historico), QLatin1String(ag), QLatin1String(conta));
+}
+
+QStringList items(const QComboBox* combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+    return texts;
+}
+
+QStringList tabs(const QTabBar* bar) {
+    QStringList texts;
+    for (int i = 0; i < bar->count(); ++i) texts << bar->tabText(i);
+    return texts;
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.resize(900, 640);
+        host.show();
+        hostrecorder::calls().clear();
+    }
+    void TearDown() override {
+        if (browser::TFormPrincipal* window = module::mainWindow()) delete window;
+    }
+    browser::TFormPrincipal* open(const QString& database, const QString& user, const QString& password, int number = 7) {
+        return module::openModuleWindow({QStringLiteral("Extratos de teste"), &host, number, database, user, password});
+    }
+    static void releaseClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    testsupport::ScriptedDialogs dialogs;
+    QWidget host;
+};
+
+TEST_F(Startup, FillsTheListsInTheDatabasesOrderAndShowsTodaysEntriesOfTheFirstAccount) {
+    TempDatabase db;
+    db.exec(entry("CURRENT_DATE", "B", "0001", "2"));
+    db.exec(entry("CURRENT_DATE", "A", "0001", "10"));
+    db.exec(entry("CURRENT_DATE - 1", "A", "0001", "10"));
+
+    browser::TFormPrincipal* window = open(db.connectionString(), QStringLiteral("SYSDBA"), QString());
+
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(hostrecorder::calls(), QStringList{QStringLiteral("SetLibOpen(7)")});
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Extratos de teste"));
+    EXPECT_EQ(window->Data1->date(), QDate::currentDate());
+    EXPECT_EQ(window->Data2->date(), QDate::currentDate());
+    EXPECT_EQ(items(window->CAgrupamento), (QStringList{"Todos", "A", "B"}));
+    EXPECT_EQ(window->CAgrupamento->currentIndex(), 0);
+    // Text order of the keys, not the order of the entries.
+    EXPECT_EQ(tabs(window->TabConta), (QStringList{"0001 - 10", "0001 - 2"}));
+    EXPECT_EQ(window->TabConta->currentIndex(), 0);
+    EXPECT_EQ(window->PSaldos->panelHeight(), 45);
+    EXPECT_EQ(window->DS_Extratos->rowCount(), 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), host.rect());
+}
+
+TEST_F(Startup, AnEmptyTableGivesOnlyTodosNoTabsAndAnEmptyList) {
+    TempDatabase db;
+    browser::TFormPrincipal* window = open(db.connectionString(), QStringLiteral("SYSDBA"), QString());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(items(window->CAgrupamento), QStringList{"Todos"});
+    EXPECT_EQ(window->TabConta->count(), 0);
+    EXPECT_EQ(window->DS_Extratos->rowCount(), 0);
+}
+
+TEST_F(Startup, AWrongPasswordLeavesTheWindowOpenWithLimitedResources) {
+    const TempDatabase db = testsupport::TestServer::createDatabase();
+    browser::TFormPrincipal* window = open(db.connectionString(), QStringLiteral("GERENTE10"), QStringLiteral("not-the-password"));
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Information);
+    const QStringList lines = dialogs.messages[0].text.split(u'\n');
+    EXPECT_EQ(lines.value(0), QStringLiteral("Módulo iniciando com recursos limitados."));
+    EXPECT_TRUE(lines.value(1).contains(QStringLiteral("password"), Qt::CaseInsensitive)) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Data1->date(), QDate::currentDate());
+    EXPECT_EQ(window->CAgrupamento->count(), 0);
+    EXPECT_EQ(window->TabConta->count(), 0);
+    EXPECT_FALSE(window->AIBZVK.connected());
+    EXPECT_EQ(testsupport::TestServer::attachmentCount(db.connectionString()), 0);
+}
+
+TEST_F(Startup, ClosingDisconnectsThenTellsTheHostAndReleasesTheWindow) {
+    TempDatabase db;
+    db.exec(entry("CURRENT_DATE", "A", "0001", "1"));
+    browser::TFormPrincipal* window = open(db.connectionString(), QStringLiteral("SYSDBA"), QString(), 12);
+    hostrecorder::calls().clear();
+
+    window->close();
+    EXPECT_EQ(hostrecorder::calls(), (QStringList{"ResetLibOpen(12) connected=0", "EnabledL1(1)"}));
+    releaseClosedWindows();
+    EXPECT_TRUE(module::mainWindow().isNull());
+    // The stored handle is guarded: repositioning a released window does nothing.
+    module::newPosition();
+}
+
+TEST_F(Startup, NewPositionShowsTheWindowAgainFillingTheHost) {
+    TempDatabase db;
+    browser::TFormPrincipal* window = open(db.connectionString(), QStringLiteral("SYSDBA"), QString());
+    window->hide();
+    host.resize(1000, 700);
+    module::newPosition();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), host.rect());
+}
+
+TEST_F(Startup, ASecondCallProcOpensASecondWindowAndNewPositionActsOnTheNewest) {
+    TempDatabase db;
+    browser::TFormPrincipal* first = open(db.connectionString(), QStringLiteral("SYSDBA"), QString(), 1);
+    browser::TFormPrincipal* second = open(db.connectionString(), QStringLiteral("SYSDBA"), QString(), 2);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(module::mainWindow().data(), second);
+    EXPECT_EQ(module::currentModuleNumber(), 2);
+    first->hide();
+    second->hide();
+    module::newPosition();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    delete first;
+}
+
+}  // namespace

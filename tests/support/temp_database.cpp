@@ -1,0 +1,108 @@
+// Creation through the object interface (IProvider::createDatabase), then the schema script
+// statement by statement.
+#include "temp_database.h"
+
+#include "firebird/client.h"
+#include "firebird/database.h"
+#include "firebird/transaction.h"
+#include "platform/win1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+namespace testsupport {
+
+using namespace fb::client;
+
+namespace {
+
+QString sourceDir() {
+    const QString dir = qEnvironmentVariable("EXTRATOS_SOURCE_DIR");
+    if (dir.isEmpty()) throw std::runtime_error("EXTRATOS_SOURCE_DIR is not set");
+    return dir;
+}
+
+void execute(fb::Database& database, const QString& sql) {
+    fb::Transaction transaction(database);
+    transaction.start();
+    Status status;
+    const QByteArray text = platform::toWin1252(sql);
+    database.attachment()->execute(&status, transaction.handle(), unsigned(text.size()), text.constData(), 3, nullptr,
+                                   nullptr, nullptr, nullptr);
+    transaction.commit();
+}
+
+}  // namespace
+
+QStringList schemaStatements() {
+    QFile file(sourceDir() + QStringLiteral("/scripts/schema.sql"));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read scripts/schema.sql");
+    QStringList statements;
+    QString current;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        const QString code = line.section(QStringLiteral("--"), 0, 0);
+        current += code + u'\n';
+        if (!code.trimmed().endsWith(u';')) continue;
+        QString statement = current.trimmed();
+        statement.chop(1);
+        if (statement.compare(QStringLiteral("COMMIT"), Qt::CaseInsensitive) != 0) statements << statement;
+        current.clear();
+    }
+    if (!current.trimmed().isEmpty()) throw std::runtime_error("scripts/schema.sql ends inside a statement");
+    return statements;
+}
+
+TempDatabase::TempDatabase(Charset charset) : user_(QStringLiteral("SYSDBA")) { create(charset); }
+
+TempDatabase::TempDatabase(const QString& server, const QString& user, const QString& password, Charset charset)
+    : server_(server), user_(user), password_(password) {
+    create(charset);
+}
+
+void TempDatabase::create(Charset charset) {
+    if (!dir_.isValid()) throw std::runtime_error("cannot make a temporary folder");
+    path_ = QDir(dir_.path()).filePath(QStringLiteral("extratos.fdb"));
+    Status status;
+    Ref<Firebird::IProvider> provider(master()->getDispatcher());
+    Owned<Firebird::IXpbBuilder> dpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    dpb->insertString(&status, isc_dpb_user_name, user_.toUtf8().constData());
+    if (!password_.isEmpty()) dpb->insertString(&status, isc_dpb_password, password_.toUtf8().constData());
+    dpb->insertString(&status, isc_dpb_set_db_charset, charset == Charset::Win1252 ? "WIN1252" : "NONE");
+    dpb->insertString(&status, isc_dpb_lc_ctype, "WIN1252");
+    dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+    dpb->insertInt(&status, isc_dpb_page_size, 8192);
+    const QByteArray name = QFile::encodeName(connectionString());
+    Ref<Firebird::IAttachment> attachment(
+        provider->createDatabase(&status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
+    attachment->detach(&status);
+    attachment.release();
+
+    fb::Database database;
+    connect(database);
+    for (const QString& statement : schemaStatements()) execute(database, statement);
+}
+
+QString TempDatabase::connectionString() const {
+    return server_.isEmpty() ? path_ : server_ + u':' + path_;
+}
+
+QStringList TempDatabase::params() const {
+    QStringList lines{QStringLiteral("user_name=") + user_};
+    if (!password_.isEmpty()) lines << QStringLiteral("password=") + password_;
+    return lines;
+}
+
+void TempDatabase::connect(fb::Database& database) const {
+    database.setDatabaseName(connectionString());
+    database.params() = params();
+    database.connect();
+}
+
+void TempDatabase::exec(const QString& sql) const {
+    fb::Database database;
+    connect(database);
+    execute(database, sql);
+}
+
+}  // namespace testsupport

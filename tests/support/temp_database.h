@@ -1,0 +1,52 @@
+// A fresh database with the module's schema in a temporary folder, removed at the end: a file
+// for the embedded engine, or one made by the private test server.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace fb {
+class Database;
+}
+
+namespace testsupport {
+
+enum class Charset { Win1252, None };
+
+class TempDatabase {
+public:
+    // An embedded database file, opened as SYSDBA (the embedded engine checks no password).
+    explicit TempDatabase(Charset charset = Charset::Win1252);
+    // A database created by the server at `server` ("host/port") with these credentials.
+    TempDatabase(const QString& server, const QString& user, const QString& password,
+                 Charset charset = Charset::Win1252);
+    TempDatabase(const TempDatabase&) = delete;
+    TempDatabase& operator=(const TempDatabase&) = delete;
+
+    const QString& path() const { return path_; }
+    // What fb::Database::setDatabaseName takes: the path, or "server:path".
+    QString connectionString() const;
+    // "user_name=" and "password=" lines of the creator.
+    QStringList params() const;
+    // Names the database and its parameters on `database` and connects it.
+    void connect(fb::Database& database) const;
+
+    // Runs one statement on a connection of its own and commits. The text goes to the server as
+    // it is (":i" inside an EXECUTE BLOCK stays a PSQL variable).
+    void exec(const QString& sql) const;
+
+private:
+    void create(Charset charset);
+
+    QTemporaryDir dir_;
+    QString path_;
+    QString server_;
+    QString user_;
+    QString password_;
+};
+
+// The statements of scripts/schema.sql, without comments and COMMITs.
+QStringList schemaStatements();
+
+}  // namespace testsupport
