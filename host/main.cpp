@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     const QString folder = parser.isSet(modules) ? parser.value(modules) : QApplication::applicationDirPath();
     HostWindow window(loadModules(folder), connection);
     window.resize(1024, 700);
-    window.show();
+    window.showMaximized();
     if (parser.isSet(open) && !window.openModule(parser.value(open))) {
         std::fprintf(stderr, "Módulo não encontrado: %s\n", qPrintable(parser.value(open)));
     }

@@ -36,7 +36,7 @@ BEGIN
             VALUES (:d, '0' || (201 + :a), LPAD(820000 + :n, 17, '0'), 'DEPOSITO BLOQUEADO',
                     300 + MOD(:n * 29, 400), '*', 'NÃO', :ag, :conta);
           INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)
-            VALUES (:d, '0' || (201 + :a), LPAD(830000 + :n, 17, '0'), 'Desbloqueio de depósito em dinheiro',
+            VALUES (:d, '0' || (201 + :a), LPAD(830000 + :n, 17, '0'), 'Desbloqueio de depósito em din',
                     200 + MOD(:n * 31, 300), 'C', 'NÃO', :ag, :conta);
         END
         IF (MOD(:n, 5) = 0) THEN

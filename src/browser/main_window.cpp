@@ -7,6 +7,7 @@
 #include "browser/radio_group.h"
 #include "browser/statement_columns.h"
 #include "browser/statement_model.h"
+#include "errors/app_exception.h"
 #include "import/statement_import.h"
 #include "login/zvk_user.h"
 #include "store/statement_lists.h"
@@ -182,8 +183,7 @@ void TFormPrincipal::buildList() {
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
     RxDBGrid1->setPalette(palette);
-    const int widths[ColumnCount] = {70, 75, 110, 198, 90, 60, 65, 500};
-    for (int i = 0; i < ColumnCount; ++i) RxDBGrid1->setColumnWidth(i, widths[i]);
+    sizeColumns();
 
     PopupMenu1 = new QMenu(RxDBGrid1);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -192,6 +192,20 @@ void TFormPrincipal::buildList() {
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(RxDBGrid1->viewport()->mapToGlobal(at)); });
+}
+
+void TFormPrincipal::sizeColumns() {
+    // A column is as wide as its field's display width in characters, or its title, unless the
+    // layout fixes it (Histórico 198, Obs 500).
+    const QFontMetrics cells(RxDBGrid1->font());
+    const QFontMetrics titles(RxDBGrid1->horizontalHeader()->font());
+    const int characters[ColumnCount] = {10, 10, 20, 0, 16, 1, 3, 0};
+    const int fixed[ColumnCount] = {0, 0, 0, 198, 0, 0, 0, 500};
+    for (int i = 0; i < ColumnCount; ++i) {
+        const int text = cells.averageCharWidth() * characters[i];
+        const int title = titles.horizontalAdvance(statementColumns()[i].label);
+        RxDBGrid1->setColumnWidth(i, fixed[i] ? fixed[i] : std::max(text, title) + 8);
+    }
 }
 
 void TFormPrincipal::buildBalancesPanel() {
@@ -242,6 +256,9 @@ void TFormPrincipal::connectHandlers() {
     connect(BtImportar, &QPushButton::clicked, this, [this] { handler([this] { BtImportarClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { handler([this] { Button1Click(); }); });
     connect(BtSaldos, &QPushButton::clicked, this, [this] { handler([this] { BtSaldosClick(); }); });
+    connect(Detalhes1, &QAction::triggered, this, [this] { handler([this] { Detalhes1Click(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { handler([this] { SpeedButton2Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { handler([this] { Button2Click(); }); });
     connect(Data1, &QDateEdit::dateChanged, this, [this] { handler([this] { Data1Change(); }); });
     connect(Data2, &QDateEdit::dateChanged, this, [this] { handler([this] { Data1Change(); }); });
     connect(CAgrupamento, &QComboBox::activated, this, [this] { handler([this] { Data1Change(); }); });
@@ -300,7 +317,11 @@ void TFormPrincipal::ApplyFilter(const QString& amount) {
     if (BtSaldos->text() == QStringLiteral("Ocultar Saldos")) UpdateBalances();
 }
 
-void TFormPrincipal::ScaleToScreen() { CoreRes1->ScaleControls(); }
+void TFormPrincipal::ScaleToScreen() {
+    CoreRes1->ScaleControls();
+    // The grid's font may have grown with the controls.
+    sizeColumns();
+}
 
 void TFormPrincipal::Data1Change() { ApplyFilter(QString()); }
 
@@ -368,8 +389,18 @@ void TFormPrincipal::Button1Click() {
     importer::cleanupRemoval(*Qry_Geral, {selectedAccountKey(), Data1->date(), Data2->date()});
 }
 
+QString TFormPrincipal::activeControlName() const {
+    // Qt's inner parts (a date picker's edit field) stand for the component that holds them.
+    for (QWidget* widget = QApplication::focusWidget(); widget && widget != this; widget = widget->parentWidget()) {
+        if (!isAncestorOf(widget)) return {};
+        const QString name = widget->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_"))) return name;
+    }
+    return {};
+}
+
 void TFormPrincipal::AppException(const platform::AppError& error) {
-    platform::dialogs().showMessage(platform::MessageKind::Information, error.message(), this);
+    errors::AppException(error, windowTitle(), activeControlName(), this);
 }
 
 }  // namespace browser

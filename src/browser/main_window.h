@@ -122,6 +122,8 @@ public:
 
     // The application's exception handler while this window lives.
     void AppException(const platform::AppError& error);
+    // The focused component's name, empty when no control of this window has the focus.
+    QString activeControlName() const;
 
 signals:
     // The window is about to be released (the host's container may drop it).
@@ -136,6 +138,7 @@ private:
     void buildTopPanel();
     void buildList();
     void buildBalancesPanel();
+    void sizeColumns();
     void connectHandlers();
     // Runs a handler body so that any failure ends in AppException.
     template <class F>

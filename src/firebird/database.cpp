@@ -8,7 +8,6 @@
 #include "platform/win1252.h"
 
 #include <QFile>
-#include <algorithm>
 #include <vector>
 
 namespace fb {

@@ -48,11 +48,9 @@ std::vector<long> errorCodes(const intptr_t* vector) {
 }  // namespace
 
 Error errorFrom(Firebird::IStatus* status) {
-    std::vector<char> buffer(8192);
-    const unsigned length = util()->formatStatus(buffer.data(), unsigned(buffer.size()), status);
-    QByteArray text(buffer.data(), qsizetype(std::min<size_t>(length, buffer.size())));
-    text = text.left(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
-    return Error(platform::fromWin1252(text), errorCodes(status->getErrors()));
+    std::vector<char> buffer(8192, '\0');
+    util()->formatStatus(buffer.data(), unsigned(buffer.size() - 1), status);
+    return Error(platform::fromWin1252(buffer.data(), qsizetype(qstrlen(buffer.data()))), errorCodes(status->getErrors()));
 }
 
 }  // namespace client

@@ -12,10 +12,13 @@
 #include <QLoggingCategory>
 #include <optional>
 
+namespace fb {
+namespace {
+
 // Statement texts only: values are bound, and never logged.
 Q_LOGGING_CATEGORY(lcSql, "extratos.sql", QtInfoMsg)
 
-namespace fb {
+}  // namespace
 
 using namespace client;
 
@@ -108,6 +111,8 @@ void Query::open() {
     close();
     prepare();
     State& s = *state_;
+    s.rows.clear();  // what a failed open may have left
+    s.rowCount = 0;
     s.input.fill(s.markers);
     Status status;
     if (s.hasCursor) {
@@ -183,7 +188,6 @@ int Query::fetchChunk() {
     Status status;
     int fetched = 0;
     const size_t columns = size_t(s.output->columnCount());
-    s.rows.reserve(s.rows.size() + kFetchChunk * columns);
     try {
         while (fetched < kFetchChunk) {
             if (s.cursor->fetchNext(&status, s.output->buffer()) != Firebird::IStatus::RESULT_OK) {
@@ -285,15 +289,7 @@ void Query::attachmentGone() {
         // A handler of aboutToClose failed; the rows go anyway.
     }
     state_->output.reset();
-    Ref<Firebird::IStatement> statement = std::move(state_->statement);
-    if (!statement) return;
-    try {
-        Status status;
-        statement->free(&status);
-        statement.release();
-    } catch (const Error&) {
-        // Freed with its attachment.
-    }
+    state_->statement.reset();  // the last reference frees it on the server too
 }
 
 void Query::databaseGone() {

@@ -28,18 +28,35 @@ const QStringList& countSql() {
     return sql;
 }
 
+// The system's own reason is English; the usual ones are said in the user's words.
+QString openFailure(const QFile& file) {
+    const QFileInfo info(file.fileName());
+    if (!info.exists()) return QStringLiteral("o arquivo não existe.");
+    if (info.isDir()) return QStringLiteral("é uma pasta, não um arquivo.");
+    if (!info.isReadable()) return QStringLiteral("sem permissão de leitura.");
+    return file.errorString();
+}
+
 QByteArray readWholeFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw platform::AppError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw platform::AppError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, openFailure(file)));
     return file.readAll();
 }
 
-// The eight values that make two lines the same entry.
-QString entryKey(const StatementEntry& entry) {
-    return QStringList{entry.data.toString(Qt::ISODate), entry.ago, entry.documento, entry.historico, entry.situacao,
-                       entry.ag, entry.conta, QString::number(entry.valor, 'g', 17)}
-        .join(QChar(0x1F));
+// The server compares texts as if padded with blanks: "TARIFA " equals "TARIFA".
+QString withoutTrailingBlanks(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ') --end;
+    return text.first(end);
+}
+
+// The eight values that make two lines the same entry, compared as the duplicate count does.
+QStringList entryKey(const StatementEntry& entry) {
+    QStringList values{entry.ago, entry.documento, entry.historico, entry.situacao, entry.ag, entry.conta};
+    for (QString& value : values) value = withoutTrailingBlanks(value);
+    values << entry.data.toString(Qt::ISODate) << QString::number(entry.valor, 'g', 17);
+    return values;
 }
 
 void storeEntry(ImportTarget& target, const StatementEntry& entry) {
@@ -90,7 +107,7 @@ ImportResult importStatementFile(const QString& path, ImportTarget& target, cons
     result.lines = int(lines.size());
     if (progress.started) progress.started(result.lines);
 
-    QHash<QString, int> occurrences;
+    QHash<QStringList, int> occurrences;
     for (int index = 0; index < lines.size(); ++index) {
         if (progress.advanced) progress.advanced(index + 1);
         try {

@@ -7,18 +7,14 @@
 
 namespace report {
 
-Report::Report(const QString& name, QObject* parent) : QObject(parent) {
-    setObjectName(name);
-}
+Report::Report(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
 
 double Report::bandWidth() const {
     if (bandWidth_ > 0) return bandWidth_;
     return paperSize_.width() - margins_.left() - margins_.right();
 }
 
-ReportBand* Report::band(BandKind kind) const {
-    return bands_[static_cast<std::size_t>(kind)];
-}
+ReportBand* Report::band(BandKind kind) const { return bands_[static_cast<std::size_t>(kind)]; }
 
 void Report::addBand(ReportBand* band) {
     ReportBand*& slot = bands_[static_cast<std::size_t>(band->kind())];

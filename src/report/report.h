@@ -1,6 +1,8 @@
 // A report definition: paper, margins, title and one band of each kind.
 #pragma once
 
+#include "report/report_band.h"
+
 #include <QMarginsF>
 #include <QObject>
 #include <QSizeF>
@@ -8,9 +10,6 @@
 #include <array>
 
 namespace report {
-
-class ReportBand;
-enum class BandKind;
 
 class Report : public QObject {
     Q_OBJECT
@@ -41,7 +40,7 @@ private:
     QMarginsF margins_{10, 10, 10, 10};
     double bandWidth_ = 0;
     QString title_;
-    std::array<ReportBand*, 6> bands_{};
+    std::array<ReportBand*, kBandKinds> bands_{};
 };
 
 }  // namespace report

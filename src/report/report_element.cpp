@@ -5,8 +5,7 @@
 
 namespace report {
 
-ReportElement::ReportElement(const QString& name, ReportBand* band, const ElementFormat& format,
-                             Content content)
+ReportElement::ReportElement(const QString& name, ReportBand* band, const ElementFormat& format, Content content)
     : QObject(band), band_(band), format_(format), content_(std::move(content)) {
     setObjectName(name);
     band->addElement(this);

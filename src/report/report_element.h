@@ -50,8 +50,7 @@ struct ElementFormat {
 class ReportElement : public QObject {
     Q_OBJECT
 public:
-    ReportElement(const QString& name, ReportBand* band, const ElementFormat& format,
-                  Content content = Caption{});
+    ReportElement(const QString& name, ReportBand* band, const ElementFormat& format, Content content = Caption{});
 
     ReportBand* band() const { return band_; }
     const ElementFormat& format() const { return format_; }

@@ -1,6 +1,8 @@
 // Rows are read in chunks as they are needed, and a statement is prepared once per text.
 #include "db_fixture.h"
 
+#include "firebird/error.h"
+
 #include <QLoggingCategory>
 
 namespace {
@@ -17,11 +19,11 @@ protected:
 };
 
 TEST_F(FetchTest, OpensWithTheFirstChunkAndFetchesTheRestOnDemand) {
-    fb::Query query(database, transaction);
-    query.setSql({QStringLiteral("SELECT DOCUMENTO, VALOR FROM EXTRATOS ORDER BY VALOR")});
-    int opened = 0;
+    int opened = 0;  // outlive the query, whose end emits too
     std::vector<std::pair<int, int>> fetched;
     std::vector<int> moved;
+    fb::Query query(database, transaction);
+    query.setSql({QStringLiteral("SELECT DOCUMENTO, VALOR FROM EXTRATOS ORDER BY VALOR")});
     QObject::connect(&query, &fb::Query::opened, [&] { ++opened; });
     QObject::connect(&query, &fb::Query::rowsFetched, [&](int from, int to) { fetched.emplace_back(from, to); });
     QObject::connect(&query, &fb::Query::currentRowChanged, [&](int row) { moved.push_back(row); });
@@ -87,6 +89,22 @@ TEST_F(FetchTest, AnEmptyResultIsAtItsEnd) {
     EXPECT_FALSE(query.next());
     EXPECT_FALSE(query.last());
     EXPECT_TRUE(query.field(QStringLiteral("VALOR")).isNull());
+}
+
+TEST_F(FetchTest, AProcedureCallGivesItsOutputRowAndAnInsertNone) {
+    temp.exec(QStringLiteral("CREATE PROCEDURE DOBRAR (N INTEGER) RETURNS (DOBRO INTEGER) AS BEGIN DOBRO = 2 * N; END"));
+    transaction.restart();
+    fb::Query query(database, transaction);
+    query.setSql({QStringLiteral("EXECUTE PROCEDURE DOBRAR :N")});
+    query.setParam(QStringLiteral("N"), 21);
+    query.open();
+    EXPECT_EQ(query.rowCount(), 1);
+    EXPECT_TRUE(query.allFetched());
+    EXPECT_EQ(query.field(QStringLiteral("DOBRO")).asInteger(), 42);
+
+    query.setSql({QStringLiteral("INSERT INTO EXTRATOS (DOCUMENTO) VALUES ('x')")});
+    EXPECT_THROW(query.open(), fb::Error);
+    EXPECT_FALSE(query.isOpen());
 }
 
 // Each prepare logs the statement's text once, and never a bound value.

@@ -65,6 +65,9 @@ TEST(SecurityService, AUserReadsItsOwnRecordButNotAnothersAndEmptyNamesAreEmpty)
     EXPECT_EQ(own->middleName, QStringLiteral("clara"));
     EXPECT_EQ(own->lastName, QStringLiteral("dos anjos"));
     EXPECT_FALSE(maria.displayUser(QStringLiteral("GERENTE10")).has_value());
+    // The name goes as typed; the server matches user names regardless of case.
+    ASSERT_TRUE(maria.displayUser(QStringLiteral("maria")).has_value());
+    EXPECT_EQ(maria.displayUser(QStringLiteral("maria"))->userName, QStringLiteral("MARIA"));
 
     fb::SecurityService nameless;
     attach(nameless, QStringLiteral("SEMNOME"), TestServer::password(QStringLiteral("SEMNOME")));

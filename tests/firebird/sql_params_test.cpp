@@ -2,6 +2,7 @@
 #include "firebird/sql_params.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -27,6 +28,8 @@ const Case kCases[] = {
     {"unterminated_comment", "WHERE :A /* :B", "WHERE ? /* :B", {"A"}},
     {"minus_and_slash", "SELECT 5-:A/:B", "SELECT 5-?/?", {"A", "B"}},
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.sql; }
 
 class ToPositional : public testing::TestWithParam<Case> {};
 

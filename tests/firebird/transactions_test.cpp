@@ -60,6 +60,7 @@ TEST_F(TransactionsTest, StartTwiceAndCommitWhenInactiveFail) {
 // The statement stays prepared across transactions; ending a transaction closes what read
 // through it, as its cursors end with it.
 TEST_F(TransactionsTest, EndingATransactionClosesItsQueriesOnly) {
+    int closing = 0;  // outlives the query, whose end emits too
     fb::Transaction other(database);
     other.start();
     fb::Query mine(database, transaction);
@@ -68,7 +69,6 @@ TEST_F(TransactionsTest, EndingATransactionClosesItsQueriesOnly) {
         query->setSql({QStringLiteral("SELECT 1 AS N FROM RDB$DATABASE")});
         query->open();
     }
-    int closing = 0;
     QObject::connect(&mine, &fb::Query::aboutToClose, [&] { ++closing; });
     transaction.restart();
     EXPECT_EQ(closing, 1);

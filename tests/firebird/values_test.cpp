@@ -34,6 +34,8 @@ const Decoded kDecoded[] = {
     {"null", "CAST(NULL AS INTEGER)", QVariant()},
 };
 
+void PrintTo(const Decoded& decoded, std::ostream* out) { *out << decoded.expression; }
+
 class DecodeTest : public DatabaseTest, public testing::WithParamInterface<Decoded> {};
 
 TEST_P(DecodeTest, GivesTheValueOfItsType) {

@@ -77,15 +77,19 @@ TEST(LoginDialog, EnterMovesThroughTheFieldsThenPressesTheFocusedButton) {
     for (int enter : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         TFormLogin dialog;
         dialog.show();
+        int enterReachedAField = 0;
+        for (QLineEdit* field : {dialog.EUsuario, dialog.ESenha})
+            QObject::connect(field, &QLineEdit::returnPressed, [&] { ++enterReachedAField; });
         dialog.EUsuario->setFocus();
         press(dialog, 'A', QStringLiteral("a"));
         EXPECT_EQ(dialog.EUsuario->text(), QStringLiteral("a")) << "other keys pass";
         press(dialog, enter, QStringLiteral("\r"));
         EXPECT_EQ(dialog.focusWidget(), dialog.ESenha);
-        EXPECT_EQ(dialog.EUsuario->text(), QStringLiteral("a")) << "Enter is swallowed";
+        EXPECT_EQ(dialog.EUsuario->text(), QStringLiteral("a"));
         press(dialog, enter, QStringLiteral("\r"));
         EXPECT_EQ(dialog.focusWidget(), dialog.Button1);
         EXPECT_TRUE(dialog.isVisible()) << "Enter in a field never closes the dialog";
+        EXPECT_EQ(enterReachedAField, 0) << "Enter is swallowed";
         press(dialog, enter, QStringLiteral("\r"));
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Accepted);

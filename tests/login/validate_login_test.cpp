@@ -77,7 +77,8 @@ const AcceptedCase kAccepted[] = {
 
 TEST_F(ValidateLoginTest, AValidLoginGivesItsUpperCasedNames) {
     for (const AcceptedCase& c : kAccepted) {
-        const Outcome outcome = validate(QString::fromLatin1(c.typed), TestServer::password(QString::fromLatin1(c.account)));
+        const QString password = TestServer::password(QString::fromLatin1(c.account));
+        const Outcome outcome = validate(QString::fromLatin1(c.typed), password);
         EXPECT_TRUE(outcome.ok) << c.name;
         EXPECT_EQ(outcome.first, QString::fromLatin1(c.first)) << c.name;
         EXPECT_EQ(outcome.middle, QString::fromLatin1(c.middle)) << c.name;
@@ -159,7 +160,8 @@ public:
         }
     }
     void grantAdministration() {
-        db_.exec(QStringLiteral("CREATE GLOBAL MAPPING EXTRATOS_TESTE_ADM USING PLUGIN SRP FROM USER ADM TO ROLE RDB$ADMIN"));
+        db_.exec(QStringLiteral("CREATE GLOBAL MAPPING EXTRATOS_TESTE_ADM USING PLUGIN SRP FROM USER ADM "
+                                "TO ROLE RDB$ADMIN"));
     }
 
 private:

@@ -86,7 +86,9 @@ TEST_F(ZVKUserExecute, ShowsTheDialogAndReturnsTheRecordsNames) {
         EXPECT_TRUE(user.senha().isEmpty()) << c.name << ": the typed password is not kept";
         const bool refusedAfterConfirm = c.confirm && !c.expected;
         ASSERT_EQ(dialogs.messages.size(), refusedAfterConfirm ? 1u : 0u) << c.name;
-        if (refusedAfterConfirm) EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Não foi possível conectar"));
+        if (refusedAfterConfirm) {
+            EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Não foi possível conectar"));
+        }
         dialogs.messages.clear();
         EXPECT_FALSE(anyLoginDialogLeft()) << c.name;
     }

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
 #include <stdexcept>
 
 namespace testsupport {
@@ -21,6 +23,15 @@ QString sourceDir() {
     const QString dir = qEnvironmentVariable("EXTRATOS_SOURCE_DIR");
     if (dir.isEmpty()) throw std::runtime_error("EXTRATOS_SOURCE_DIR is not set");
     return dir;
+}
+
+// The embedded engine keeps its lock files in /tmp/firebird, which the server package gives to
+// its own group: a user outside it gets a folder of its own, set before the engine first loads.
+void useWritableLockFolder() {
+    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK") || QFileInfo(QStringLiteral("/tmp/firebird")).isWritable()) return;
+    const QString folder = QDir::temp().filePath(QStringLiteral("firebird-lock-%1").arg(getuid()));
+    QDir().mkpath(folder);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
 }
 
 void execute(fb::Database& database, const QString& sql) {
@@ -62,6 +73,7 @@ TempDatabase::TempDatabase(const QString& server, const QString& user, const QSt
 
 void TempDatabase::create(Charset charset) {
     if (!dir_.isValid()) throw std::runtime_error("cannot make a temporary folder");
+    useWritableLockFolder();
     path_ = QDir(dir_.path()).filePath(QStringLiteral("extratos.fdb"));
     Status status;
     Ref<Firebird::IProvider> provider(master()->getDispatcher());

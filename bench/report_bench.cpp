@@ -1,0 +1,60 @@
+// Statement report of 10,000 entries over 60 dates: layout alone, and layout plus PDF painting.
+#include "report/page_painter.h"
+#include "report/statement_printing.h"
+
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+
+namespace {
+
+std::vector<StatementRow> statement(int count, int days) {
+    static const char* const situations[] = {"C", "D", "*", "D"};
+    std::vector<StatementRow> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        rows.push_back(
+            {QDate(2024, 1, 1).addDays(i * days / count), QStringLiteral("DOC-%1").arg(i, 6, 10, QChar(u'0')),
+             QStringLiteral("PAGAMENTO A FORNECEDOR %1").arg(i % 97), QStringLiteral("0001"), 1234.56 + i % 1000,
+             QString::fromLatin1(situations[i % 4]), i % 5 ? QStringLiteral("NÃO") : QStringLiteral("SIM")});
+    }
+    return rows;
+}
+
+TFormImprimir& openReport() {
+    static TFormImprimir form;
+    fillStatementReport(form, QDate(2024, 1, 1), QDate(2024, 2, 29), "1.000,00", "2.000,00", "300,00", true);
+    return form;
+}
+
+void BM_Layout(benchmark::State& state) {
+    const auto rows = statement(10000, 60);
+    TFormImprimir& form = openReport();
+    std::size_t pages = 0;
+    for (auto _ : state) pages = form.prepare(statementRows(rows)).pages.size();
+    state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_Layout)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutAndPdf(benchmark::State& state) {
+    const auto rows = statement(10000, 60);
+    TFormImprimir& form = openReport();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("extrato.pdf"));
+    for (auto _ : state) writeReportPdf(form, statementRows(rows), path);
+    state.counters["bytes"] = static_cast<double>(QFileInfo(path).size());
+}
+BENCHMARK(BM_LayoutAndPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

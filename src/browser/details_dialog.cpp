@@ -1,0 +1,142 @@
+// Places, fonts and keys of the details dialog; the note's limit holds for every way text gets in
+// (typing, pasting, dropping, undoing), since it watches the text rather than the keys.
+#include "browser/details_dialog.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace browser {
+namespace {
+
+QFont baseFont() {
+    QFont font(QStringLiteral("MS Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QFont boldFont() {
+    QFont font = baseFont();
+    font.setPixelSize(16);
+    font.setBold(true);
+    return font;
+}
+
+template <class W>
+W* place(W* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, int left) {
+    auto* pushButton = place(new QPushButton(text, parent), name, left, 183, 75, 25);
+    pushButton->setAutoDefault(false);
+    pushButton->setDefault(false);
+    return pushButton;
+}
+
+}  // namespace
+
+TFormDetalhes::TFormDetalhes(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FormDetalhes"));
+    setWindowTitle(QStringLiteral("Detalhes do Registro"));
+    setFont(baseFont());
+    setFixedSize(457, 215);
+
+    Label1 = place(new QLabel(QStringLiteral("Documento Localizado:"), this), "Label1", 8, 10, 189, 20);
+    Label1->setFont(boldFont());
+    CLocalizar = place(new QComboBox(this), "CLocalizar", 200, 7, 73, 28);
+    CLocalizar->setEditable(true);
+    CLocalizar->setFont(boldFont());
+    CLocalizar->addItems({QStringLiteral("SIM"), QStringLiteral("NÃO")});
+    // The list offers values; what is typed stays as typed, in its letter case.
+    CLocalizar->setInsertPolicy(QComboBox::NoInsert);
+    CLocalizar->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    Label2 = place(new QLabel(QStringLiteral("Observações:"), this), "Label2", 8, 39, 110, 20);
+    Label2->setFont(boldFont());
+    MObs = place(new QPlainTextEdit(this), "MObs", 8, 64, 440, 112);
+    MObs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MObs->setTabChangesFocus(true);
+    connect(MObs, &QPlainTextEdit::textChanged, this, &TFormDetalhes::keepNoteWithinLimit);
+    BtOk = button(this, "BtOk", QStringLiteral("OK"), 151);
+    BtCancelar = button(this, "BtCancelar", QStringLiteral("Cancelar"), 231);
+    connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtCancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(CLocalizar, MObs);
+    setTabOrder(MObs, BtOk);
+    setTabOrder(BtOk, BtCancelar);
+    CLocalizar->setFocus();
+}
+
+void TFormDetalhes::setNote(const QString& lines) {
+    unlimited_ = true;
+    MObs->setPlainText(lines);
+    unlimited_ = false;
+}
+
+int TFormDetalhes::noteLength() const {
+    const QTextDocument* document = MObs->document();
+    // characterCount() counts one separator per block break and one after the last block.
+    return document->characterCount() - 1 + document->blockCount() - 1;
+}
+
+void TFormDetalhes::keepNoteWithinLimit() {
+    const QString note = MObs->toPlainText();
+    int excess = noteLength() - kNoteMaxLength;
+    if (unlimited_ || excess <= 0) {
+        acceptedNote_ = note;
+        return;
+    }
+    // The added text lies between what the change left alone at both ends; the document's own
+    // change ranges are not reliable for this (a replacement may be reported as the whole rest).
+    const qsizetype shorter = std::min(note.size(), acceptedNote_.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && note[prefix] == acceptedNote_[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && note[note.size() - 1 - suffix] == acceptedNote_[acceptedNote_.size() - 1 - suffix])
+        ++suffix;
+    const qsizetype end = note.size() - suffix;
+    qsizetype cut = end;
+    while (cut > prefix && excess > 0) {
+        --cut;
+        excess -= note[cut] == u'\n' ? 2 : 1;
+    }
+    QTextCursor cursor(MObs->document());
+    cursor.setPosition(int(cut));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    unlimited_ = true;
+    cursor.removeSelectedText();
+    unlimited_ = false;
+    acceptedNote_ = MObs->toPlainText();
+}
+
+void TFormDetalhes::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFormDetalhes::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* display = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(display->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+}  // namespace browser

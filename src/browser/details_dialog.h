@@ -1,0 +1,45 @@
+// The entry details dialog: the located mark and the note of one statement entry.
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace browser {
+
+class TFormDetalhes : public QDialog {
+    Q_OBJECT
+public:
+    // The note's column width; each line break counts twice, as it is stored as CR LF.
+    static constexpr int kNoteMaxLength = 300;
+
+    explicit TFormDetalhes(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QComboBox* CLocalizar;
+    QLabel* Label2;
+    QPlainTextEdit* MObs;
+    QPushButton* BtOk;
+    QPushButton* BtCancelar;
+
+    // Shows a stored note as it is, even one over the limit: only what the user adds is cut.
+    void setNote(const QString& lines);
+    // The note's length as stored.
+    int noteLength() const;
+
+protected:
+    // Escape does not close the dialog; Enter reaches no default button.
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Cuts what the last change added, from its end, until the note fits.
+    void keepNoteWithinLimit();
+    QString acceptedNote_;  // the note before the change being checked
+    bool unlimited_ = false;
+};
+
+}  // namespace browser

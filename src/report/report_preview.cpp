@@ -1,0 +1,44 @@
+// Print preview over the page model; the preview, the printer and the PDF share one painting code.
+#include "report/report_preview.h"
+
+#include "platform/application.h"
+#include "report/page_painter.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QToolBar>
+
+namespace report {
+
+ReportPreview::ReportPreview(PageModel pages, QWidget* parent)
+    : pages_(std::move(pages)), printer_(QPrinter::HighResolution), dialog_(&printer_, parent) {
+    // The default printer, one copy (QPrinter's defaults), on the report's paper.
+    setUpPrinter(printer_, pages_);
+    printer_.setCopyCount(1);
+
+    QObject::connect(&dialog_, &QPrintPreviewDialog::paintRequested, &dialog_, [this](QPrinter* target) {
+        platform::guarded(&dialog_, [&] { paintPages(pages_, *target); });
+    });
+
+    if (QAction* fitWidth = dialog_.findChild<QAction*>(QStringLiteral("fitWidthAction"))) fitWidth->trigger();
+    if (QToolBar* toolbar = dialog_.findChild<QToolBar*>()) {
+        toolbar->addSeparator();
+        savePdf_ = toolbar->addAction(QStringLiteral("Salvar PDF..."));
+        savePdf_->setObjectName(QStringLiteral("SalvarPdf"));
+        savePdf_->setEnabled(!pages_.pages.empty());
+        QObject::connect(savePdf_, &QAction::triggered, &dialog_,
+                         [this] { platform::guarded(&dialog_, [this] { savePdf(); }); });
+    }
+    dialog_.setWindowState(Qt::WindowMaximized);
+}
+
+void ReportPreview::savePdf() {
+    QString path = QFileDialog::getSaveFileName(&dialog_, QStringLiteral("Salvar PDF"), QString(),
+                                                QStringLiteral("Arquivos PDF (*.pdf)"));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+    writePdf(pages_, path);
+}
+
+}  // namespace report

@@ -1,0 +1,35 @@
+// The print preview of laid-out pages: maximized, fitted to the page width, printing through the
+// preview's print dialog, with an action that saves the same pages as a PDF file.
+#pragma once
+
+#include "report/page_model.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+class QAction;
+class QWidget;
+
+namespace report {
+
+class ReportPreview {
+public:
+    ReportPreview(PageModel pages, QWidget* parent);
+
+    QPrintPreviewDialog& dialog() { return dialog_; }
+    QPrinter& printer() { return printer_; }
+    QAction* savePdfAction() const { return savePdf_; }
+
+    // Modal; returns when the user closes the preview or has printed.
+    int exec() { return dialog_.exec(); }
+
+private:
+    void savePdf();
+
+    PageModel pages_;
+    QPrinter printer_;
+    QPrintPreviewDialog dialog_;
+    QAction* savePdf_ = nullptr;
+};
+
+}  // namespace report

@@ -1,0 +1,21 @@
+// The run-time part of printing the statement: period, balances and band heights, the preview,
+// and the same pages as a PDF file.
+#pragma once
+
+#include "report/statement_report.h"
+
+#include <QDate>
+#include <QString>
+
+class QWidget;
+
+// The period line, the three figures of the balances panel as shown there, and whether the
+// daily subtotals and the summary print (only while that panel is open).
+void fillStatementReport(TFormImprimir& form, QDate from, QDate to, const QString& credito, const QString& debito,
+                         const QString& bloqueado, bool balancesOpen);
+
+// Lays out the report over the rows at once and opens the modal preview, from which the user
+// prints to the default printer or saves a PDF file.
+void previewReport(TFormImprimir& form, const StatementSource& rows, QWidget* parent);
+
+void writeReportPdf(TFormImprimir& form, const StatementSource& rows, const QString& path);

@@ -1,0 +1,353 @@
+// The details dialog: its keys and the note's limit, and Detalhes1Click writing the mark and note
+// of the current entry within its account, then rebuilding the list.
+#include "browser/details_dialog.h"
+#include "browser/radio_group.h"
+#include "statement_window.h"
+
+#include "firebird/query.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+using browser::TFormDetalhes;
+using browsertest::Entry;
+using browsertest::StoredMark;
+
+QDate march(int day) { return QDate(2024, 3, day); }
+
+// Line breaks as the Enter key.
+void type(QWidget* target, const QString& text) {
+    for (QChar c : text) {
+        if (c == u'\n') QTest::keyClick(target, Qt::Key_Return);
+        else QTest::keyClicks(target, QString(c));
+    }
+}
+
+TEST(DetailsDialog, EnterAndEscapeDoNotCloseIt) {
+    TFormDetalhes dialog;
+    dialog.show();
+    for (QWidget* focus : {static_cast<QWidget*>(dialog.CLocalizar), static_cast<QWidget*>(dialog.MObs),
+                           static_cast<QWidget*>(dialog.BtOk), static_cast<QWidget*>(dialog.BtCancelar)}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTest::keyClick(focus, Qt::Key_Enter);
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    // Enter in the note starts a new line.
+    EXPECT_EQ(dialog.MObs->toPlainText(), QStringLiteral("\n\n"));
+    EXPECT_FALSE(dialog.BtOk->isDefault());
+    EXPECT_FALSE(dialog.BtCancelar->isDefault());
+}
+
+TEST(DetailsDialog, ButtonsAndTitleBarCloseWithTheirResult) {
+    const struct {
+        const char* name;
+        std::function<void(TFormDetalhes&)> close;
+        int result;
+    } cases[] = {
+        {"OK", [](TFormDetalhes& d) { d.BtOk->click(); }, QDialog::Accepted},
+        {"Cancelar", [](TFormDetalhes& d) { d.BtCancelar->click(); }, QDialog::Rejected},
+        {"title bar", [](TFormDetalhes& d) { d.close(); }, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormDetalhes dialog;
+        dialog.show();
+        c.close(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), c.result);
+    }
+}
+
+TEST(DetailsDialog, TabGoesFromMarkToNoteToButtons) {
+    TFormDetalhes dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.CLocalizar->setFocus();
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order, (QStringList{"CLocalizar", "MObs", "BtOk", "BtCancelar", "CLocalizar"}));
+    EXPECT_EQ(dialog.MObs->toPlainText(), QString());
+}
+
+// Each line break counts twice: it is stored as CR LF, and the column holds 300 characters.
+TEST(DetailsDialog, NoteAcceptsAtMost300StoredCharacters) {
+    const QString clip = QStringLiteral("abcdefghij");
+    const struct {
+        const char* name;
+        QString before;
+        std::function<void(TFormDetalhes&)> add;
+        QString after;
+    } cases[] = {
+        {"typing up to the limit", QString(299, u'x'), [](TFormDetalhes& d) { type(d.MObs, "yz"); }, QString(299, u'x') + "y"},
+        {"Enter needs two places", QString(299, u'x'), [](TFormDetalhes& d) { type(d.MObs, "\n"); }, QString(299, u'x')},
+        {"Enter in the last two", QString(298, u'x'), [](TFormDetalhes& d) { type(d.MObs, "\nz"); }, QString(298, u'x') + "\n"},
+        {"typing over a full note", QString(150, u'x') + "\n" + QString(148, u'x'),
+         [](TFormDetalhes& d) { type(d.MObs, "y"); }, QString(150, u'x') + "\n" + QString(148, u'x')},
+        {"pasting keeps what fits", QString(295, u'x'),
+         [&](TFormDetalhes& d) {
+             QApplication::clipboard()->setText(clip);
+             d.MObs->paste();
+         },
+         QString(295, u'x') + "abcde"},
+        {"pasting lines", QString(296, u'x'),
+         [](TFormDetalhes& d) { d.MObs->insertPlainText(QStringLiteral("a\nb\nc")); }, QString(296, u'x') + "a\nb"},
+        {"pasting over a selection", QString(300, u'x'),
+         [&](TFormDetalhes& d) {
+             QTextCursor cursor = d.MObs->textCursor();
+             cursor.setPosition(0);
+             cursor.setPosition(4, QTextCursor::KeepAnchor);
+             d.MObs->setTextCursor(cursor);
+             QApplication::clipboard()->setText(clip);
+             d.MObs->paste();
+         },
+         "abcd" + QString(296, u'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormDetalhes dialog;
+        dialog.setNote(c.before);
+        dialog.MObs->moveCursor(QTextCursor::End);
+        c.add(dialog);
+        EXPECT_EQ(dialog.MObs->toPlainText().toStdString(), c.after.toStdString());
+        EXPECT_LE(dialog.noteLength(), TFormDetalhes::kNoteMaxLength);
+    }
+}
+
+TEST(DetailsDialog, StoredNoteOverTheLimitIsShownWhole) {
+    const QString note = QString(200, u'x') + "\n" + QString(110, u'y');
+    TFormDetalhes dialog;
+    dialog.setNote(note);
+    EXPECT_EQ(dialog.MObs->toPlainText(), note);
+}
+
+class DetailsTest : public browsertest::StatementWindowTest {
+protected:
+    // Ordered in the list by date, then history.
+    void SetUp() override {
+        insert({{march(4), "00000000000012345", "DEPOSITO", 150.5},
+                {march(5), "00000000000000002", "CHEQUE", 40, "D", "0102", "0001", "12345-6", "NÃO", "antiga\r\nnota"},
+                {march(6), "00000000000000003", "TARIFA", 10, "D", "0103"},
+                {march(7), "00000000000000004", "TED", 99, "C"}});
+    }
+
+    // Answers the next dialog: checks what it shows, sets the mark and the note, ends with `result`.
+    void answerDetails(const QString& located, const QString& note, int result = QDialog::Accepted,
+                       QString* shownMark = nullptr, QString* shownNote = nullptr) {
+        dialogs.answerModal([=](QDialog& dialog) {
+            auto& details = dynamic_cast<TFormDetalhes&>(dialog);
+            if (shownMark) *shownMark = details.CLocalizar->currentText();
+            if (shownNote) *shownNote = details.MObs->toPlainText();
+            details.CLocalizar->setEditText(located);
+            details.MObs->setPlainText(note);
+            return result;
+        });
+    }
+
+    // The list was rebuilt when it shows an entry committed after it was opened.
+    void insertLateEntry() { insert({{march(20), "00000000000000099", "ZZ TARDIO"}}); }
+
+    // The rows stored before the late entry are unchanged.
+    void expectUnchanged(const std::vector<StoredMark>& before) {
+        const std::vector<StoredMark> after = storedMarks();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(std::vector<StoredMark>(after.begin(), after.end() - 1), before);
+    }
+};
+
+TEST_F(DetailsTest, DialogShowsTheCurrentRow) {
+    openWindow(march(1), march(31));
+    const struct {
+        const char* name;
+        int row;
+        QString mark;
+        QString note;
+    } cases[] = {
+        {"note of two lines", 1, "NÃO", "antiga\nnota"},
+        {"null note", 0, "NÃO", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Qry_Extratos->moveTo(c.row);
+        QString mark, note;
+        answerDetails({}, {}, QDialog::Rejected, &mark, &note);
+        window->Detalhes1->trigger();
+        EXPECT_EQ(mark, c.mark);
+        EXPECT_EQ(note, c.note);
+    }
+}
+
+TEST_F(DetailsTest, CancelOrTitleBarWritesNothingAndKeepsTheList) {
+    openWindow(march(1), march(31));
+    const std::vector<StoredMark> before = storedMarks();
+    insertLateEntry();
+    const struct {
+        const char* name;
+        std::function<void(TFormDetalhes&)> close;
+    } cases[] = {
+        {"Cancelar", [](TFormDetalhes& d) { d.BtCancelar->click(); }},
+        {"title bar", [](TFormDetalhes& d) { d.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Qry_Extratos->moveTo(2);
+        dialogs.answerModal([&](QDialog& dialog) {
+            auto& details = dynamic_cast<TFormDetalhes&>(dialog);
+            details.show();
+            details.CLocalizar->setEditText(QStringLiteral("SIM"));
+            details.MObs->setPlainText(QStringLiteral("nota"));
+            c.close(details);
+            return details.result();
+        });
+        window->Detalhes1->trigger();
+        EXPECT_EQ(currentRow(), 2);
+        EXPECT_EQ(gridCurrentRow(), 2);
+        EXPECT_EQ(listDocuments().size(), 4);
+    }
+    expectUnchanged(before);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(DetailsTest, OkWritesBothValuesTrimmedAndRebuildsTheList) {
+    insert({{march(9), "00000000000000005", "ZZ ULTIMO", 5, "C", "0109", "0001", "12345-6", "NÃO",
+             " \r\n\tprimeira linha\r\n\r\n  segunda \r\n \r\n"}});
+    openWindow(march(1), march(31));
+    insertLateEntry();
+    window->Qry_Extratos->moveTo(4);
+    QString shownNote;
+    dialogs.answerModal([&](QDialog& dialog) {
+        shownNote = dynamic_cast<TFormDetalhes&>(dialog).MObs->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    window->Detalhes1->trigger();
+
+    EXPECT_EQ(shownNote, QStringLiteral(" \n\tprimeira linha\n\n  segunda \n \n"));
+    const std::vector<StoredMark> marks = storedMarks();
+    EXPECT_EQ(marks[4], (StoredMark{QStringLiteral("NÃO"), QStringLiteral("primeira linha\r\n\r\n  segunda")}));
+    EXPECT_EQ(currentRow(), 0);
+    EXPECT_EQ(gridCurrentRow(), 0);
+    EXPECT_TRUE(listDocuments().contains(QStringLiteral("00000000000000099")));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(DetailsTest, OkDropsTheAmountOfTheSearchByValue) {
+    openWindow(march(1), march(31));
+    dialogs.answerInput(QStringLiteral("150,50"));
+    window->Button2->click();
+    ASSERT_EQ(listDocuments(), QStringList{"00000000000012345"});
+    answerDetails(QStringLiteral("SIM"), QStringLiteral("conferido"));
+    window->Detalhes1->trigger();
+    EXPECT_EQ(listDocuments().size(), 4);
+    EXPECT_EQ(storedMarks()[0], (StoredMark{QStringLiteral("SIM"), QStringLiteral("conferido")}));
+}
+
+TEST_F(DetailsTest, TypedMarkIsStoredAsTypedAndOnlySimCountsAsLocated) {
+    openWindow(march(1), march(31));
+    const struct {
+        const char* name;
+        QString typed;
+        bool located;
+    } cases[] = {
+        {"lower case", "sim", false},
+        {"other word", "OK", false},
+        {"empty", "", false},
+        {"listed SIM", "SIM", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->RSituacao->setItemIndex(0);
+        window->ApplyFilter({});
+        window->Qry_Extratos->moveTo(3);
+        answerDetails(c.typed, {});
+        window->Detalhes1->trigger();
+        EXPECT_EQ(storedMarks()[3].localizado, c.typed);
+        window->RSituacao->setItemIndex(4);
+        window->ApplyFilter({});
+        EXPECT_EQ(listDocuments().contains(QStringLiteral("00000000000000004")), c.located);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(DetailsTest, EmptyListOpensEmptyAndChangesNoRow) {
+    const std::vector<StoredMark> before = storedMarks();
+    openWindow(QDate(2030, 1, 1), QDate(2030, 1, 31));
+    ASSERT_EQ(currentRow(), -1);
+    QString mark, note;
+    answerDetails(QStringLiteral("SIM"), QStringLiteral("nada"), QDialog::Accepted, &mark, &note);
+    window->Detalhes1->trigger();
+    EXPECT_EQ(mark, QString());
+    EXPECT_EQ(note, QString());
+    EXPECT_EQ(storedMarks(), before);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(DetailsWithoutEntries, NoAccountTabOpensEmptyAndChangesNothing) {
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::TempDatabase db;
+    browser::TFormPrincipal window;
+    db.connect(window.AIBZVK);
+    window.FillAccounts();
+    window.ApplyFilter({});
+    QString mark = "?";
+    dialogs.answerModal([&](QDialog& dialog) {
+        auto& details = dynamic_cast<TFormDetalhes&>(dialog);
+        mark = details.CLocalizar->currentText();
+        details.CLocalizar->setEditText(QStringLiteral("SIM"));
+        return int(QDialog::Accepted);
+    });
+    window.Detalhes1->trigger();
+    EXPECT_EQ(mark, QString());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(DetailsTest, FailingUpdateReachesTheExceptionPathAndCommitsNothing) {
+    openWindow(march(1), march(31));
+    const std::vector<StoredMark> before = storedMarks();
+    insertLateEntry();
+    window->Qry_Extratos->moveTo(1);
+    answerDetails(QStringLiteral("TALVEZ"), QStringLiteral("não cabe"));
+    window->Detalhes1->trigger();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(listDocuments().size(), 4);
+    EXPECT_TRUE(window->Tr_Geral.active());
+    expectUnchanged(before);
+}
+
+TEST_F(DetailsTest, EntriesSharingTheFiveValuesAreUpdatedOnlyInTheirAccount) {
+    // Same date, AGO, document, history and situation as the TARIFA entry, another amount.
+    insert({{march(6), "00000000000000003", "TARIFA", 25, "D", "0103"},
+            {march(6), "00000000000000003", "TARIFA", 10, "D", "0103", "0002", "777-0"}});
+    openWindow(march(1), march(31));
+    ASSERT_EQ(window->TabConta->tabText(window->TabConta->currentIndex()), browsertest::kAccount);
+    window->Qry_Extratos->moveTo(2);
+    answerDetails(QStringLiteral("SIM"), QStringLiteral("tarifa conferida"));
+    window->Detalhes1->trigger();
+
+    const StoredMark marked{QStringLiteral("SIM"), QStringLiteral("tarifa conferida")};
+    const std::vector<StoredMark> marks = storedMarks();
+    ASSERT_EQ(marks.size(), 6u);
+    // Account 0001 by date: DEPOSITO, CHEQUE, TARIFA 10, TARIFA 25, TED; then account 0002's TARIFA.
+    EXPECT_EQ(marks[2], marked);
+    EXPECT_EQ(marks[3], marked);
+    EXPECT_EQ(marks[5], (StoredMark{QStringLiteral("NÃO"), QVariant()}));
+    EXPECT_EQ(marks[1].localizado, QStringLiteral("NÃO"));
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The statement list follows the filter controls: account tab, period, history, situation and
+// the amount of a search, through the controls' own signals on an embedded database.
+#include "statement_window.h"
+
+#include "browser/radio_group.h"
+#include "browser/statement_columns.h"
+#include "firebird/query.h"
+#include "platform/application.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <ostream>
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using browsertest::Entry;
+using browsertest::kAccount;
+using browsertest::kOtherAccount;
+
+QDate march(int day) { return QDate(2024, 3, day); }
+
+const QString kApostropheAccount = QStringLiteral("00'1 - 5");
+
+class FilterTest : public browsertest::StatementWindowTest {
+protected:
+    // The list of kAccount from 3 to 5 March, by date then history: 7 3 2 6 5 4 1.
+    void SetUp() override {
+        const QVariant located = QStringLiteral("SIM");
+        insert({{march(5), "1", "TARIFA", 3, "D"},
+                {march(3), "2", "DEPOSITO", 150.5, "C"},
+                {march(3), "3", "CHEQUE", 40, "D", "0101", "0001", "12345-6", located},
+                {march(4), "4", "DEPOSITO", 75, "*"},
+                {march(4), "5", "D'AVILA PAGTO", 150.5, "C", "0101", "0001", "12345-6", located},
+                {march(4), "6", "BLOQ", 20, "*", "0101", "0001", "12345-6", located},
+                {march(3), "7", "ABERTURA", 1, "X"},
+                {march(3), "8", "DEPOSITO", 150.5, "C", "0101", "0002", "777-0"},
+                {march(3), "9", "D'AVILA PAGTO", 12, "D", "0101", "0002", "777-0"},
+                {march(3), "10", "TED", 5, "C", "0101", "00'1", "5"},
+                {march(2), "11", "DEPOSITO", 150.5, "C"},
+                {march(6), "12", "DEPOSITO", 150.5, "C"}});
+        openWindow(march(3), march(5));
+        window->FillHistories();
+        window->show();
+        selectTab(kAccount);
+    }
+
+    // The DOCUMENTO column as the grid shows it.
+    QStringList gridDocuments() const {
+        const QAbstractItemModel* model = window->RxDBGrid1->model();
+        QStringList documents;
+        for (int row = 0; row < model->rowCount(); ++row)
+            documents << model->index(row, browser::ColDocumento).data().toString();
+        return documents;
+    }
+
+    void selectTab(const QString& key) {
+        for (int i = 0; i < window->TabConta->count(); ++i)
+            if (window->TabConta->tabText(i) == key) window->TabConta->setCurrentIndex(i);
+        ASSERT_EQ(window->TabConta->tabText(window->TabConta->currentIndex()), key);
+    }
+    // As the user's pick in the drop-down list.
+    void chooseHistory(const QString& history) {
+        const int index = window->CAgrupamento->findText(history);
+        ASSERT_GE(index, 0) << history.toStdString();
+        window->CAgrupamento->setCurrentIndex(index);
+        emit window->CAgrupamento->activated(index);
+    }
+    void clickSituation(const QString& item) {
+        for (QRadioButton* button : window->RSituacao->findChildren<QRadioButton*>())
+            if (button->text() == item) {
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                return;
+            }
+        FAIL() << "no situation " << item.toStdString();
+    }
+};
+
+TEST_F(FilterTest, SituationsAndHistoriesNarrowTheListOrderedByDateThenHistory) {
+    const struct {
+        const char* situation;
+        const char* history;
+        QStringList documents;
+    } cases[] = {
+        {"Todas", "Todos", {"7", "3", "2", "6", "5", "4", "1"}},
+        {"Crédito", "Todos", {"2", "5"}},
+        {"Débito", "Todos", {"3", "1"}},
+        {"Bloqueado", "Todos", {"6", "4"}},
+        // Located entries of any situation.
+        {"Localizados", "Todos", {"3", "6", "5"}},
+        {"Todas", "DEPOSITO", {"2", "4"}},
+        {"Bloqueado", "DEPOSITO", {"4"}},
+        {"Todas", "D'AVILA PAGTO", {"5"}},
+        {"Localizados", "D'AVILA PAGTO", {"5"}},
+        {"Débito", "D'AVILA PAGTO", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.situation) + " / " + c.history);
+        chooseHistory(QString::fromUtf8(c.history));
+        clickSituation(QString::fromUtf8(c.situation));
+        EXPECT_EQ(gridDocuments(), c.documents);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FilterTest, ThePeriodIncludesBothEndsAndIsEmptyWhenReversed) {
+    const struct {
+        QDate from, to;
+        QStringList documents;
+    } cases[] = {
+        {march(4), march(4), {"6", "5", "4"}},
+        {march(2), march(3), {"11", "7", "3", "2"}},
+        {march(5), march(6), {"1", "12"}},
+        {march(6), march(5), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString() + " .. " + c.to.toString(Qt::ISODate).toStdString());
+        window->Data1->setDate(c.from);
+        window->Data2->setDate(c.to);
+        EXPECT_EQ(gridDocuments(), c.documents);
+        EXPECT_TRUE(window->Qry_Extratos->isOpen());
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FilterTest, EveryAccountHasItsTabEvenWithAnApostropheInItsKey) {
+    ASSERT_EQ(window->TabConta->count(), 3);
+    const struct {
+        QString account;
+        QStringList documents;
+    } cases[] = {
+        {kApostropheAccount, {"10"}},
+        {kOtherAccount, {"9", "8"}},
+        {kAccount, {"7", "3", "2", "6", "5", "4", "1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account.toStdString());
+        selectTab(c.account);
+        EXPECT_EQ(gridDocuments(), c.documents);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FilterTest, ChangingTheTabKeepsPeriodHistoryAndSituation) {
+    window->Data1->setDate(march(3));
+    window->Data2->setDate(march(3));
+    chooseHistory(QStringLiteral("DEPOSITO"));
+    clickSituation(QStringLiteral("Crédito"));
+    ASSERT_EQ(gridDocuments(), QStringList{"2"});
+
+    selectTab(kOtherAccount);
+    EXPECT_EQ(gridDocuments(), QStringList{"8"});
+    EXPECT_EQ(window->Data1->date(), march(3));
+    EXPECT_EQ(window->Data2->date(), march(3));
+    EXPECT_EQ(window->CAgrupamento->currentText(), QStringLiteral("DEPOSITO"));
+    EXPECT_EQ(window->RSituacao->itemIndex(), 1);
+
+    selectTab(kAccount);
+    EXPECT_EQ(gridDocuments(), QStringList{"2"});
+}
+
+TEST_F(FilterTest, AnAmountWithADecimalPointListsThatAmount) {
+    const struct {
+        const char* amount;
+        QStringList documents;
+    } cases[] = {
+        {"150.5", {"2", "5"}}, {"150.50", {"2", "5"}}, {"75", {"4"}}, {"75.", {"4"}}, {"150", {}}, {"", {"7", "3", "2", "6", "5", "4", "1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        window->ApplyFilter(QString::fromLatin1(c.amount));
+        EXPECT_EQ(gridDocuments(), c.documents);
+    }
+}
+
+TEST_F(FilterTest, AnAmountThatIsNoNumberEmptiesTheListUntilTheNextChange) {
+    for (const char* amount : {"1.234.50", "150,50", "1e2", "abc", " 150.5", "150.5.", "-"}) {
+        SCOPED_TRACE(amount);
+        dialogs.messages.clear();
+        ASSERT_EQ(gridDocuments().size(), 7);
+        platform::guarded(window.get(), [&] { window->ApplyFilter(QString::fromLatin1(amount)); });
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text.section(QStringLiteral("\n\n"), 0, 0),
+                  QStringLiteral("Valor inválido \"%1\": informe o valor no formato 99999.99 (ponto como separador "
+                                 "decimal, sem separador de milhar).")
+                      .arg(QString::fromLatin1(amount)));
+        EXPECT_FALSE(window->Qry_Extratos->isOpen());
+        EXPECT_TRUE(gridDocuments().isEmpty());
+        // Any filter control brings the list back.
+        clickSituation(QStringLiteral("Todas"));
+    }
+}
+
+TEST_F(FilterTest, TheGridFollowsEveryFilterControl) {
+    window->Data1->setDate(march(4));
+    EXPECT_EQ(gridDocuments(), (QStringList{"6", "5", "4", "1"}));
+    window->Data2->setDate(march(4));
+    EXPECT_EQ(gridDocuments(), (QStringList{"6", "5", "4"}));
+    chooseHistory(QStringLiteral("DEPOSITO"));
+    EXPECT_EQ(gridDocuments(), QStringList{"4"});
+    clickSituation(QStringLiteral("Crédito"));
+    EXPECT_TRUE(gridDocuments().isEmpty());
+    chooseHistory(QStringLiteral("Todos"));
+    EXPECT_EQ(gridDocuments(), QStringList{"5"});
+    selectTab(kOtherAccount);
+    EXPECT_TRUE(gridDocuments().isEmpty());
+    window->Data1->setDate(march(3));
+    EXPECT_EQ(gridDocuments(), QStringList{"8"});
+    // The first row of each new list is the current one.
+    EXPECT_EQ(currentRow(), 0);
+    EXPECT_EQ(gridCurrentRow(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+}  // namespace

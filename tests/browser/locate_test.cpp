@@ -1,0 +1,170 @@
+// Locating a document in the list and listing the entries of one amount, through the buttons of
+// the main window.
+#include "statement_window.h"
+
+#include "browser/radio_group.h"
+#include "firebird/query.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using browsertest::Entry;
+
+QDate march(int day) { return QDate(2024, 3, day); }
+
+const QString kNotFound = QStringLiteral("Documento não encontrado.");
+
+class LocateTest : public browsertest::StatementWindowTest {
+protected:
+    // Ordered in the list by date, then history.
+    void SetUp() override {
+        insert({{march(1), "ABC00000000000001", "ABERTURA", 150.5},
+                {march(2), "00000000000012345", "CHEQUE", 40, "D"},
+                {march(3), "12345678901234567", "DEPOSITO", 150.5},
+                {march(4), "00000000000012345", "DEPOSITO", 75},
+                {march(5), "00000000000000000", "TARIFA", 3, "D"},
+                {march(6), "00000000000077777  ", "TED", 1234.5},
+                {march(7), "00000000000099999", "TED", 150.5, "C", "0101", "0002", "777-0"},
+                {QDate(2024, 4, 1), "00000000000055555", "TED", 150.5}});
+        openWindow(march(1), march(31));
+    }
+
+    // Clicks "Localizar Documento na Lista" with the second DEPOSITO 12345 current.
+    void locate(const QString& typed) {
+        window->Qry_Extratos->moveTo(3);
+        dialogs.answerInput(typed);
+        window->SpeedButton2->click();
+    }
+
+    void searchByValue(const QString& typed) {
+        dialogs.answerInput(typed);
+        window->Button2->click();
+    }
+};
+
+TEST_F(LocateTest, DocumentKeyIsTheTypedTextWithLeadingZeros) {
+    const struct {
+        const char* name;
+        QString typed;
+        int row;  // -1: not found
+    } cases[] = {
+        {"five digits get twelve zeros; the first in list order of two", "12345", 1},
+        {"seventeen characters used as they are", "12345678901234567", 2},
+        {"eighteen cut to seventeen", "123456789012345678", 2},
+        {"empty gives seventeen zeros", "", 4},
+        {"letter case as stored", "ABC00000000000001", 0},
+        {"letter case matters", "abc00000000000001", -1},
+        {"trailing blanks of the stored document ignored", "77777", 5},
+        {"the whole value must match", "1234", -1},
+        {"another account is not searched", "99999", -1},
+        {"another period is not searched", "55555", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        locate(c.typed);
+        const int expected = c.row < 0 ? 0 : c.row;
+        EXPECT_EQ(currentRow(), expected);
+        EXPECT_EQ(gridCurrentRow(), expected);
+        if (c.row < 0) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Information);
+            EXPECT_EQ(dialogs.messages[0].text, kNotFound);
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty());
+        }
+    }
+    EXPECT_EQ(dialogs.inputCaptions.front(), QStringLiteral("Localizar Documento"));
+    EXPECT_EQ(dialogs.inputPrompts.front(), QStringLiteral("Especifique um documento"));
+}
+
+TEST_F(LocateTest, DocumentHiddenBySituationIsNotFound) {
+    window->RSituacao->setItemIndex(1);  // Crédito
+    window->ApplyFilter({});
+    locate(QStringLiteral("00000000000000000"));  // the TARIFA debit
+    EXPECT_EQ(currentRow(), 0);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, kNotFound);
+}
+
+TEST_F(LocateTest, CancelledSearchMovesNothing) {
+    window->Qry_Extratos->moveTo(3);
+    dialogs.cancelInput();
+    window->SpeedButton2->click();
+    dialogs.cancelInput();
+    window->Button2->click();
+    EXPECT_EQ(currentRow(), 3);
+    EXPECT_EQ(gridCurrentRow(), 3);
+    EXPECT_EQ(listDocuments().size(), 6);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(LocateTest, SearchByValueListsTheEntriesOfThatAmount) {
+    const struct {
+        const char* name;
+        QString typed;
+        std::vector<double> amounts;
+    } cases[] = {
+        {"decimal comma", "150,50", {150.5, 150.5}},
+        {"decimal point", "40.00", {40}},
+        {"empty lists every amount", "", {150.5, 40, 150.5, 75, 3, 1234.5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        searchByValue(c.typed);
+        EXPECT_EQ(listAmounts(), c.amounts);
+        EXPECT_EQ(currentRow(), 0);
+    }
+    EXPECT_EQ(dialogs.inputCaptions.front(), QStringLiteral("Localizar"));
+    EXPECT_EQ(dialogs.inputPrompts.front(), QStringLiteral("Especifique o Valor: (Formato: 99999.99)"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(LocateTest, AmountWithThousandsSeparatorsReachesTheExceptionPath) {
+    searchByValue(QStringLiteral("1.234,50"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    // The message names the text as the filter received it: every comma a point.
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("1.234.50"))) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("99999.99"))) << dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(window->Qry_Extratos->isOpen());
+}
+
+TEST_F(LocateTest, NextFilterChangeDropsTheAmount) {
+    searchByValue(QStringLiteral("150,50"));
+    ASSERT_EQ(listAmounts().size(), 2u);
+    window->Data1->setDate(march(2));
+    EXPECT_EQ(listAmounts(), (std::vector<double>{40, 150.5, 75, 3, 1234.5}));
+}
+
+class LocateLongListTest : public browsertest::StatementWindowTest {};
+
+TEST_F(LocateLongListTest, DocumentBeyondTheFirstChunkIsFound) {
+    db.exec(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+        "  WHILE (i < 2500) DO BEGIN\n"
+        "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
+        "    VALUES (DATE '2024-03-01' + :i / 100, '0101', LPAD(:i, 17, '0'), 'H' || LPAD(:i, 5, '0'), 1, 'C', 'NÃO',\n"
+        "            '0001', '12345-6');\n"
+        "    i = i + 1;\n"
+        "  END\n"
+        "END"));
+    openWindow(march(1), march(31));
+    ASSERT_EQ(window->Qry_Extratos->rowCount(), 1000);
+    dialogs.answerInput(QStringLiteral("2400"));
+    window->SpeedButton2->click();
+    EXPECT_EQ(currentRow(), 2400);
+    EXPECT_EQ(gridCurrentRow(), 2400);
+    EXPECT_TRUE(dialogs.messages.empty());
+    // A document that is not there reads the rest once, and leaves the first row current.
+    dialogs.answerInput(QStringLiteral("2500"));
+    window->SpeedButton2->click();
+    EXPECT_EQ(window->Qry_Extratos->rowCount(), 2500);
+    EXPECT_EQ(currentRow(), 0);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, kNotFound);
+}
+
+}  // namespace

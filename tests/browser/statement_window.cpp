@@ -1,0 +1,82 @@
+// Writes and reads the fixtures with the module's own database layer.
+#include "statement_window.h"
+
+#include "firebird/query.h"
+
+#include <QDateEdit>
+#include <QTableView>
+
+namespace browsertest {
+
+void StatementWindowTest::insert(const std::vector<Entry>& entries) {
+    fb::Database database;
+    db.connect(database);
+    fb::Transaction transaction(database);
+    fb::Query query(database, transaction);
+    transaction.start();
+    query.setSql({QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA, OBS)"),
+                  QStringLiteral("VALUES (:DATA, :AGO, :DOC, :HIST, :VALOR, :SIT, :LOC, :AG, :CONTA, :OBS)")});
+    for (const Entry& entry : entries) {
+        query.setParam(QStringLiteral("DATA"), entry.data);
+        query.setParam(QStringLiteral("AGO"), entry.ago);
+        query.setParam(QStringLiteral("DOC"), entry.documento);
+        query.setParam(QStringLiteral("HIST"), entry.historico);
+        query.setParam(QStringLiteral("VALOR"), entry.valor);
+        query.setParam(QStringLiteral("SIT"), entry.situacao);
+        query.setParam(QStringLiteral("LOC"), entry.localizado);
+        query.setParam(QStringLiteral("AG"), entry.ag);
+        query.setParam(QStringLiteral("CONTA"), entry.conta);
+        query.setParam(QStringLiteral("OBS"), entry.obs);
+        query.execSql();
+    }
+    transaction.commit();
+}
+
+void StatementWindowTest::openWindow(QDate from, QDate to) {
+    window = std::make_unique<browser::TFormPrincipal>();
+    window->Data1->setDate(from);
+    window->Data2->setDate(to);
+    db.connect(window->AIBZVK);
+    window->FillAccounts();
+    window->ApplyFilter({});
+}
+
+std::vector<StoredMark> StatementWindowTest::storedMarks() {
+    fb::Database database;
+    db.connect(database);
+    fb::Transaction transaction(database);
+    fb::Query query(database, transaction);
+    transaction.start();
+    query.setSql({QStringLiteral("SELECT LOCALIZADO, OBS FROM EXTRATOS ORDER BY AG, CONTA, DATA, HISTORICO, DOCUMENTO, VALOR")});
+    query.open();
+    std::vector<StoredMark> marks;
+    for (bool more = query.first(); more; more = query.next())
+        marks.push_back({query.value(query.currentRow(), 0), query.value(query.currentRow(), 1)});
+    return marks;
+}
+
+QStringList StatementWindowTest::listDocuments() {
+    fb::Query& list = *window->Qry_Extratos;
+    while (list.fetchMore()) {
+    }
+    const int column = list.columnIndex(QStringLiteral("DOCUMENTO"));
+    QStringList documents;
+    for (int row = 0; row < list.rowCount(); ++row) documents << list.value(row, column).toString();
+    return documents;
+}
+
+std::vector<double> StatementWindowTest::listAmounts() {
+    fb::Query& list = *window->Qry_Extratos;
+    while (list.fetchMore()) {
+    }
+    const int column = list.columnIndex(QStringLiteral("VALOR"));
+    std::vector<double> amounts;
+    for (int row = 0; row < list.rowCount(); ++row) amounts.push_back(list.value(row, column).toDouble());
+    return amounts;
+}
+
+int StatementWindowTest::currentRow() const { return window->Qry_Extratos->currentRow(); }
+
+int StatementWindowTest::gridCurrentRow() const { return window->RxDBGrid1->currentIndex().row(); }
+
+}  // namespace browsertest

@@ -1,0 +1,70 @@
+// A main window connected to a fresh embedded database holding a few statement entries written in
+// code, with its dialogs answered by the test.
+#pragma once
+
+#include "browser/main_window.h"
+#include "firebird/database.h"
+#include "firebird/transaction.h"
+#include "scripted_dialogs.h"
+#include "temp_database.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace browsertest {
+
+inline const QString kAccount = QStringLiteral("0001 - 12345-6");  // AG 0001, CONTA 12345-6
+inline const QString kOtherAccount = QStringLiteral("0002 - 777-0");
+
+struct Entry {
+    QDate data;
+    QString documento;
+    QString historico;
+    double valor = 10;
+    QString situacao = QStringLiteral("C");
+    QString ago = QStringLiteral("0101");
+    QString ag = QStringLiteral("0001");
+    QString conta = QStringLiteral("12345-6");
+    QVariant localizado = QStringLiteral("NÃO");
+    QVariant obs;  // null unless given
+};
+
+// One stored row's edited columns, read on a connection of its own.
+struct StoredMark {
+    QVariant localizado;
+    QVariant obs;
+    bool operator==(const StoredMark&) const = default;
+};
+
+inline void PrintTo(const StoredMark& mark, std::ostream* out) {
+    *out << '{' << (mark.localizado.isNull() ? "null" : mark.localizado.toString().toStdString()) << ", "
+         << (mark.obs.isNull() ? "null" : '"' + mark.obs.toString().toStdString() + '"') << '}';
+}
+
+class StatementWindowTest : public testing::Test {
+protected:
+    // Inserted with bound values on a connection of their own, and committed.
+    void insert(const std::vector<Entry>& entries);
+    // Sets the period, connects the window, fills the tabs and runs the filter.
+    void openWindow(QDate from, QDate to);
+
+    // LOCALIZADO and OBS of every row of the table, ordered by account, date, history, document
+    // and amount.
+    std::vector<StoredMark> storedMarks();
+    // The DOCUMENTO and VALOR of every row of the list, in list order (fetches all).
+    QStringList listDocuments();
+    std::vector<double> listAmounts();
+    int currentRow() const;      // of the list's query
+    int gridCurrentRow() const;  // of the grid
+
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::TempDatabase db;
+    std::unique_ptr<browser::TFormPrincipal> window;
+};
+
+}  // namespace browsertest

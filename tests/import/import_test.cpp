@@ -1,0 +1,472 @@
+// The statement import through the main window's "Importar" and "Limpar" buttons, on embedded
+// databases: what is stored, what is skipped, what a bad file leaves behind.
+#include "scripted_dialogs.h"
+#include "temp_database.h"
+
+#include "browser/main_window.h"
+#include "firebird/database.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+#include "platform/win1252.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using platform::MessageKind;
+
+const QString kDone = QStringLiteral("Importação Concluída.");
+const QDate kDay(2024, 3, 12);
+
+// One line of a bank file; the defaults make an ordinary debit of account "0001 - 12345-6".
+struct Line {
+    QString documento = QStringLiteral("1");
+    QString historico = QStringLiteral("TARIFA");
+    qint64 cents = 1000;
+    QString situacao = QStringLiteral("D");
+    QDate data = kDay;
+    QString ago = QStringLiteral("0101");
+    QString ag = QStringLiteral("0001");
+    QString conta = QStringLiteral("12345-6");
+};
+
+QString text(const Line& line) {
+    const QString x = QStringLiteral("x");
+    return QStringList{line.ag,        line.conta, x, line.data.toString(QStringLiteral("ddMMyyyy")),      x, line.ago, x,
+                       line.documento, x,          line.historico, QString::number(line.cents).rightJustified(17, u'0'),
+                       line.situacao}
+        .join(u';');
+}
+
+// Windows-1252 lines ended by CR LF, as the bank writes them.
+QByteArray bbt(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += platform::toWin1252(line) + "\r\n";
+    return bytes;
+}
+
+class Import : public testing::Test {
+protected:
+    // The window as the start-up leaves it, with the period chosen by the user.
+    void openWindow(QDate from = kDay, QDate to = kDay) {
+        window = std::make_unique<browser::TFormPrincipal>();
+        window->Data1->setDate(from);
+        window->Data2->setDate(to);
+        db.connect(window->AIBZVK);
+        window->FillHistories();
+        window->FillAccounts();
+        window->ApplyFilter({});
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = QDir(files.path()).filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << name.toStdString();
+        return path;
+    }
+
+    // Answers the open dialog with the file and presses "Importar".
+    void importFile(const QString& path) {
+        dialogs.answerOpenFile(path);
+        window->BtImportar->click();
+    }
+    void importLines(const QStringList& lines, const QString& name = QStringLiteral("extrato.bbt")) {
+        importFile(writeFile(name, bbt(lines)));
+    }
+
+    QStringList messageTexts() const {
+        QStringList texts;
+        for (const auto& message : dialogs.messages) texts << message.text;
+        return texts;
+    }
+
+    // Every row of the table, ordered, as "key|date|AGO|DOCUMENTO|HISTORICO|VALOR|SITUACAO|LOCALIZADO|OBS".
+    QStringList storedRows() const {
+        fb::Database database;
+        db.connect(database);
+        fb::Transaction transaction(database);
+        fb::Query query(database, transaction);
+        transaction.start();
+        query.setSql({QStringLiteral("SELECT AG ||' - '|| CONTA AS CHAVE, DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO,"),
+                      QStringLiteral("LOCALIZADO, COALESCE(OBS, '<null>') AS OBS FROM EXTRATOS"),
+                      QStringLiteral("ORDER BY 1, DATA, DOCUMENTO, VALOR, HISTORICO")});
+        query.open();
+        QStringList rows;
+        for (bool more = query.first(); more; more = query.next()) {
+            rows << QStringList{query.field(QStringLiteral("CHAVE")).asString(),
+                                query.field(QStringLiteral("DATA")).asDate().toString(Qt::ISODate),
+                                query.field(QStringLiteral("AGO")).asString(),
+                                query.field(QStringLiteral("DOCUMENTO")).asString(),
+                                query.field(QStringLiteral("HISTORICO")).asString(),
+                                QString::number(query.field(QStringLiteral("VALOR")).asDouble(), 'f', 2),
+                                query.field(QStringLiteral("SITUACAO")).asString(),
+                                query.field(QStringLiteral("LOCALIZADO")).asString(),
+                                query.field(QStringLiteral("OBS")).asString()}
+                        .join(u'|');
+        }
+        return rows;
+    }
+    // The DOCUMENTO of every row, in the order of storedRows.
+    QStringList storedDocuments() const {
+        QStringList documents;
+        for (const QString& row : storedRows()) documents << row.section(u'|', 3, 3);
+        return documents;
+    }
+
+    QStringList tabs() const {
+        QStringList captions;
+        for (int i = 0; i < window->TabConta->count(); ++i) captions << window->TabConta->tabText(i);
+        return captions;
+    }
+    QStringList histories() const {
+        QStringList items;
+        for (int i = 0; i < window->CAgrupamento->count(); ++i) items << window->CAgrupamento->itemText(i);
+        return items;
+    }
+    // DOCUMENTO of the list's rows, in list order.
+    QStringList listDocuments() const {
+        fb::Query& list = *window->Qry_Extratos;
+        while (list.fetchMore()) {
+        }
+        QStringList documents;
+        const int column = list.columnIndex(QStringLiteral("DOCUMENTO"));
+        for (int row = 0; row < list.rowCount(); ++row) documents << list.value(row, column).toString();
+        return documents;
+    }
+
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::TempDatabase db;
+    QTemporaryDir files;
+    std::unique_ptr<browser::TFormPrincipal> window;
+};
+
+TEST_F(Import, FirstImportIntoAnEmptyTableStoresTheLinesAndFillsTabsAndHistories) {
+    openWindow();
+    ASSERT_EQ(window->TabConta->count(), 0);
+    importLines({text({.documento = "7", .historico = "CHEQUE COMPENSADO   ", .cents = 15050, .ag = "0002", .conta = "9"}),
+                 text({.documento = "0", .historico = "Saldo Anterior", .cents = 99999, .situacao = "C"}),
+                 text({.documento = "5", .historico = "Depósito", .cents = 1, .situacao = "*", .ago = "0000"})});
+
+    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messages.at(0).kind, MessageKind::Information);
+    // Texts untrimmed, every new entry not located and without a note; the balance line is not an entry.
+    EXPECT_EQ(storedRows(), (QStringList{"0001 - 12345-6|2024-03-12|0000|5|Depósito|0.01|*|NÃO|<null>",
+                                         "0002 - 9|2024-03-12|0101|7|CHEQUE COMPENSADO   |150.50|D|NÃO|<null>"}));
+    EXPECT_EQ(tabs(), (QStringList{"0001 - 12345-6", "0002 - 9"}));
+    EXPECT_EQ(window->TabConta->currentIndex(), 0);
+    EXPECT_EQ(histories(), (QStringList{"Todos", "CHEQUE COMPENSADO   ", "Depósito"}));
+    EXPECT_EQ(listDocuments(), QStringList{"5"});
+    EXPECT_EQ(window->P1->value(), 0);
+}
+
+TEST_F(Import, BalanceLinesAreNeverStored) {
+    openWindow();
+    importLines({text({.documento = "1", .historico = "Saldo Anterior"}), text({.documento = "2", .historico = "  S A L D O  "}),
+                 text({.documento = "3", .historico = "S A L D O"}), text({.documento = "4", .historico = "S A L D O S"})});
+    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(storedDocuments(), QStringList{"4"});
+}
+
+TEST_F(Import, DuplicatesAreCountedPerOccurrenceOfAllEightValues) {
+    openWindow();
+    const QString fee = text({.documento = "9", .historico = "TARIFA PACOTE"});
+    const QStringList first{text({.documento = "1"}), fee, fee, text({.documento = "9", .historico = "TARIFA PACOTE", .cents = 1200})};
+    importLines(first);
+    // Two identical fees of one day are two entries; an entry that differs only in its amount is another one.
+    EXPECT_EQ(storedDocuments(), (QStringList{"1", "9", "9", "9"}));
+
+    importLines(first);
+    EXPECT_EQ(storedDocuments(), (QStringList{"1", "9", "9", "9"}));
+
+    // A later statement of the same days: the lines already stored are skipped, a third identical
+    // fee of that day and the new entry are stored.
+    importLines({fee, fee, fee, text({.documento = "2", .cents = 500}), text({.documento = "1"})}, QStringLiteral("posterior.bbt"));
+    EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "9", "9", "9", "9"}));
+    EXPECT_EQ(messageTexts(), (QStringList{kDone, kDone, kDone}));
+}
+
+TEST_F(Import, TrailingBlanksMakeNoNewEntryButIdenticalLinesStillCount) {
+    // The database compares texts without their trailing blanks, so do the occurrences in a file.
+    openWindow();
+    const QStringList lines{text({.historico = "TARIFA"}), text({.historico = "TARIFA  "}), text({.historico = "TARIFA"})};
+    importLines(lines);
+    EXPECT_EQ(storedRows().size(), 3);
+    importLines(lines);
+    EXPECT_EQ(storedRows().size(), 3);
+    EXPECT_EQ(messageTexts(), (QStringList{kDone, kDone}));
+}
+
+TEST_F(Import, NewAccountsAndHistoriesAppearKeepingTheSelection) {
+    openWindow();
+    importLines({text({.documento = "1", .historico = "B", .ag = "0002", .conta = "5"})});
+    window->CAgrupamento->setCurrentIndex(1);
+    ASSERT_EQ(window->CAgrupamento->currentText(), QStringLiteral("B"));
+
+    importLines({text({.documento = "2", .historico = "A", .ag = "0001", .conta = "9"}),
+                 text({.documento = "3", .historico = "A", .ag = "0002", .conta = "5"})});
+    EXPECT_EQ(tabs(), (QStringList{"0001 - 9", "0002 - 5"}));
+    EXPECT_EQ(window->TabConta->tabText(window->TabConta->currentIndex()), QStringLiteral("0002 - 5"));
+    EXPECT_EQ(histories(), (QStringList{"Todos", "A", "B"}));
+    EXPECT_EQ(window->CAgrupamento->currentText(), QStringLiteral("B"));
+    EXPECT_EQ(listDocuments(), QStringList{"1"});
+}
+
+// Which rows of one import the clean-up removes: tab "0001 - 12345-6", period 10 to 14 March.
+struct CleanupCase {
+    const char* documento;
+    const char* historico;
+    const char* ago;
+    const char* situacao;
+    QDate data;
+    const char* ag;
+    bool removed;
+};
+const CleanupCase kCleanupCases[] = {
+    {"v-0000", "Visanet-Função Crédito", "0000", "C", kDay, "0001", true},
+    {"v-0001", "Visanet-Função Crédito", "0001", "C", kDay, "0001", false},
+    {"v-debito", "Visanet-Função Crédito", "0000", "D", kDay, "0001", false},
+    {"v-primeiro-dia", "Visanet-Função Crédito", "0000", "C", QDate(2024, 3, 10), "0001", true},
+    {"v-ultimo-dia", "Visanet-Função Crédito", "0000", "C", QDate(2024, 3, 14), "0001", true},
+    {"v-antes", "Visanet-Função Crédito", "0000", "C", QDate(2024, 3, 9), "0001", false},
+    {"v-depois", "Visanet-Função Crédito", "0000", "C", QDate(2024, 3, 15), "0001", false},
+    {"v-outra-conta", "Visanet-Função Crédito", "0000", "C", kDay, "0002", false},
+    {"c-0000", "Cobrança", "0000", "C", kDay, "0001", false},
+    {"c-0101", "Cobrança", "0101", "C", kDay, "0001", true},
+    {"c-debito", "Cobrança", "0101", "D", kDay, "0001", false},
+    {"c-depois", "Cobrança", "0101", "C", QDate(2024, 3, 15), "0001", false},
+    {"c-outra-conta", "Cobrança", "0101", "C", kDay, "0002", false},
+    {"tarifa", "TARIFA", "0000", "C", kDay, "0001", false},
+};
+
+QStringList cleanupLines() {
+    QStringList lines;
+    for (const CleanupCase& c : kCleanupCases)
+        lines << text({.documento = c.documento, .historico = c.historico, .situacao = c.situacao, .data = c.data, .ago = c.ago,
+                       .ag = c.ag});
+    return lines;
+}
+
+QStringList keptDocuments() {
+    QStringList kept;
+    for (const CleanupCase& c : kCleanupCases)
+        if (!c.removed) kept << c.documento;
+    kept.sort();
+    return kept;
+}
+
+TEST_F(Import, CleanupRemovesTheTwoCreditKindsOnlyInTheSelectedAccountAndPeriod) {
+    // The account's tab exists before: the import's clean-up works on it.
+    db.exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                           "VALUES ('2024-01-02', '0', 'antigo', 'X', 1, 'C', 'NÃO', '0001', '12345-6')"));
+    openWindow(QDate(2024, 3, 10), QDate(2024, 3, 14));
+    importLines(cleanupLines());
+    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    QStringList stored = storedDocuments();
+    stored.removeOne(QStringLiteral("antigo"));
+    stored.sort();
+    EXPECT_EQ(stored, keptDocuments());
+}
+
+TEST_F(Import, LimparRunsTheSameRemovalAlone) {
+    openWindow();
+    // Stored while no tab existed: the first import cleans nothing.
+    importLines(cleanupLines());
+    QStringList all = storedDocuments();
+    all.sort();
+    ASSERT_EQ(all.size(), std::size(kCleanupCases));
+
+    window->Data1->setDate(QDate(2024, 3, 10));
+    window->Data2->setDate(QDate(2024, 3, 14));
+    ASSERT_EQ(window->TabConta->tabText(window->TabConta->currentIndex()), QStringLiteral("0001 - 12345-6"));
+    window->Button1->click();
+    QStringList stored = storedDocuments();
+    stored.sort();
+    EXPECT_EQ(stored, keptDocuments());
+    EXPECT_EQ(messageTexts(), QStringList{kDone});
+}
+
+// A file that ends the import at one line: the lines before it stay, nothing after it is read,
+// no clean-up, no refresh, no success message, and the progress bar stays at the bad line.
+struct BadFile {
+    const char* caseName;
+    const char* fileName;
+    QByteArray bytes;
+    int badLine;
+    int lineCount;
+    QString message;  // the whole message, or its start when `serverText` is given
+    const char* serverText = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadFile& file) { return out << file.caseName; }
+
+const QString kGood1 = text({.documento = "1"});
+const QString kGood2 = text({.documento = "2"});
+
+QByteArray sixLinesThenABadDate() {
+    QStringList lines;
+    for (int i = 1; i <= 6; ++i) lines << text({.documento = QString::number(i)});
+    lines << text({.documento = "7"}).replace(QStringLiteral("12032024"), QStringLiteral("3113")) << kGood2;
+    return bbt(lines);
+}
+
+class BadFiles : public Import, public testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadFiles, EndTheImportAtTheBadLineWithItsNumberAndTheFile) {
+    const BadFile& file = GetParam();
+    openWindow();
+    importLines({text({.documento = "0", .historico = "Visanet-Função Crédito", .situacao = "C", .ago = "0000"})},
+                QStringLiteral("anterior.bbt"));
+    ASSERT_EQ(storedDocuments(), QStringList{"0"});  // stored while no tab existed, so not cleaned
+    dialogs.messages.clear();
+
+    importFile(writeFile(QString::fromLatin1(file.fileName), file.bytes));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    // The exception handler may add its own hint after a blank line.
+    const QString message = dialogs.messages[0].text.section(QStringLiteral("\n\n"), 0, 0);
+    if (file.serverText) {
+        EXPECT_TRUE(message.startsWith(file.message)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(file.serverText))) << message.toStdString();
+    } else {
+        EXPECT_EQ(message, file.message);
+    }
+    QStringList expected{"0"};
+    for (int i = 1; i < file.badLine; ++i) expected << QString::number(i);
+    EXPECT_EQ(storedDocuments(), expected) << "the clean-up did not run, the lines after the bad one were not read";
+    EXPECT_EQ(window->P1->value(), file.badLine);
+    EXPECT_EQ(window->P1->maximum(), file.lineCount);
+
+    // The next import works as usual.
+    dialogs.messages.clear();
+    importLines({text({.documento = "8"})}, QStringLiteral("seguinte.bbt"));
+    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(window->P1->value(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, BadFiles,
+    testing::Values(
+        BadFile{"blank", "linha-em-branco.bbt", bbt({kGood1, {}, kGood2}), 2, 3,
+                "Linha 2 de linha-em-branco.bbt: a linha tem 1 campo; são necessários 12"},
+        BadFile{"blanks", "brancos.bbt", bbt({kGood1, "      ", kGood2}), 2, 3,
+                "Linha 2 de brancos.bbt: a linha tem 1 campo; são necessários 12"},
+        BadFile{"eleven_fields", "onze.bbt", bbt({kGood1, kGood2.section(u';', 0, 10)}), 2, 2,
+                "Linha 2 de onze.bbt: a linha tem 11 campos; são necessários 12"},
+        BadFile{"bad_date", "extrato.bbt", sixLinesThenABadDate(), 7, 8, "Linha 7 de extrato.bbt: data inválida \"3113\""},
+        BadFile{"long_history", "historico.bbt",
+                bbt({kGood1, text({.documento = "2", .historico = QString(31, u'H')}), text({.documento = "3"})}), 2, 3,
+                "Linha 2 de historico.bbt: ", "string right truncation"},
+        BadFile{"binary", "imagem.bbt", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20), 1, 2,
+                "Linha 1 de imagem.bbt: a linha tem 1 campo; são necessários 12"}),
+    [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.caseName); });
+
+// Files that are not quite what the bank writes but still import.
+TEST_F(Import, CarriageReturnLineEndsAndAnEndingNulImportNormally) {
+    openWindow();
+    importFile(writeFile(QStringLiteral("cr.bbt"), platform::toWin1252(QStringList{kGood1, kGood2, text({.documento = "3"})}.join(u'\r'))));
+    EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "3"}));
+
+    // The text ends at a NUL byte: what follows it is not read.
+    importFile(writeFile(QStringLiteral("nul.bbt"), bbt({text({.documento = "4"})}) + QByteArray("\0", 1) + bbt({text({.documento = "5"})})));
+    EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(messageTexts(), (QStringList{kDone, kDone}));
+}
+
+TEST_F(Import, AUtf8FileIsReadAsWindows1252AndKeepsItsBytes) {
+    openWindow();
+    importFile(writeFile(QStringLiteral("utf8.bbt"), (text({.historico = "Tarifa Manutenção"}) + "\r\n").toUtf8()));
+    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    // Each byte of "çã" is a character of its own: the list shows them so.
+    ASSERT_EQ(storedRows().size(), 1);
+    EXPECT_EQ(storedRows().at(0).section(u'|', 4, 4), QStringLiteral("Tarifa ManutenÃ§Ã£o"));
+
+    // Another client reads the very bytes of the file back.
+    window.reset();
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db.path()});
+    ASSERT_TRUE(isql.waitForStarted());
+    isql.write("SET LIST ON; SELECT CAST(HISTORICO AS VARCHAR(30) CHARACTER SET OCTETS) AS B FROM EXTRATOS;\n");
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished());
+    EXPECT_TRUE(isql.readAllStandardOutput().contains(QByteArray("Tarifa Manuten\xC3\xA7\xC3\xA3o").toHex().toUpper()))
+        << isql.readAllStandardError().toStdString();
+}
+
+TEST_F(Import, AFileThatCannotBeOpenedFailsBeforeAnythingIsStoredAndCancellingDoesNothing) {
+    openWindow();
+    const QString missing = QDir(files.path()).filePath(QStringLiteral("nao-existe.bbt"));
+    const QString folder = QDir(files.path()).filePath(QStringLiteral("pasta.bbt"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {missing, QStringLiteral("Não foi possível abrir o arquivo \"%1\": o arquivo não existe.").arg(missing)},
+        {folder, QStringLiteral("Não foi possível abrir o arquivo \"%1\": é uma pasta, não um arquivo.").arg(folder)},
+    };
+    for (const auto& c : cases) {
+        dialogs.messages.clear();
+        importFile(c.path);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text.section(QStringLiteral("\n\n"), 0, 0), c.message);
+    }
+
+    dialogs.messages.clear();
+    importFile(QString());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(storedRows().isEmpty());
+}
+
+// Counts the paint events of the progress bar that happen while a file is being imported.
+class PaintsDuringImport : public QObject {
+public:
+    explicit PaintsDuringImport(QProgressBar* bar) : bar_(bar) { bar->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == bar_ && event->type() == QEvent::Paint && bar_->value() > 0 && bar_->value() < bar_->maximum()) ++count;
+        return false;
+    }
+
+private:
+    QProgressBar* bar_;
+};
+
+TEST_F(Import, TheProgressBarCountsTheLinesAndTheWindowStaysPainted) {
+    openWindow();
+    window->show();
+    QStringList lines;
+    constexpr int kLines = 2000;
+    for (int i = 0; i < kLines; ++i) lines << text({.documento = QString::number(i), .cents = 100 + i});
+    int largestMaximum = 0;
+    int steps = 0;
+    QObject::connect(window->P1, &QProgressBar::valueChanged, window.get(), [&](int value) {
+        largestMaximum = std::max(largestMaximum, window->P1->maximum());
+        if (value > 0) ++steps;
+    });
+    PaintsDuringImport paints(window->P1);
+
+    importLines(lines);
+    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(storedRows().size(), kLines);
+    EXPECT_EQ(largestMaximum, kLines);
+    EXPECT_GE(steps, kLines);
+    EXPECT_EQ(window->P1->value(), 0);
+    EXPECT_GT(paints.count, 0);
+}
+
+}  // namespace

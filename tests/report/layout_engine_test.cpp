@@ -1,0 +1,177 @@
+// The band layout engine on a small report of its own: auto widths and alignment, page breaks,
+// headings kept with their first line, running sums per group, per page and overall.
+#include "page_query.h"
+#include "report/layout.h"
+#include "report/report.h"
+#include "report/report_band.h"
+#include "report/report_element.h"
+
+#include <gtest/gtest.h>
+
+using namespace report;
+using reporttest::bandNames;
+using reporttest::itemsOf;
+using reporttest::textsOf;
+
+namespace {
+
+struct Row {
+    int group = 0;
+    QString text;
+    double value = 0;
+};
+
+// Paper 100 x 60 mm with 10 mm margins: 5 mm header and footer leave 30 mm, six 5 mm bands.
+class SmallReport {
+public:
+    SmallReport() : report_(QStringLiteral("Small")) {
+        report_.setPaperSize({100, 60});
+        const Font font{QStringLiteral("Arial"), 8};
+        auto* header = new ReportBand(QStringLiteral("Header"), BandKind::PageHeader, 5, &report_);
+        auto* title =
+            new ReportElement(QStringLiteral("Title"), header,
+                              {.autoWidth = true, .centerOnBand = true, .align = Align::Center, .font = font});
+        title->setText(QStringLiteral("Small report"));
+
+        groupHeader = new ReportBand(QStringLiteral("GroupHeader"), BandKind::GroupHeader, 5, &report_);
+        groupHeader->setGroupExpression([this] { return QVariant(row_.group); });
+        field("GroupKey", groupHeader, {.left = 0, .autoWidth = true, .font = font},
+              [this] { return QString::number(row_.group); });
+
+        detail = new ReportBand(QStringLiteral("Detail"), BandKind::Detail, 5, &report_);
+        field("Left", detail, {.left = 5, .autoWidth = true, .font = font}, [this] { return row_.text; });
+        field("Right", detail, {.left = 60, .width = 10, .autoWidth = true, .align = Align::Right, .font = font},
+              [this] { return row_.text; });
+        field("Centre", detail, {.left = 45, .width = 10, .autoWidth = true, .align = Align::Center, .font = font},
+              [this] { return row_.text; });
+        field("Fixed", detail, {.left = 70, .width = 8, .align = Align::Right, .font = font},
+              [this] { return row_.text; });
+
+        groupFooter = new ReportBand(QStringLiteral("GroupFooter"), BandKind::GroupFooter, 5, &report_);
+        sum("GroupSum", groupFooter);
+        auto* summary = new ReportBand(QStringLiteral("Summary"), BandKind::Summary, 5, &report_);
+        sum("TotalSum", summary);
+        auto* footer = new ReportBand(QStringLiteral("Footer"), BandKind::PageFooter, 5, &report_);
+        sum("PageSum", footer);
+        auto* page =
+            new ReportElement(QStringLiteral("Page"), footer, {.left = 60, .autoWidth = true, .font = font},
+                              SystemData{SystemValue::PageNumber});
+        page->setText(QStringLiteral("p. "));
+    }
+
+    PageModel layout(const std::vector<Row>& rows) {
+        std::size_t next = 0;
+        return layoutReport(
+            report_,
+            [&] {
+                if (next == rows.size()) return false;
+                row_ = rows[next++];
+                return true;
+            },
+            QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    }
+
+    ReportBand* groupHeader;
+    ReportBand* detail;
+    ReportBand* groupFooter;
+
+private:
+    void field(const char* name, ReportBand* band, const ElementFormat& format, std::function<QString()> value) {
+        new ReportElement(QString::fromLatin1(name), band, format, RowField{std::move(value)});
+    }
+    void sum(const char* name, ReportBand* band) {
+        new ReportElement(QString::fromLatin1(name), band, {.left = 30, .autoWidth = true, .font = {}},
+                          RunningSum{[this] { return row_.value; }, [](double v) { return QString::number(v); }});
+    }
+
+    Report report_;
+    Row row_;
+};
+
+std::vector<Row> rows(int group, int count, double value = 1) {
+    return std::vector<Row>(count, Row{group, QStringLiteral("x"), value});
+}
+
+std::vector<Row> operator+(std::vector<Row> a, const std::vector<Row>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(LayoutEngine, AutoWidthKeepsTheEdgeItsAlignmentNames) {
+    SmallReport small;
+    const PageModel model = small.layout({{1, QStringLiteral("1"), 0}, {1, QStringLiteral("1.000.000,00"), 0}});
+    const auto left = itemsOf(model, "Left");
+    const auto right = itemsOf(model, "Right");
+    const auto centre = itemsOf(model, "Centre");
+    ASSERT_EQ(left.size(), 2u);
+    for (const auto* items : {&left, &right, &centre})
+        EXPECT_GT((*items)[1]->rect.width(), (*items)[0]->rect.width() * 3);  // measured, not fixed
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_DOUBLE_EQ(left[i]->rect.left(), 15);
+        EXPECT_DOUBLE_EQ(right[i]->rect.right(), 80);
+        EXPECT_DOUBLE_EQ(centre[i]->rect.center().x(), 60);
+        EXPECT_FALSE(left[i]->clip);
+    }
+    const auto title = itemsOf(model, "Title").at(0);
+    EXPECT_DOUBLE_EQ(title->rect.center().x(), 50);
+    // A fixed width keeps its box and cuts what does not fit.
+    for (const TextItem* item : itemsOf(model, "Fixed")) {
+        EXPECT_EQ(item->rect, QRectF(80, item->rect.top(), 8, item->rect.height()));
+        EXPECT_TRUE(item->clip);
+    }
+}
+
+TEST(LayoutEngine, OpaqueElementPaintsABackgroundOnlyOverEarlierText) {
+    SmallReport small;
+    // The long amount widens "Right" leftwards into the box of "Centre", which comes after it.
+    const PageModel model = small.layout({{1, QStringLiteral("1"), 0}, {1, QStringLiteral("1.000.000,00"), 0}});
+    const auto right = itemsOf(model, "Right");
+    const auto centre = itemsOf(model, "Centre");
+    ASSERT_TRUE(right[1]->rect.intersects(centre[1]->rect));
+    EXPECT_TRUE(centre[1]->background);
+    EXPECT_FALSE(centre[0]->background);
+    for (const char* name : {"Left", "Right", "Fixed", "GroupKey"})
+        for (const TextItem* item : itemsOf(model, name)) EXPECT_FALSE(item->background) << name;
+}
+
+TEST(LayoutEngine, GroupHeadingIsNotLeftAloneAtThePageFoot) {
+    SmallReport small;
+    small.groupFooter->setHeight(0);
+    // Page 1: heading and four lines fill 25 of 30 mm; the next heading would fit, its line not.
+    const PageModel model = small.layout(rows(1, 4) + rows(2, 2));
+    ASSERT_EQ(model.pages.size(), 2u);
+    EXPECT_EQ(bandNames(model.pages[0]),
+              QStringList({"Header", "GroupHeader", "Detail", "Detail", "Detail", "Detail", "Footer"}));
+    EXPECT_EQ(bandNames(model.pages[1]),
+              QStringList({"Header", "GroupHeader", "Detail", "Detail", "Summary", "Footer"}));
+}
+
+TEST(LayoutEngine, ContinuedGroupHasNoSecondHeadingAndSumsRestartAsDesigned) {
+    SmallReport small;
+    // Group 1: eight lines of 1 (heading and five lines fill page 1), group 2: two lines of 10.
+    const PageModel model = small.layout(rows(1, 8) + rows(2, 2, 10));
+    ASSERT_EQ(model.pages.size(), 3u);
+    EXPECT_EQ(bandNames(model.pages[1]), QStringList({"Header", "Detail", "Detail", "Detail", "GroupFooter",
+                                                      "GroupHeader", "Detail", "Footer"}));
+    EXPECT_EQ(bandNames(model.pages[2]), QStringList({"Header", "Detail", "GroupFooter", "Summary", "Footer"}));
+    EXPECT_EQ(textsOf(model, "GroupKey"), QStringList({"1", "2"}));
+    EXPECT_EQ(textsOf(model, "GroupSum"), QStringList({"8", "20"}));
+    // Per page in the page footer, over the whole report in the summary.
+    EXPECT_EQ(textsOf(model, "PageSum"), QStringList({"5", "13", "10"}));
+    EXPECT_EQ(textsOf(model, "TotalSum"), QStringList({"28"}));
+    EXPECT_EQ(textsOf(model, "Page"), QStringList({"p. 1", "p. 2", "p. 3"}));
+}
+
+TEST(LayoutEngine, HiddenBandsTakeNoSpaceAndEmptySourceNoPage) {
+    SmallReport small;
+    EXPECT_TRUE(small.layout({}).pages.empty());
+    small.groupHeader->setHeight(0);
+    small.groupFooter->setHeight(0);
+    const PageModel model = small.layout(rows(1, 2) + rows(2, 2));
+    EXPECT_EQ(bandNames(model),
+              QStringList({"Header", "Detail", "Detail", "Detail", "Detail", "Summary", "Footer"}));
+    EXPECT_DOUBLE_EQ(model.pages[0].bands[1].rect.top(), 15);
+    EXPECT_EQ(textsOf(model, "TotalSum"), QStringList({"4"}));
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The statement report's page model: grouping by date, subtotals, summary, pages and positions.
+#include "page_query.h"
+#include "report/statement_printing.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <map>
+
+using reporttest::bandNames;
+using reporttest::itemsOf;
+using reporttest::textsOf;
+
+namespace {
+
+const QDate kFirst(2024, 3, 1);
+const QDate kLast(2024, 3, 31);
+const QDateTime kPrepared(QDate(2024, 4, 2), QTime(14, 5, 9));
+
+StatementRow entry(QDate date, const QString& documento, double valor, const QString& situacao) {
+    return {date,  documento, QStringLiteral("PIX RECEBIDO"), QStringLiteral("1234"),
+            valor, situacao,  QStringLiteral("NÃO")};
+}
+
+class StatementLayout : public ::testing::Test {
+protected:
+    report::PageModel prepare(const std::vector<StatementRow>& rows, bool balancesOpen) {
+        fillStatementReport(form_, kFirst, kLast, QStringLiteral("1.000,00"), QStringLiteral("250,00"),
+                            QStringLiteral("75,00"), balancesOpen);
+        return form_.prepare(statementRows(rows), kPrepared);
+    }
+
+    TFormImprimir form_;
+};
+
+const QDate kDay1(2024, 3, 5);
+const QDate kDay2(2024, 3, 6);
+
+const std::vector<StatementRow> kTwoDays = {
+    entry(kDay1, QStringLiteral("D-1"), 100.00, QStringLiteral("C")),
+    entry(kDay1, QStringLiteral("D-2"), 30.00, QStringLiteral("D")),
+    entry(kDay1, QStringLiteral("D-3"), 50.00, QStringLiteral("*")),
+    entry(kDay2, QStringLiteral("D-4"), 1234.5, QStringLiteral("D")),
+};
+
+TEST_F(StatementLayout, SubtotalOfADateAddsCreditsAndBlockedAndSubtractsDebits) {
+    const report::PageModel model = prepare(kTwoDays, true);
+    EXPECT_EQ(textsOf(model, "QRExpr1"), QStringList({"120,00", "-1.234,50"}));
+    EXPECT_EQ(textsOf(model, "QRDBText1"), QStringList({"100,00", "30,00", "50,00", "1.234,50"}));
+}
+
+TEST_F(StatementLayout, OpenPanelPrintsASubtotalAfterEachDateAndTheTotalsAtTheEnd) {
+    const report::PageModel model = prepare(kTwoDays, true);
+    ASSERT_EQ(model.pages.size(), 1u);
+    EXPECT_EQ(bandNames(model),
+              QStringList({"QRBand3", "QRGroup1", "DetailBand1", "DetailBand1", "DetailBand1", "QrSubTotal",
+                           "QRGroup1", "DetailBand1", "QrSubTotal", "QrSaldos", "QRBand4"}));
+    EXPECT_EQ(textsOf(model, "QRLabel2"), QStringList({"SUB-TOTAL:", "SUB-TOTAL:"}));
+    EXPECT_EQ(textsOf(model, "QRLabel5"), QStringList({"TOTAL DO CRÉDITO :"}));
+    EXPECT_EQ(textsOf(model, "QRLabel8"), QStringList({"TOTAL DO DÉBITO :"}));
+    EXPECT_EQ(textsOf(model, "QRLabel10"), QStringList({"TOTAL BLOQUEADO :"}));
+    EXPECT_EQ(textsOf(model, "QrCredito"), QStringList({"1.000,00"}));
+    EXPECT_EQ(textsOf(model, "QrDebito"), QStringList({"250,00"}));
+    EXPECT_EQ(textsOf(model, "QrBloqueado"), QStringList({"75,00"}));
+    // A line along the top of each subtotal and of the summary, across the band.
+    const auto& lines = model.pages[0].lines;
+    ASSERT_EQ(lines.size(), 3u);
+    for (const report::LineItem& line : lines) {
+        EXPECT_NEAR(line.line.x1(), 10.0, 1e-9);
+        EXPECT_NEAR(line.line.x2(), 205.79, 0.01);
+        EXPECT_EQ(line.line.y1(), line.line.y2());
+    }
+}
+
+TEST_F(StatementLayout, ClosedPanelPrintsHeaderDatesAndEntriesButNoSubtotalsOrSummary) {
+    const report::PageModel model = prepare(kTwoDays, false);
+    EXPECT_EQ(bandNames(model), QStringList({"QRBand3", "QRGroup1", "DetailBand1", "DetailBand1", "DetailBand1",
+                                             "QRGroup1", "DetailBand1", "QRBand4"}));
+    EXPECT_EQ(textsOf(model, "QrTitulo"), QStringList({"EXTRATO"}));
+    EXPECT_EQ(textsOf(model, "QRDBText3"), QStringList({"05/03/2024", "06/03/2024"}));
+    EXPECT_EQ(textsOf(model, "QRDBText4"), QStringList({"D-1", "D-2", "D-3", "D-4"}));
+    EXPECT_EQ(textsOf(model, "QRDBText2"), QStringList({"C", "D", "*", "D"}));
+    EXPECT_TRUE(textsOf(model, "QRLabel2").isEmpty());
+    EXPECT_TRUE(textsOf(model, "QRExpr1").isEmpty());
+    EXPECT_TRUE(textsOf(model, "QrCredito").isEmpty());
+    EXPECT_TRUE(model.pages[0].lines.empty());
+}
+
+TEST_F(StatementLayout, DebitOnlyListHasNegativeSubtotalsWhileTheSummaryShowsThePanelFigures) {
+    const report::PageModel model = prepare(
+        {entry(kDay1, "A", 30.00, "D"), entry(kDay1, "B", 15.50, "D"), entry(kDay2, "C", 0.25, "D")}, true);
+    EXPECT_EQ(textsOf(model, "QRExpr1"), QStringList({"-45,50", "-0,25"}));
+    EXPECT_EQ(textsOf(model, "QrCredito"), QStringList({"1.000,00"}));
+    EXPECT_EQ(textsOf(model, "QrDebito"), QStringList({"250,00"}));
+    EXPECT_EQ(textsOf(model, "QrBloqueado"), QStringList({"75,00"}));
+}
+
+TEST_F(StatementLayout, HeaderShowsThePeriodAndFooterThePreparationTimeAndPage) {
+    const report::PageModel model = prepare(kTwoDays, false);
+    EXPECT_EQ(textsOf(model, "QrPeriodo"), QStringList({"De: 01/03/2024 até 31/03/2024"}));
+    EXPECT_EQ(textsOf(model, "QRSysData1"), QStringList({"Data/Hora: 02/04/2024 14:05:09"}));
+    EXPECT_EQ(textsOf(model, "QRSysData2"), QStringList({"Página: 1"}));
+    // Title and period are centred on the band.
+    for (const char* name : {"QrTitulo", "QrPeriodo"}) {
+        const report::TextItem* item = itemsOf(model, name).at(0);
+        EXPECT_NEAR(item->rect.center().x(), 10 + 195.79 / 2, 0.01) << name;
+        EXPECT_GT(item->rect.width(), 5.0) << name;
+    }
+}
+
+TEST_F(StatementLayout, EmptyListGivesNoPage) {
+    for (bool open : {false, true}) {
+        const report::PageModel model = prepare({}, open);
+        EXPECT_TRUE(model.pages.empty()) << "balances open: " << open;
+        EXPECT_EQ(model.title, "Extratos");
+    }
+}
+
+TEST_F(StatementLayout, LongListRunsOverPagesWithHeaderFooterAndGroupsOnce) {
+    std::vector<StatementRow> rows;
+    const int days = 6;
+    for (int day = 0; day < days; ++day)
+        for (int i = 0; i < 50; ++i)
+            rows.push_back(entry(kFirst.addDays(day), QString::number(day * 100 + i), 1.00, QStringLiteral("C")));
+    const report::PageModel model = prepare(rows, true);
+
+    ASSERT_GE(model.pages.size(), 6u);
+    const double footerTop = 279.4 - 10 - 5.29;
+    for (std::size_t p = 0; p < model.pages.size(); ++p) {
+        const report::Page& page = model.pages[p];
+        SCOPED_TRACE(testing::Message() << "page " << p + 1);
+        ASSERT_GE(page.bands.size(), 3u);
+        EXPECT_EQ(page.bands.front().band, "QRBand3");
+        EXPECT_NEAR(page.bands.front().rect.top(), 10.0, 1e-9);
+        EXPECT_EQ(page.bands.back().band, "QRBand4");
+        EXPECT_NEAR(page.bands.back().rect.top(), footerTop, 1e-9);
+        EXPECT_NEAR(page.bands.back().rect.bottom(), 279.4 - 10, 1e-9);
+        // Bands follow each other without overlapping and stay above the footer.
+        for (std::size_t b = 1; b + 1 < page.bands.size(); ++b) {
+            EXPECT_NEAR(page.bands[b].rect.top(), page.bands[b - 1].rect.bottom(), 1e-9) << b;
+            EXPECT_LE(page.bands[b].rect.bottom(), footerTop + 1e-9) << b;
+        }
+        EXPECT_EQ(textsOf(page, "QRSysData2"), QStringList({QStringLiteral("Página: %1").arg(p + 1)}));
+        // A date continued from the previous page goes on with its lines (or its subtotal), not
+        // with its heading again.
+        if (p > 0 && page.bands[1].band != "QRGroup1") {
+            EXPECT_TRUE(page.bands[1].band == "DetailBand1" || page.bands[1].band == "QrSubTotal")
+                << page.bands[1].band.toStdString();
+        }
+    }
+    const QStringList bands = bandNames(model);
+    EXPECT_EQ(bands.count("QRGroup1"), days);
+    EXPECT_EQ(bands.count("DetailBand1"), 300);
+    EXPECT_EQ(bands.count("QrSubTotal"), days);
+    EXPECT_EQ(bands.count("QrSaldos"), 1);
+    EXPECT_EQ(textsOf(model, "QRExpr1"), QStringList(days, "50,00"));
+    EXPECT_EQ(textsOf(model, "QRDBText3").size(), days);
+    // Some date must have run over a page break for this test to mean anything.
+    bool continued = false;
+    for (std::size_t p = 1; p < model.pages.size(); ++p)
+        continued |= model.pages[p].bands[1].band == "DetailBand1";
+    EXPECT_TRUE(continued);
+}
+
+struct Placement {
+    const char* element;
+    double left;   // NaN: not checked
+    double right;  // NaN: not checked
+    double tolerance;
+};
+void PrintTo(const Placement& p, std::ostream* out) { *out << p.element; }
+
+constexpr double kAny = std::numeric_limits<double>::quiet_NaN();
+
+class StatementPlacement : public StatementLayout, public ::testing::WithParamInterface<Placement> {};
+
+// Millimetres from the paper's edge: the bands start at the 10 mm margin.
+INSTANTIATE_TEST_SUITE_P(
+    Elements, StatementPlacement,
+    ::testing::Values(  // clang-format off
+        Placement{"QRDBText1",  kAny,   10 + 161.39,    1e-6},
+        Placement{"QRDBText4",  11.32,  11.32 + 63.50,  1e-6},
+        Placement{"QRDBText7",  76.67,  76.67 + 57.15,  1e-6},
+        Placement{"QRDBText2",  172.98, 172.98 + 12.96, 1e-6},
+        Placement{"QRDBText5",  187.80, 187.80 + 15.88, 1e-6},
+        Placement{"QRDBText3",  10.0,   kAny,           1e-6},
+        Placement{"QRExpr1",    kAny,   10 + 160.60,    1e-6},
+        Placement{"QRLabel2",   126.95, kAny,           1e-6},
+        Placement{"QrCredito",  64.50,  kAny,           1e-6},
+        Placement{"QRSysData1", 12.65,  kAny,           1e-6},
+        Placement{"QRSysData2", kAny,   10 + 194.47,    1e-6},
+        // Auto widths as measured on the screen: the padded column titles underline their
+        // columns, and the three captions end just before their values.
+        Placement{"QRLabel3",   11.32,  11.32 + 63.50,  0.3},
+        Placement{"QRLabel19",  76.67,  76.67 + 55.03,  0.3},
+        Placement{"QRLabel5",   27.46,  10 + 53.44,     0.5},
+        Placement{"QRLabel8",   29.84,  10 + 53.44,     0.5},
+        Placement{"QRLabel10",  26.93,  10 + 53.44,     0.5}),  // clang-format on
+    [](const auto& info) { return std::string(info.param.element); });
+
+TEST_P(StatementPlacement, ElementSitsWhereDesigned) {
+    const report::PageModel model = prepare(kTwoDays, true);
+    const auto items = itemsOf(model, GetParam().element);
+    ASSERT_FALSE(items.empty());
+    for (const report::TextItem* item : items) {
+        if (!std::isnan(GetParam().left)) {
+            EXPECT_NEAR(item->rect.left(), GetParam().left, GetParam().tolerance);
+        }
+        if (!std::isnan(GetParam().right)) {
+            EXPECT_NEAR(item->rect.right(), GetParam().right, GetParam().tolerance);
+        }
+    }
+}
+
+TEST_F(StatementLayout, BandsSpanTheDesignWidthFromTheLeftMarginWithTheirHeights) {
+    const report::PageModel model = prepare(kTwoDays, true);
+    const std::map<QString, double> heights = {{"QRBand3", 19.05},     {"QRGroup1", 5.56},   {"DetailBand1", 4.50},
+                                               {"QrSubTotal", 4.7625}, {"QrSaldos", 15.875}, {"QRBand4", 5.29}};
+    for (const report::BandItem& band : model.pages.at(0).bands) {
+        EXPECT_DOUBLE_EQ(band.rect.left(), 10.0) << band.band.toStdString();
+        EXPECT_NEAR(band.rect.width(), 195.79, 0.01) << band.band.toStdString();
+        EXPECT_NEAR(band.rect.height(), heights.at(band.band), 1e-9) << band.band.toStdString();
+    }
+    // Detail fields are 3.97 mm high at the top of their line.
+    for (const report::TextItem* item : itemsOf(model, "QRDBText7")) EXPECT_NEAR(item->rect.height(), 3.97, 1e-9);
+}
+
+}  // namespace

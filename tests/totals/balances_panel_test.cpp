@@ -1,0 +1,155 @@
+// The balances panel of the main window on an embedded database: the administrator-connection
+// rule lets anyone in, so the login dialog is simply cancelled here.
+#include "browser/aligned_panel.h"
+#include "browser/main_window.h"
+#include "scripted_dialogs.h"
+#include "statement_rows.h"
+#include "temp_database.h"
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+QDate march(int day) { return QDate(2024, 3, day); }
+
+const QStringList kInitialLabels{"0,00", "0,00", "0,00", "0,00", "0,00"};
+// Released base -1234.50 on 10 March, nothing between it and the period of 11 to 20 March.
+const QStringList kBaseOnlyLabels{"0,00", "0,00", "0,00", "-1.234,50", "-1.234,50"};
+
+class BalancesPanelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        totalstest::grantToPublic(db);
+        totalstest::insertBalance(db, {0, -1234.5, march(10)});
+        totalstest::insertEntries(db, {{march(5), "Depósito", 1000, "C"}});
+    }
+
+    // As start-up leaves the window, connected under `user` (the embedded engine checks no
+    // password), showing 11 to 20 March.
+    void start(const QString& user, const QString& password = QStringLiteral("segredo")) {
+        window.AIBZVK.setDatabaseName(db.path());
+        window.AIBZVK.params() << QStringLiteral("user_name=") + user << QStringLiteral("password=") + password;
+        window.AIBZVK.connect();
+        window.PSaldos->setPanelHeight(45);
+        window.FillAccounts();
+        const QSignalBlocker quiet1(window.Data1), quiet2(window.Data2);
+        window.Data1->setDate(march(11));
+        window.Data2->setDate(march(20));
+        window.ApplyFilter(QString());
+    }
+
+    void clickWithCancelledLogin() {
+        dialogs.answerModal([this](QDialog&) {
+            ++loginsShown;
+            return QDialog::Rejected;
+        });
+        window.BtSaldos->click();
+    }
+
+    QStringList labels() const {
+        QStringList texts;
+        for (const QLabel* label :
+             {window.LCredito, window.LDebito, window.LBloqueado, window.LLiberado, window.LSaldoTotal})
+            texts << label->text();
+        return texts;
+    }
+    bool panelOpen() const {
+        return window.PSaldos->panelHeight() == 120 && window.BtSaldos->text() == QStringLiteral("Ocultar Saldos");
+    }
+    bool panelClosed() const {
+        return window.PSaldos->panelHeight() == 45 && window.BtSaldos->text() == QStringLiteral("Visualizar Saldos");
+    }
+
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::TempDatabase db;
+    browser::TFormPrincipal window;
+    int loginsShown = 0;
+};
+
+TEST_F(BalancesPanelTest, AnAdministratorConnectionOpensItForAnyoneAndAClickClosesIt) {
+    start(QStringLiteral("lfzhwm"));
+    clickWithCancelledLogin();
+    EXPECT_EQ(loginsShown, 1);
+    EXPECT_TRUE(panelOpen());
+    EXPECT_EQ(labels(), kBaseOnlyLabels);
+
+    // Closing asks nothing: an unexpected dialog would fail the test.
+    window.BtSaldos->click();
+    EXPECT_TRUE(panelClosed());
+    EXPECT_EQ(labels(), kBaseOnlyLabels);
+
+    // Every opening asks again.
+    clickWithCancelledLogin();
+    EXPECT_EQ(loginsShown, 2);
+    EXPECT_TRUE(panelOpen());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(BalancesPanelTest, ARefusedUserChangesNothingAndSeesNoMessage) {
+    // The administrator's name in the password does not count: only the connection's user name.
+    start(QStringLiteral("MARIA"), QStringLiteral("senha-lfzhwm"));
+    clickWithCancelledLogin();
+    EXPECT_EQ(loginsShown, 1);
+    EXPECT_TRUE(panelClosed());
+    EXPECT_EQ(labels(), kInitialLabels);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(BalancesPanelTest, TheFiguresFollowTheListOnlyWhileOpen) {
+    start(QStringLiteral("LFZHWM"));
+    clickWithCancelledLogin();
+    totalstest::insertEntries(db, {{march(15), "Depósito", 2000.25, "C"}});
+    window.ApplyFilter(QString());
+    EXPECT_EQ(labels(), (QStringList{"2.000,25", "0,00", "0,00", "765,75", "765,75"}));
+
+    window.BtSaldos->click();
+    totalstest::insertEntries(db, {{march(16), "Cheque", 100, "D"}});
+    window.ApplyFilter(QString());
+    EXPECT_EQ(labels(), (QStringList{"2.000,25", "0,00", "0,00", "765,75", "765,75"}));
+}
+
+TEST_F(BalancesPanelTest, AFailingQueryKeepsTheLabelsAndTheClosedPanel) {
+    start(QStringLiteral("LFZHWM"));
+    clickWithCancelledLogin();
+    window.BtSaldos->click();
+    db.exec(QStringLiteral("REVOKE SELECT ON EXTRATO_SALDOS FROM PUBLIC"));
+    totalstest::insertEntries(db, {{march(15), "Depósito", 2000.25, "C"}});
+
+    clickWithCancelledLogin();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("EXTRATO_SALDOS")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(panelClosed());
+    EXPECT_EQ(labels(), kBaseOnlyLabels);
+}
+
+TEST_F(BalancesPanelTest, AFailingRefreshWhileOpenKeepsTheLabels) {
+    start(QStringLiteral("LFZHWM"));
+    clickWithCancelledLogin();
+    db.exec(QStringLiteral("REVOKE SELECT ON EXTRATO_SALDOS FROM PUBLIC"));
+    totalstest::insertEntries(db, {{march(15), "Depósito", 2000.25, "C"}});
+    // A date change runs the filter as a handler, so the failure reaches the exception handler.
+    window.Data2->setDate(march(21));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(labels(), kBaseOnlyLabels);
+    EXPECT_TRUE(panelOpen());
+}
+
+TEST_F(BalancesPanelTest, WithoutAnAccountTabTheOpeningFailsAndThePanelStaysClosed) {
+    window.AIBZVK.setDatabaseName(db.path());
+    window.AIBZVK.params() << QStringLiteral("user_name=LFZHWM") << QStringLiteral("password=segredo");
+    window.AIBZVK.connect();
+    window.PSaldos->setPanelHeight(45);
+    ASSERT_EQ(window.TabConta->count(), 0);
+    clickWithCancelledLogin();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(panelClosed());
+    EXPECT_EQ(labels(), kInitialLabels);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Small statement fixtures for the totals tests: entries and balance rows written in code.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace testsupport {
+class TempDatabase;
+}
+
+namespace totalstest {
+
+inline const QString kAccount = QStringLiteral("0001 - 12345-6");  // AG 0001, CONTA 12345-6
+
+struct Entry {
+    QDate day;
+    const char* history;
+    double value;
+    const char* situation;
+    const char* ag = "0001";
+    const char* conta = "12345-6";
+};
+
+struct BalanceRow {
+    double blocked;   // SALDO
+    double released;  // SALDO_ANTERIOR
+    QDate baseDate;   // DATA_BASE
+    const char* ag = "0001";
+    const char* conta = "12345-6";
+};
+
+// Inserted with bound values on a connection of their own, and committed.
+void insertEntries(const testsupport::TempDatabase& db, const std::vector<Entry>& entries);
+void insertBalance(const testsupport::TempDatabase& db, const BalanceRow& row);
+// Lets users other than the creator read and write the two tables.
+void grantToPublic(const testsupport::TempDatabase& db);
+
+}  // namespace totalstest
