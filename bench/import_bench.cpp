@@ -79,7 +79,7 @@ void writeStatementFile(const QString& path, const std::vector<FileLine>& lines)
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     for (const FileLine& l : lines) {
-        file.write(QStringLiteral("%1;%2;x;%3;x;%4;x;%5;x;%6;x;%7;%8\r\n")
+        file.write(QStringLiteral("%1;%2;x;%3;x;%4;x;%5;x;%6;%7;%8\r\n")
                        .arg(l.ag, l.conta, l.date, l.ago, l.documento, l.historico, l.valor, l.situacao)
                        .toLatin1());
     }

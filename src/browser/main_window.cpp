@@ -256,6 +256,7 @@ void TFormPrincipal::connectHandlers() {
     connect(BtImportar, &QPushButton::clicked, this, [this] { handler([this] { BtImportarClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { handler([this] { Button1Click(); }); });
     connect(BtSaldos, &QPushButton::clicked, this, [this] { handler([this] { BtSaldosClick(); }); });
+    connect(BtImprimir, &QPushButton::clicked, this, [this] { handler([this] { BtImprimirClick(); }); });
     connect(Detalhes1, &QAction::triggered, this, [this] { handler([this] { Detalhes1Click(); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { handler([this] { SpeedButton2Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { handler([this] { Button2Click(); }); });

@@ -3,6 +3,7 @@
 #include "firebird/database.h"
 
 #include "firebird/client.h"
+#include "firebird/credentials.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 #include "platform/win1252.h"
@@ -36,13 +37,17 @@ const QString& Database::databaseName() const { return state_->name; }
 QStringList& Database::params() { return state_->params; }
 const QStringList& Database::params() const { return state_->params; }
 
-QString Database::paramValue(const QString& name) const {
-    for (const QString& line : state_->params) {
+std::optional<QString> findParam(const QStringList& params, const QString& name) {
+    for (const QString& line : params) {
         const qsizetype equals = line.indexOf(u'=');
         if (equals >= 0 && QStringView(line).left(equals).compare(name, Qt::CaseInsensitive) == 0)
             return line.mid(equals + 1);
     }
-    return {};
+    return std::nullopt;
+}
+
+QString Database::paramValue(const QString& name) const {
+    return findParam(state_->params, name).value_or(QString());
 }
 
 void Database::connect() {
@@ -50,10 +55,9 @@ void Database::connect() {
     Status status;
     Ref<Firebird::IProvider> provider(master()->getDispatcher());
     Owned<Firebird::IXpbBuilder> dpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
-    const QString user = paramValue(QStringLiteral("user_name"));
-    const QString password = paramValue(QStringLiteral("password"));
-    if (!user.isEmpty()) dpb->insertString(&status, isc_dpb_user_name, platform::toWin1252(user).constData());
-    if (!password.isEmpty()) dpb->insertString(&status, isc_dpb_password, platform::toWin1252(password).constData());
+    insertCredentials(state_->params, isc_dpb_user_name, isc_dpb_password, [&](unsigned char tag, const QString& value) {
+        dpb->insertString(&status, tag, platform::toWin1252(value).constData());
+    });
     dpb->insertString(&status, isc_dpb_lc_ctype, "WIN1252");
     dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
     // The file part is a local path: it goes in the file system's encoding.

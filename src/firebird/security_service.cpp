@@ -2,6 +2,7 @@
 #include "firebird/security_service.h"
 
 #include "firebird/client.h"
+#include "firebird/credentials.h"
 #include "platform/win1252.h"
 
 #include <vector>
@@ -16,15 +17,6 @@ struct SecurityService::State {
 };
 
 namespace {
-
-QString paramValue(const QStringList& params, const QString& name) {
-    for (const QString& line : params) {
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals >= 0 && QStringView(line).left(equals).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(equals + 1);
-    }
-    return {};
-}
 
 Error malformed() { return Error(QStringLiteral("Resposta inválida do serviço de usuários do servidor.")); }
 
@@ -123,10 +115,9 @@ void SecurityService::attach() {
     Status status;
     Ref<Firebird::IProvider> provider(master()->getDispatcher());
     Owned<Firebird::IXpbBuilder> spb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::SPB_ATTACH, nullptr, 0));
-    const QString user = paramValue(params_, QStringLiteral("user_name"));
-    const QString password = paramValue(params_, QStringLiteral("password"));
-    if (!user.isEmpty()) spb->insertString(&status, isc_spb_user_name, platform::toWin1252(user).constData());
-    if (!password.isEmpty()) spb->insertString(&status, isc_spb_password, platform::toWin1252(password).constData());
+    insertCredentials(params_, isc_spb_user_name, isc_spb_password, [&](unsigned char tag, const QString& value) {
+        spb->insertString(&status, tag, platform::toWin1252(value).constData());
+    });
     const QByteArray name = (server_ + QStringLiteral(":service_mgr")).toUtf8();
     Ref<Firebird::IService> service(
         provider->attachServiceManager(&status, name.constData(), spb->getBufferLength(&status), spb->getBuffer(&status)));

@@ -37,6 +37,9 @@ public:
     QString openFile(const QString& filter, QWidget* parent) override {
         return QFileDialog::getOpenFileName(parent, QString(), QString(), qtFilter(filter));
     }
+    QString saveFile(const QString& caption, const QString& filter, QWidget* parent) override {
+        return QFileDialog::getSaveFileName(parent, caption, QString(), qtFilter(filter));
+    }
     int execModal(QDialog& dialog) override { return dialog.exec(); }
 };
 

@@ -2,10 +2,10 @@
 #include "report/report_preview.h"
 
 #include "platform/application.h"
+#include "platform/dialogs.h"
 #include "report/page_painter.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QToolBar>
 
@@ -33,9 +33,11 @@ ReportPreview::ReportPreview(PageModel pages, QWidget* parent)
     dialog_.setWindowState(Qt::WindowMaximized);
 }
 
+int ReportPreview::exec() { return platform::dialogs().execModal(dialog_); }
+
 void ReportPreview::savePdf() {
-    QString path = QFileDialog::getSaveFileName(&dialog_, QStringLiteral("Salvar PDF"), QString(),
-                                                QStringLiteral("Arquivos PDF (*.pdf)"));
+    QString path = platform::dialogs().saveFile(QStringLiteral("Salvar PDF"), QStringLiteral("Arquivos PDF (*.pdf)|*.pdf"),
+                                                &dialog_);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
     writePdf(pages_, path);

@@ -21,7 +21,7 @@ public:
     QAction* savePdfAction() const { return savePdf_; }
 
     // Modal; returns when the user closes the preview or has printed.
-    int exec() { return dialog_.exec(); }
+    int exec();
 
 private:
     void savePdf();

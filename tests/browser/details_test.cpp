@@ -19,7 +19,6 @@
 namespace {
 
 using browser::TFormDetalhes;
-using browsertest::Entry;
 using browsertest::StoredMark;
 
 QDate march(int day) { return QDate(2024, 3, day); }

@@ -11,8 +11,6 @@
 
 namespace {
 
-using browsertest::Entry;
-
 QDate march(int day) { return QDate(2024, 3, day); }
 
 const QString kNotFound = QStringLiteral("Documento não encontrado.");

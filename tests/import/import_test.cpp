@@ -1,9 +1,7 @@
 // The statement import through the main window's "Importar" and "Limpar" buttons, on embedded
 // databases: what is stored, what is skipped, what a bad file leaves behind.
-#include "scripted_dialogs.h"
-#include "temp_database.h"
+#include "statement_window.h"
 
-#include "browser/main_window.h"
 #include "firebird/database.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
@@ -20,7 +18,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <memory>
+#include <algorithm>
 #include <ostream>
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -59,17 +57,12 @@ QByteArray bbt(const QStringList& lines) {
     return bytes;
 }
 
-class Import : public testing::Test {
+class Import : public browsertest::StatementWindowTest {
 protected:
     // The window as the start-up leaves it, with the period chosen by the user.
     void openWindow(QDate from = kDay, QDate to = kDay) {
-        window = std::make_unique<browser::TFormPrincipal>();
-        window->Data1->setDate(from);
-        window->Data2->setDate(to);
-        db.connect(window->AIBZVK);
+        StatementWindowTest::openWindow(from, to);
         window->FillHistories();
-        window->FillAccounts();
-        window->ApplyFilter({});
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes) {
@@ -137,21 +130,7 @@ protected:
         for (int i = 0; i < window->CAgrupamento->count(); ++i) items << window->CAgrupamento->itemText(i);
         return items;
     }
-    // DOCUMENTO of the list's rows, in list order.
-    QStringList listDocuments() const {
-        fb::Query& list = *window->Qry_Extratos;
-        while (list.fetchMore()) {
-        }
-        QStringList documents;
-        const int column = list.columnIndex(QStringLiteral("DOCUMENTO"));
-        for (int row = 0; row < list.rowCount(); ++row) documents << list.value(row, column).toString();
-        return documents;
-    }
-
-    testsupport::ScriptedDialogs dialogs;
-    testsupport::TempDatabase db;
     QTemporaryDir files;
-    std::unique_ptr<browser::TFormPrincipal> window;
 };
 
 TEST_F(Import, FirstImportIntoAnEmptyTableStoresTheLinesAndFillsTabsAndHistories) {
@@ -225,6 +204,22 @@ TEST_F(Import, NewAccountsAndHistoriesAppearKeepingTheSelection) {
     EXPECT_EQ(listDocuments(), QStringList{"1"});
 }
 
+TEST_F(Import, ASelectionTheCleanupEmptiedFallsBackToTheFirstTabAndTodos) {
+    // The only entry of account "0003 - 1" is a credit the clean-up removes.
+    insert({{kDay, "1", "Cobrança", 10, "C", "0101", "0003", "1"}});
+    openWindow();
+    window->CAgrupamento->setCurrentIndex(window->CAgrupamento->findText(QStringLiteral("Cobrança")));
+    ASSERT_EQ(tabs(), QStringList{"0003 - 1"});
+
+    importLines({text({.documento = "2"})});
+    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(tabs(), QStringList{"0001 - 12345-6"});
+    EXPECT_EQ(window->TabConta->currentIndex(), 0);
+    EXPECT_EQ(histories(), (QStringList{"Todos", "TARIFA"}));
+    EXPECT_EQ(window->CAgrupamento->currentIndex(), 0);
+    EXPECT_EQ(listDocuments(), QStringList{"2"});
+}
+
 // Which rows of one import the clean-up removes: tab "0001 - 12345-6", period 10 to 14 March.
 struct CleanupCase {
     const char* documento;
@@ -270,8 +265,7 @@ QStringList keptDocuments() {
 
 TEST_F(Import, CleanupRemovesTheTwoCreditKindsOnlyInTheSelectedAccountAndPeriod) {
     // The account's tab exists before: the import's clean-up works on it.
-    db.exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                           "VALUES ('2024-01-02', '0', 'antigo', 'X', 1, 'C', 'NÃO', '0001', '12345-6')"));
+    insert({{QDate(2024, 1, 2), "antigo", "X"}});
     openWindow(QDate(2024, 3, 10), QDate(2024, 3, 14));
     importLines(cleanupLines());
     EXPECT_EQ(messageTexts(), QStringList{kDone});
@@ -369,6 +363,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"long_history", "historico.bbt",
                 bbt({kGood1, text({.documento = "2", .historico = QString(31, u'H')}), text({.documento = "3"})}), 2, 3,
                 "Linha 2 de historico.bbt: ", "string right truncation"},
+        // A NUL ends the text, here inside the history of the second line.
+        BadFile{"nul_inside_a_line", "nul.bbt",
+                bbt({kGood1}) + platform::toWin1252(kGood2).replace("TARIFA", QByteArray("TAR\0IFA", 7)) + "\r\n" + bbt({kGood1}), 2, 2,
+                "Linha 2 de nul.bbt: a linha tem 10 campos; são necessários 12"},
         BadFile{"binary", "imagem.bbt", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20), 1, 2,
                 "Linha 1 de imagem.bbt: a linha tem 1 campo; são necessários 12"}),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.caseName); });

@@ -30,6 +30,16 @@ QString ScriptedDialogs::openFile(const QString& filter, QWidget*) {
     return path;
 }
 
+QString ScriptedDialogs::saveFile(const QString& caption, const QString&, QWidget*) {
+    if (saveFiles_.empty()) {
+        ADD_FAILURE() << "unexpected save dialog: " << caption.toStdString();
+        return {};
+    }
+    const QString path = saveFiles_.front();
+    saveFiles_.pop_front();
+    return path;
+}
+
 int ScriptedDialogs::execModal(QDialog& dialog) {
     if (modals_.empty()) {
         ADD_FAILURE() << "unexpected modal dialog: " << dialog.windowTitle().toStdString();

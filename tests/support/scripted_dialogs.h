@@ -26,6 +26,8 @@ public:
     void cancelInput() { inputs_.push_back({false, {}}); }
     // Next open dialog: this file (empty = cancel).
     void answerOpenFile(const QString& path) { files_.push_back(path); }
+    // Next save dialog: this file (empty = cancel).
+    void answerSaveFile(const QString& path) { saveFiles_.push_back(path); }
     // Next modal dialog: the function fills its controls and returns the result.
     void answerModal(std::function<int(QDialog&)> answer) { modals_.push_back(std::move(answer)); }
 
@@ -39,6 +41,7 @@ public:
     }
     bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*) override;
     QString openFile(const QString& filter, QWidget*) override;
+    QString saveFile(const QString& caption, const QString& filter, QWidget*) override;
     int execModal(QDialog& dialog) override;
 
 private:
@@ -48,6 +51,7 @@ private:
     };
     std::deque<Input> inputs_;
     std::deque<QString> files_;
+    std::deque<QString> saveFiles_;
     std::deque<std::function<int(QDialog&)>> modals_;
 };
 

@@ -1,0 +1,45 @@
+// The statement report of the list as it stands, with the panel's figures.
+#include "browser/main_window.h"
+
+#include "browser/aligned_panel.h"
+#include "browser/statement_columns.h"
+#include "report/statement_printing.h"
+#include "report/statement_report.h"
+
+#include <QDateEdit>
+#include <QLabel>
+
+namespace browser {
+namespace {
+
+// Reads the list's rows in its order without moving its current row; unread rows are fetched.
+StatementSource listRows(fb::Query& list) {
+    auto next = std::make_shared<int>(0);
+    return [&list, next](StatementRow& row) {
+        if (!list.isOpen()) return false;
+        while (*next >= list.rowCount())
+            if (list.allFetched() || !list.fetchMore()) return false;
+        const int at = (*next)++;
+        const auto& columns = statementColumns();
+        auto value = [&](int column) { return list.value(at, list.columnIndex(QString::fromLatin1(columns[column].column))); };
+        row.data = value(ColData).toDate();
+        row.documento = value(ColDocumento).toString();
+        row.historico = value(ColHistorico).toString();
+        row.ago = value(ColAgo).toString();
+        row.valor = value(ColValor).toDouble();
+        row.situacao = value(ColSituacao).toString();
+        row.localizado = value(ColLocalizado).toString();
+        return true;
+    };
+}
+
+}  // namespace
+
+void TFormPrincipal::BtImprimirClick() {
+    TFormImprimir form;
+    fillStatementReport(form, Data1->date(), Data2->date(), LCredito->text(), LDebito->text(), LBloqueado->text(),
+                        PSaldos->panelHeight() == 120);
+    previewReport(form, listRows(*Qry_Extratos), this);
+}
+
+}  // namespace browser
