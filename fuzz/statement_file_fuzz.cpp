@@ -1,5 +1,5 @@
 // Fuzz target: statement file bytes through the line reader, SplitText and the line parser.
-#include "fuzz/fuzz_check.h"
+#include "fuzz_check.h"
 #include "import/statement_file.h"
 #include "platform/app_error.h"
 #include "platform/win1252.h"

@@ -33,7 +33,10 @@ QStringList statementFilterSql(const StatementFilter& filter) {
 
 double parseFilterAmount(const QString& amount) {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (number.match(amount).hasMatch()) return amount.toDouble();
+    // A number too large for a double is no amount either.
+    bool ok = false;
+    const double value = number.match(amount).hasMatch() ? amount.toDouble(&ok) : 0.0;
+    if (ok) return value;
     throw platform::ConversionError(
         QStringLiteral("Valor inválido \"%1\": informe o valor no formato 99999.99 (ponto como separador decimal, "
                        "sem separador de milhar).").arg(amount));

@@ -179,16 +179,19 @@ TEST_F(FilterTest, AnAmountWithADecimalPointListsThatAmount) {
 }
 
 TEST_F(FilterTest, AnAmountThatIsNoNumberEmptiesTheListUntilTheNextChange) {
-    for (const char* amount : {"1.234.50", "150,50", "1e2", "abc", " 150.5", "150.5.", "-"}) {
-        SCOPED_TRACE(amount);
+    const QString tooLarge(400, u'9');
+    for (const QString& amount : {QStringLiteral("1.234.50"), QStringLiteral("150,50"), QStringLiteral("1e2"), QStringLiteral("abc"),
+                                  QStringLiteral(" 150.5"), QStringLiteral("150.5."), QStringLiteral("-"),
+                                  tooLarge}) {
+        SCOPED_TRACE(amount.toStdString());
         dialogs.messages.clear();
         ASSERT_EQ(gridDocuments().size(), 7);
-        platform::guarded(window.get(), [&] { window->ApplyFilter(QString::fromLatin1(amount)); });
+        platform::guarded(window.get(), [&] { window->ApplyFilter(amount); });
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text.section(QStringLiteral("\n\n"), 0, 0),
                   QStringLiteral("Valor inválido \"%1\": informe o valor no formato 99999.99 (ponto como separador "
                                  "decimal, sem separador de milhar).")
-                      .arg(QString::fromLatin1(amount)));
+                      .arg(amount));
         EXPECT_FALSE(window->Qry_Extratos->isOpen());
         EXPECT_TRUE(gridDocuments().isEmpty());
         // Any filter control brings the list back.

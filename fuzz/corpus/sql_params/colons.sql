@@ -1,0 +1,1 @@
+SELECT A :: B, :1, :$x, :_y, X:, : , :Ção, CAST(:V AS INTEGER) FROM T WHERE A = :

@@ -1,0 +1,3 @@
+SELECT 1 -- :NOT here
+FROM T /* :NOR
+ here */ WHERE A = :YES -- :END

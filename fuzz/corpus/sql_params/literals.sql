@@ -1,0 +1,1 @@
+SELECT 'a :X b', 'd''água :Y' || :Z, '12:30:00' FROM RDB$DATABASE WHERE H = :H

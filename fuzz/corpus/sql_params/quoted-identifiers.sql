@@ -1,0 +1,1 @@
+SELECT "A:B", "T""x:Y" FROM "Tabela:1" WHERE "C" = :C

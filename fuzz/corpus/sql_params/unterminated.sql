@@ -1,0 +1,1 @@
+WHERE A = :A AND B = 'x :B /* :C
