@@ -178,7 +178,7 @@ TEST_F(Import, DuplicatesAreCountedPerOccurrenceOfAllEightValues) {
     EXPECT_EQ(messageTexts(), (QStringList{kDone, kDone, kDone}));
 }
 
-TEST_F(Import, TrailingBlanksMakeNoNewEntryButIdenticalLinesStillCount) {
+TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
     // The database compares texts without their trailing blanks, so do the occurrences in a file.
     openWindow();
     const QStringList lines{text({.historico = "TARIFA"}), text({.historico = "TARIFA  "}), text({.historico = "TARIFA"})};
@@ -279,9 +279,7 @@ TEST_F(Import, LimparRunsTheSameRemovalAlone) {
     openWindow();
     // Stored while no tab existed: the first import cleans nothing.
     importLines(cleanupLines());
-    QStringList all = storedDocuments();
-    all.sort();
-    ASSERT_EQ(all.size(), std::size(kCleanupCases));
+    ASSERT_EQ(storedRows().size(), qsizetype(std::size(kCleanupCases)));
 
     window->Data1->setDate(QDate(2024, 3, 10));
     window->Data2->setDate(QDate(2024, 3, 14));
