@@ -2,6 +2,7 @@
 // (typing, pasting, dropping, undoing), since it watches the text rather than the keys.
 #include "browser/details_dialog.h"
 
+#include "platform/design_placement.h"
 #include <QComboBox>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -17,6 +18,8 @@
 namespace browser {
 namespace {
 
+using platform::place;
+
 QFont baseFont() {
     QFont font(QStringLiteral("MS Sans Serif"), 8);
     font.setStyleHint(QFont::SansSerif);
@@ -28,13 +31,6 @@ QFont boldFont() {
     font.setPixelSize(16);
     font.setBold(true);
     return font;
-}
-
-template <class W>
-W* place(W* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int left) {

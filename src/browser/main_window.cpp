@@ -10,10 +10,11 @@
 #include "errors/app_exception.h"
 #include "import/statement_import.h"
 #include "login/zvk_user.h"
-#include "store/statement_lists.h"
 #include "platform/application.h"
+#include "platform/design_placement.h"
 #include "platform/dialogs.h"
 #include "scaling/resolution_scaling.h"
+#include "store/statement_lists.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,17 +35,12 @@
 namespace browser {
 namespace {
 
+using platform::place;
+
 QFont arial(int points, bool bold = false) {
     QFont font(QStringLiteral("Arial"), points);
     font.setBold(bold);
     return font;
-}
-
-template <class W>
-W* place(W* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
 }
 
 // A right-aligned label whose right edge stays where it is designed.

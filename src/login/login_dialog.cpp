@@ -5,6 +5,7 @@
 #include "firebird/error.h"
 #include "firebird/security_service.h"
 #include "login/login_text.h"
+#include "platform/design_placement.h"
 #include "platform/dialogs.h"
 
 #include <QGuiApplication>
@@ -18,18 +19,13 @@
 namespace login {
 namespace {
 
+using platform::place;
+
 QFont captionFont() {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
     font.setBold(true);
     return font;
-}
-
-template <class W>
-W* place(W* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
 }
 
 bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
