@@ -125,6 +125,11 @@ int main(int argc, char** argv) {
     timer.start();
     createDatabase(original);
     std::printf("  made in %.1f s\n", timer.elapsed() / 1000.0);
+    if (qEnvironmentVariableIntValue("EXTRATOS_BENCH_ASYNC")) {
+        // Without forced writes the figures show the work of each side, not the disk's flushes.
+        QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), original});
+        std::printf("  forced writes off (EXTRATOS_BENCH_ASYNC)\n");
+    }
     QFile::copy(original, copy);
 
     const std::vector<FileLine> lines = makeLines();
