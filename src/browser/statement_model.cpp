@@ -4,6 +4,7 @@
 #include "browser/grid_colors.h"
 #include "browser/statement_columns.h"
 #include "firebird/query.h"
+#include "platform/application.h"
 #include "platform/formatting.h"
 
 #include <QBrush>
@@ -21,6 +22,7 @@ StatementModel::StatementModel(fb::Query& query, QObject* parent) : QAbstractTab
     });
     connect(&query_, &fb::Query::opened, this, [this] {
         beginResetModel();
+        fetchFailed_ = false;
         bindColumns();
         rows_ = query_.rowCount();
         endResetModel();
@@ -43,11 +45,21 @@ int StatementModel::rowCount(const QModelIndex& parent) const { return parent.is
 int StatementModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 bool StatementModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && query_.isOpen() && !query_.allFetched();
+    return !parent.isValid() && !fetchFailed_ && query_.isOpen() && !query_.allFetched();
 }
 
 void StatementModel::fetchMore(const QModelIndex& parent) {
-    if (canFetchMore(parent)) query_.fetchMore();
+    if (!canFetchMore(parent)) return;
+    // The view asks outside any handler, and may ask again at every scroll: a failure is shown
+    // once, and the list stays as read until it is opened again.
+    platform::guarded(this, [this] {
+        try {
+            query_.fetchMore();
+        } catch (...) {
+            fetchFailed_ = true;
+            throw;
+        }
+    });
 }
 
 QString StatementModel::text(int row, int column) const {

@@ -30,6 +30,7 @@ private:
 
     fb::Query& query_;
     int rows_ = 0;
+    bool fetchFailed_ = false;  // reading more failed; no further attempt until reopened
     std::array<int, 8> queryColumn_{};  // position of each model column in the result
 };
 

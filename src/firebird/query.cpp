@@ -11,6 +11,8 @@
 
 #include <QLoggingCategory>
 #include <optional>
+#include <QElapsedTimer> // PERFTMP
+namespace { qint64 perfFetchNs = 0, perfDecodeNs = 0; struct PerfReport { ~PerfReport() { if (qEnvironmentVariableIsSet("PERFTMP")) fprintf(stderr, "PERFTMP fetch=%lld ms decode=%lld ms\n", perfFetchNs / 1000000, perfDecodeNs / 1000000); } } perfReport; } // PERFTMP
 
 namespace fb {
 namespace {
@@ -40,6 +42,9 @@ struct Query::State {
     bool open = false;
     bool eof = true;
     bool allFetched = true;
+    // Why reading the cursor failed. It is not read again: a broken connection answers a later
+    // fetch with a false end of data, which would cut the result short without a word.
+    std::exception_ptr fetchFailure;
     bool databaseAlive = true;
 };
 
@@ -113,8 +118,10 @@ void Query::open() {
     State& s = *state_;
     s.rows.clear();  // what a failed open may have left
     s.rowCount = 0;
+    s.fetchFailure = nullptr;
     s.input.fill(s.markers);
     Status status;
+    if (qEnvironmentVariableIsSet("PERFRESERVE")) s.rows.reserve(size_t(100000) * size_t(s.output->columnCount())); // PERFTMP
     if (s.hasCursor) {
         s.cursor.reset(s.statement->openCursor(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(),
                                                s.output->metadata(), 0));
@@ -165,6 +172,7 @@ void Query::close() {
     s.open = false;
     s.eof = true;
     s.allFetched = true;
+    s.fetchFailure = nullptr;
     setCurrent(-1);
 }
 
@@ -185,23 +193,29 @@ bool Query::isOpen() const { return state_->open; }
 int Query::fetchChunk() {
     State& s = *state_;
     if (!s.open || s.allFetched) return 0;
+    if (s.fetchFailure) std::rethrow_exception(s.fetchFailure);
     Status status;
     int fetched = 0;
     const size_t columns = size_t(s.output->columnCount());
     try {
         while (fetched < kFetchChunk) {
-            if (s.cursor->fetchNext(&status, s.output->buffer()) != Firebird::IStatus::RESULT_OK) {
+            QElapsedTimer perfT; perfT.start(); // PERFTMP
+            const int perfR = s.cursor->fetchNext(&status, s.output->buffer()); perfFetchNs += perfT.nsecsElapsed(); perfT.restart(); // PERFTMP
+            if (perfR != Firebird::IStatus::RESULT_OK) {
                 s.allFetched = true;
                 releaseCursor();
                 break;
             }
             s.output->decode(database_.attachment(), transaction_->handle(), s.rows);
+            perfDecodeNs += perfT.nsecsElapsed(); // PERFTMP
             ++fetched;
         }
     } catch (...) {
         // Keep the whole rows read before the failure.
         s.rowCount += fetched;
         s.rows.resize(size_t(s.rowCount) * columns);
+        s.fetchFailure = std::current_exception();
+        releaseCursor();
         throw;
     }
     s.rowCount += fetched;

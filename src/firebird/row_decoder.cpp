@@ -89,7 +89,7 @@ RowDecoder::RowDecoder(Firebird::IMessageMetadata* metadata) : metadata_(metadat
 }
 
 void RowDecoder::decode(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-                        std::vector<QVariant>& row) const {
+                        std::vector<QVariant>& row) {
     for (const Column& column : columns_) row.push_back(value(column, attachment, transaction));
 }
 

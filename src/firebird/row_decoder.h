@@ -25,7 +25,7 @@ public:
     // The values of the row in buffer(), appended to `row`; text blobs are read through the
     // transaction that fetched the row.
     void decode(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-                std::vector<QVariant>& row) const;
+                std::vector<QVariant>& row);
 
 private:
     struct Column {

@@ -4,6 +4,7 @@
 
 #include "firebird/client.h"
 #include "firebird/database.h"
+#include "platform/win1252.h"
 
 namespace fb {
 
@@ -16,11 +17,25 @@ Transaction::~Transaction() {
     if (databaseAlive_) database_.detach(this);
 }
 
-void Transaction::start() {
+void Transaction::start() { begin(0, nullptr); }
+
+void Transaction::startReserving(const QString& table, int lockTimeoutSeconds) {
+    Status status;
+    Owned<Firebird::IXpbBuilder> tpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
+    tpb->insertTag(&status, isc_tpb_concurrency);
+    tpb->insertTag(&status, isc_tpb_write);
+    tpb->insertTag(&status, isc_tpb_wait);
+    tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
+    tpb->insertString(&status, isc_tpb_lock_write, platform::toWin1252(table).constData());
+    tpb->insertTag(&status, isc_tpb_protected);
+    begin(tpb->getBufferLength(&status), tpb->getBuffer(&status));
+}
+
+void Transaction::begin(unsigned parametersLength, const unsigned char* parameters) {
     if (active()) throw Error(QStringLiteral("A transação já está ativa."));
     if (!databaseAlive_ || !database_.connected()) throw Error(QStringLiteral("O banco de dados não está conectado."));
     Status status;
-    handle_ = database_.attachment()->startTransaction(&status, 0, nullptr);
+    handle_ = database_.attachment()->startTransaction(&status, parametersLength, parameters);
 }
 
 void Transaction::commit() {

@@ -1,5 +1,8 @@
-// A transaction on a connection, with the server's default parameters (snapshot, wait).
+// A transaction on a connection: the server's default parameters (snapshot, wait), or the same
+// with one table reserved for its writes.
 #pragma once
+
+class QString;
 
 namespace Firebird {
 class ITransaction;
@@ -19,6 +22,9 @@ public:
     Database& database() const { return database_; }
 
     void start();     // throws when already active
+    // Starts it with `table` reserved for its writes: others read the table as before, but their
+    // writes and reservations wait until this transaction ends, at most `lockTimeoutSeconds`.
+    void startReserving(const QString& table, int lockTimeoutSeconds);
     void commit();
     void rollback();  // does nothing when not active
     bool active() const;
@@ -30,6 +36,7 @@ public:
 
 private:
     friend class Database;
+    void begin(unsigned parametersLength, const unsigned char* parameters);
     void forget();        // the connection goes away: rolls back, never throws
     void databaseGone();  // the connection object was destroyed first
 

@@ -1,5 +1,7 @@
 // The import procedure: duplicates are counted per file occurrence, so a re-import stores nothing
-// while two identical real entries of one file are both kept.
+// while two identical real entries of one file are both kept. Each entry's count and insert run
+// while the import holds the table's write reservation, so that two imports of the same file at
+// the same time (two clerks, two windows) cannot both find an entry missing and both store it.
 #include "import/statement_import.h"
 
 #include "firebird/error.h"
@@ -13,6 +15,10 @@
 
 namespace importer {
 namespace {
+
+const QString kTable = QStringLiteral("EXTRATOS");
+// Another import holds the reservation for one line at a time; far longer means a stuck client.
+constexpr int kReservationWaitSeconds = 10;
 
 const QStringList& countSql() {
     static const QStringList sql{
@@ -59,9 +65,23 @@ QStringList entryKey(const StatementEntry& entry) {
     return values;
 }
 
-void storeEntry(ImportTarget& target, const StatementEntry& entry) {
+// Waits for any other import's line to end; the count that follows sees what it stored.
+void reserveTable(ImportTarget& target) {
     if (target.insertTransaction.active()) target.insertTransaction.rollback();
-    target.insertTransaction.start();
+    target.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
+}
+
+// Also when the connection is gone: the reservation must not outlive the line.
+void releaseTable(ImportTarget& target) noexcept {
+    try {
+        target.insertTransaction.rollback();
+    } catch (const platform::AppError&) {
+        // The transaction's handle is released all the same; the server ends it with the connection.
+    }
+}
+
+// In the reserved transaction, committed at once.
+void storeEntry(ImportTarget& target, const StatementEntry& entry) {
     fb::Query& insert = target.insertQuery;
     insert.close();
     insert.setParam(QStringLiteral("XDATA"), entry.data);
@@ -113,17 +133,21 @@ ImportResult importStatementFile(const QString& path, ImportTarget& target, cons
         try {
             const StatementEntry entry = parseStatementLine(lines[index]);
             const int occurrence = ++occurrences[entryKey(entry)];
+            const bool balance = isBalanceLine(entry);
+            if (!balance) reserveTable(target);
             if (EntryExists(target.general, entry, occurrence)) {
+                releaseTable(target);
                 ++result.duplicates;
                 continue;
             }
-            if (isBalanceLine(entry)) {
+            if (balance) {
                 ++result.balances;
                 continue;
             }
             storeEntry(target, entry);
             ++result.stored;
         } catch (const platform::AppError& error) {
+            releaseTable(target);
             throw ImportLineError(QStringLiteral("Linha %1 de %2: %3").arg(index + 1).arg(fileName, error.message()),
                                   error.className());
         }

@@ -1,0 +1,173 @@
+// Who gets through the login and who sees the balances: only what the server proves, and only
+// the entitled names or the administrator's own connection.
+#include "private_server.h"
+#include "scripted_dialogs.h"
+#include "temp_database.h"
+#include "test_server.h"
+
+#include "browser/aligned_panel.h"
+#include "browser/main_window.h"
+#include "login/login_dialog.h"
+#include "module/startup.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace reliability {
+namespace {
+
+using testsupport::TestServer;
+
+const QString kRefused = QStringLiteral("Não foi possível conectar");
+const QString kEntry = QStringLiteral(
+    "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+    "VALUES (CURRENT_DATE, '0000', '1', 'DEPOSITO', 250, 'C', 'NÃO', '0001', '12345-6')");
+
+// Sets a variable for one scope and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_) qputenv(name_, old_);
+        else qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+enum class Secret { Own, Wrong, Empty };
+
+struct LoginAttempt {
+    const char* name;
+    const char* user;
+    Secret secret;
+    bool environment;  // ISC_USER and ISC_PASSWORD hold GERENTE10's valid credentials
+    bool opens;
+};
+
+const LoginAttempt kAttempts[] = {
+    {"ManagerWithItsPassword", "GERENTE10", Secret::Own, false, true},
+    {"WrongPassword", "GERENTE10", Secret::Wrong, false, false},
+    {"EmptyPassword", "GERENTE10", Secret::Empty, false, false},
+    {"EmptyPasswordWithValidCredentialsInTheEnvironment", "GERENTE10", Secret::Empty, true, false},
+    {"NoUserNorPasswordWithValidCredentialsInTheEnvironment", "", Secret::Empty, true, false},
+    {"UnknownUser", "NINGUEM", Secret::Wrong, false, false},
+    {"UnknownUserWithValidCredentialsInTheEnvironment", "NINGUEM", Secret::Empty, true, false},
+};
+
+void PrintTo(const LoginAttempt& attempt, std::ostream* out) { *out << attempt.name; }
+
+class Login : public ::testing::TestWithParam<LoginAttempt> {};
+
+// The module itself runs as an ordinary user: only the login can open the panel.
+TEST_P(Login, OnlyTheServersProofOpensTheBalances) {
+    const LoginAttempt& attempt = GetParam();
+    const testsupport::TempDatabase db = TestServer::createDatabase();
+    db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON EXTRATOS TO PUBLIC"));
+    db.exec(QStringLiteral("GRANT SELECT ON EXTRATO_SALDOS TO PUBLIC"));
+    db.exec(kEntry);
+    testsupport::ScriptedDialogs dialogs;
+    browser::TFormPrincipal window;
+    window.Data1->setDate(QDate::currentDate());
+    window.Data2->setDate(QDate::currentDate());
+    window.AIBZVK.setDatabaseName(db.connectionString());
+    window.AIBZVK.params() = {QStringLiteral("user_name=MARIA"),
+                              QStringLiteral("password=") + TestServer::password(QStringLiteral("MARIA"))};
+    window.AIBZVK.connect();
+    window.PSaldos->setPanelHeight(45);
+    window.FillAccounts();
+    window.ApplyFilter(QString());
+
+    const QString own = TestServer::password(QStringLiteral("GERENTE10"));
+    std::optional<ScopedEnv> user, password;
+    if (attempt.environment) {
+        user.emplace("ISC_USER", "GERENTE10");
+        password.emplace("ISC_PASSWORD", own.toUtf8());
+    }
+    const QString typed = attempt.secret == Secret::Own ? own : attempt.secret == Secret::Wrong ? QStringLiteral("errada") : QString();
+    dialogs.answerModal([&](QDialog& shown) {
+        auto& login = dynamic_cast<login::TFormLogin&>(shown);
+        login.EUsuario->setText(QString::fromLatin1(attempt.user));
+        login.ESenha->setText(typed);
+        return int(QDialog::Accepted);
+    });
+    window.BtSaldos->click();
+
+    EXPECT_EQ(window.PSaldos->panelHeight(), attempt.opens ? 120 : 45);
+    EXPECT_EQ(window.LCredito->text(), attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
+    if (attempt.opens) {
+        EXPECT_TRUE(dialogs.messages.empty());
+    } else {
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Error);
+        EXPECT_EQ(dialogs.messages[0].text, kRefused);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attempts, Login, ::testing::ValuesIn(kAttempts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ModuleConnection {
+    const char* name;
+    const char* user;  // as the host passes it
+    bool wrongPassword;
+    bool opens;
+};
+
+const ModuleConnection kConnections[] = {
+    {"AdministratorInLowerCase", "lfzhwm", false, true},
+    {"AdministratorInMixedCase", "LfZhWm", false, true},
+    {"PasswordContainingTheAdministratorsName", "CAIXA", false, false},
+    {"UserNameContainingTheAdministratorsName", "LFZHWMX", false, false},
+    {"AdministratorWithAWrongPassword", "LFZHWM", true, false},
+};
+
+void PrintTo(const ModuleConnection& connection, std::ostream* out) { *out << connection.name; }
+
+class AdministratorConnection : public ::testing::TestWithParam<ModuleConnection> {};
+
+// Whoever presses the button (the login dialog is cancelled here) is entitled only while the
+// module itself is connected as the administrator.
+TEST_P(AdministratorConnection, EntitlesOnlyByTheUserItConnectedAs) {
+    const ModuleConnection& connection = GetParam();
+    PrivateServer server({{QStringLiteral("CAIXA"), QStringLiteral("Senha-lfzhwm-1"), QStringLiteral("caixa - -")},
+                          {QStringLiteral("LFZHWMX"), {}, QStringLiteral("outro - -")}});
+    const std::unique_ptr<testsupport::TempDatabase> db = server.createDatabase();
+    db->exec(kEntry);
+    testsupport::ScriptedDialogs dialogs;
+    QWidget host;
+    const QString user = QString::fromLatin1(connection.user);
+    QPointer<browser::TFormPrincipal> window = module::openModuleWindow(
+        {QStringLiteral("Extratos"), &host, 1, server.connectionString(*db), user,
+         connection.wrongPassword ? QStringLiteral("errada") : server.password(user)});
+    EXPECT_EQ(window->AIBZVK.connected(), !connection.wrongPassword);
+    const size_t startMessages = dialogs.messages.size();
+
+    dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });
+    window->BtSaldos->click();
+
+    EXPECT_EQ(window->balancesOpen(), connection.opens);
+    EXPECT_EQ(window->BtSaldos->text(), connection.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"));
+    EXPECT_EQ(window->LCredito->text(), connection.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
+    // Refused silently; a window that could not connect fails when it reads the figures.
+    if (!connection.wrongPassword) {
+        EXPECT_EQ(dialogs.messages.size(), startMessages);
+    }
+    delete window.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, AdministratorConnection, ::testing::ValuesIn(kConnections),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace reliability

@@ -1,0 +1,217 @@
+// Two clerks on one database: one imports while the other edits and refreshes, and both import
+// the same file at the same time. No entry may be stored twice.
+#include "bank_file.h"
+#include "scripted_dialogs.h"
+#include "temp_database.h"
+#include "test_server.h"
+
+#include "browser/details_dialog.h"
+#include "browser/main_window.h"
+#include "browser/statement_model.h"
+#include "firebird/database.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+#include "import/statement_import.h"
+#include "module/startup.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <barrier>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace reliability {
+namespace {
+
+using testsupport::TestServer;
+
+const QString kDone = QStringLiteral("Importação Concluída.");
+const QDate kToday = QDate::currentDate();
+constexpr int kLines = 150;
+
+class TwoClerks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(files.isValid());
+        db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON EXTRATOS TO PUBLIC"));
+        db.exec(QStringLiteral("GRANT SELECT ON EXTRATO_SALDOS TO PUBLIC"));
+        db.exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                               "VALUES (CURRENT_DATE, '0000', 'A0', 'ABERTURA', 1, 'C', 'NÃO', '0001', '12345-6')"));
+        // The same entry twice in the file: two real entries, both to be kept.
+        QStringList lines = numberedLines(kLines, kToday);
+        lines.insert(kLines / 2, lines[10]);
+        path = writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")), lines);
+        host.resize(900, 640);
+        host.show();
+    }
+    void TearDown() override {
+        for (const QPointer<browser::TFormPrincipal>& window : windows) delete window.data();
+    }
+
+    browser::TFormPrincipal* openWindow() {
+        browser::TFormPrincipal* window = module::openModuleWindow(
+            {QStringLiteral("Extratos"), &host, int(windows.size()) + 1, db.connectionString(), QStringLiteral("MARIA"),
+             TestServer::password(QStringLiteral("MARIA"))});
+        windows << window;
+        return window;
+    }
+    void importFile(browser::TFormPrincipal& window) {
+        dialogs.answerOpenFile(path);
+        window.BtImportar->click();
+    }
+    QStringList messageTexts() const {
+        QStringList texts;
+        for (const auto& message : dialogs.messages) texts << message.text;
+        return texts;
+    }
+
+    qint64 scalar(const QString& sql) const {
+        fb::Database connection;
+        db.connect(connection);
+        fb::Transaction transaction(connection);
+        fb::Query query(connection, transaction);
+        transaction.start();
+        query.setSql({sql});
+        query.open();
+        return query.value(0, 0).toLongLong();
+    }
+    // The file's entries as stored: each of its 150 entries once, entry 11 twice.
+    void expectTheFileStoredOnce() const {
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO <> 'A0'")), kLines + 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO = '11'")), 2);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT DOCUMENTO) FROM EXTRATOS WHERE DOCUMENTO <> 'A0'")), kLines);
+    }
+
+    // Runs `action` once, when `window`'s import reaches `line`.
+    void atLine(browser::TFormPrincipal& window, int line, std::function<void()> action) {
+        auto pending = std::make_shared<std::function<void()>>(std::move(action));
+        QObject::connect(window.P1, &QProgressBar::valueChanged, window.P1, [line, pending](int value) {
+            if (value != line || !*pending) return;
+            std::exchange(*pending, nullptr)();
+        });
+    }
+
+    const testsupport::TempDatabase db = TestServer::createDatabase();
+    testsupport::ScriptedDialogs dialogs;
+    QTemporaryDir files;
+    QString path;
+    QWidget host;
+    QList<QPointer<browser::TFormPrincipal>> windows;
+};
+
+TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
+    browser::TFormPrincipal* importing = openWindow();
+    browser::TFormPrincipal* editing = openWindow();
+    ASSERT_TRUE(dialogs.messages.empty()) << messageTexts().join(u'|').toStdString();
+    int listedDuringImport = 0;
+    atLine(*importing, 100, [&] {
+        dialogs.answerModal([](QDialog& dialog) {
+            auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
+            details.CLocalizar->setEditText(QStringLiteral("SIM"));
+            details.MObs->setPlainText(QStringLiteral("conferido"));
+            return int(QDialog::Accepted);
+        });
+        editing->Detalhes1->trigger();
+        listedDuringImport = editing->DS_Extratos->rowCount();
+    });
+    importFile(*importing);
+
+    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    // The list rebuilt after the edit shows the opening entry and the 99 lines committed so far.
+    EXPECT_EQ(listedDuringImport, 1 + 99);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO = 'A0' AND LOCALIZADO = 'SIM' "
+                                    "AND OBS = 'conferido'")),
+              1);
+    expectTheFileStoredOnce();
+    editing->Data1->setDate(kToday.addDays(-1));
+    EXPECT_EQ(editing->DS_Extratos->rowCount(), 1 + kLines + 1);
+    EXPECT_EQ(messageTexts(), QStringList{kDone});
+}
+
+// One thread: the second window's import runs whole from inside the first one's.
+TEST_F(TwoClerks, AnImportInsideTheOtherOnesStoresTheFileOnce) {
+    browser::TFormPrincipal* first = openWindow();
+    browser::TFormPrincipal* second = openWindow();
+    atLine(*first, 40, [&] { importFile(*second); });
+    importFile(*first);
+    EXPECT_EQ(messageTexts(), (QStringList{kDone, kDone}));
+    expectTheFileStoredOnce();
+}
+
+// The other clerk's machine: the import on a connection of its own, line by line in step with
+// the window's import, so that both look for each entry before either has stored it.
+TEST_F(TwoClerks, TwoImportsInLockstepStoreTheFileOnce) {
+    browser::TFormPrincipal* window = openWindow();
+    const QStringList insertSql = window->Qry_INSExtrato->sql();
+    std::barrier lockstep(2);
+    QString otherFailure;
+    std::thread other([&] {
+        try {
+            fb::Database database;
+            database.setDatabaseName(db.connectionString());
+            database.params() = {QStringLiteral("user_name=MARIA"),
+                                 QStringLiteral("password=") + TestServer::password(QStringLiteral("MARIA"))};
+            database.connect();
+            fb::Transaction insertTransaction(database), general(database);
+            fb::Query insert(database, insertTransaction), generalQuery(database, general);
+            insert.setSql(insertSql);
+            importer::ImportTarget target{insertTransaction, insert, generalQuery};
+            importer::ImportProgress progress;
+            progress.advanced = [&](int) { lockstep.arrive_and_wait(); };
+            importer::importStatementFile(path, target, progress);
+        } catch (const std::exception& error) {
+            otherFailure = QString::fromUtf8(error.what());
+            lockstep.arrive_and_drop();
+        }
+    });
+    // The bar shows each line as it starts; the lists refreshed after the import move it too.
+    int next = 1;
+    const int fileLines = kLines + 1;
+    QObject::connect(window->P1, &QProgressBar::valueChanged, window->P1, [&](int line) {
+        if (line != next || next > fileLines) return;
+        ++next;
+        lockstep.arrive_and_wait();
+    });
+    importFile(*window);
+    if (next <= fileLines) lockstep.arrive_and_drop();
+    other.join();
+
+    EXPECT_TRUE(otherFailure.isEmpty()) << otherFailure.toStdString();
+    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    expectTheFileStoredOnce();
+}
+
+// Another program keeps a change of the table open: the import waits for it a few seconds, then
+// stops at its first line with a message; once the change is committed the import goes through.
+TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramStopsTheImportWithAClearMessage) {
+    browser::TFormPrincipal* window = openWindow();
+    fb::Database elsewhere;
+    db.connect(elsewhere);
+    fb::Transaction change(elsewhere);
+    fb::Query update(elsewhere, change);
+    change.start();
+    update.setSql({QStringLiteral("UPDATE EXTRATOS SET OBS = 'em revisão' WHERE DOCUMENTO = 'A0'")});
+    update.execSql();
+
+    importFile(*window);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
+        QStringLiteral("Linha 1 de extrato.bbt: Os extratos estão sendo alterados por outro usuário. "
+                       "Tente novamente em instantes.\n")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 1);
+
+    change.commit();
+    importFile(*window);
+    EXPECT_EQ(messageTexts().mid(1), QStringList{kDone});
+    expectTheFileStoredOnce();
+}
+
+}  // namespace
+}  // namespace reliability

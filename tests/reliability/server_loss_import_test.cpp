@@ -1,0 +1,125 @@
+// The database server stops in the middle of an import: what the user is told, what stays stored,
+// and how the work goes on once the server is back.
+#include "bank_file.h"
+#include "private_server.h"
+#include "scripted_dialogs.h"
+
+#include "browser/main_window.h"
+#include "module/startup.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace reliability {
+namespace {
+
+const QString kHint = QStringLiteral("\n\nPara mais informações fale com o Administrador do Sistema");
+const QString kDone = QStringLiteral("Importação Concluída.");
+constexpr int kLines = 300;
+constexpr int kStopAtLine = 120;
+
+const QString kDuplicateGroups = QStringLiteral(
+    "SELECT COUNT(*) FROM (SELECT 1 AS X FROM EXTRATOS GROUP BY DATA, AGO, DOCUMENTO, HISTORICO, SITUACAO, AG, CONTA, VALOR "
+    "HAVING COUNT(*) > 1)");
+const QString kIncompleteRows = QStringLiteral(
+    "SELECT COUNT(*) FROM EXTRATOS WHERE DATA IS NULL OR AGO IS NULL OR DOCUMENTO IS NULL OR HISTORICO IS NULL "
+    "OR VALOR IS NULL OR SITUACAO IS NULL OR LOCALIZADO IS NULL OR AG IS NULL OR CONTA IS NULL");
+const QString kRows = QStringLiteral("SELECT COUNT(*) FROM EXTRATOS");
+
+class ServerLossDuringImport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(files.isValid());
+        // One entry already there, so that the window has an account tab to clean up.
+        db->exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                                "VALUES (CURRENT_DATE, '0101', '0', 'ABERTURA', 1, 'C', 'NÃO', '0001', '12345-6')"));
+        host.resize(900, 640);
+        host.show();
+    }
+    void TearDown() override {
+        for (const QPointer<browser::TFormPrincipal>& window : windows) delete window.data();
+    }
+
+    browser::TFormPrincipal* openWindow(int number) {
+        browser::TFormPrincipal* window = module::openModuleWindow(
+            {QStringLiteral("Extratos"), &host, number, server.connectionString(*db), QStringLiteral("MARIA"),
+             server.password(QStringLiteral("MARIA"))});
+        windows << window;
+        return window;
+    }
+
+    void importFile(browser::TFormPrincipal& window, const QString& path) {
+        dialogs.answerOpenFile(path);
+        window.BtImportar->click();
+    }
+
+    QStringList messageTexts() const {
+        QStringList texts;
+        for (const auto& message : dialogs.messages) texts << message.text;
+        return texts;
+    }
+
+    PrivateServer server;
+    std::unique_ptr<testsupport::TempDatabase> db = server.createDatabase();
+    testsupport::ScriptedDialogs dialogs;
+    QTemporaryDir files;
+    QWidget host;
+    QList<QPointer<browser::TFormPrincipal>> windows;
+};
+
+TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportCompletesTheFile) {
+    const QString path = writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")),
+                                       numberedLines(kLines, QDate::currentDate()));
+    browser::TFormPrincipal* window = openWindow(1);
+    ASSERT_TRUE(dialogs.messages.empty()) << messageTexts().join(u'|').toStdString();
+
+    // The bar moves at the start of each line: lines 1 to 119 are stored when the server goes.
+    bool stopped = false;
+    QObject::connect(window->P1, &QProgressBar::valueChanged, [&](int line) {
+        if (line != kStopAtLine || stopped) return;
+        stopped = true;
+        try {
+            server.stop();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    });
+    importFile(*window, path);
+
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString shown = dialogs.messages[0].text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Linha %1 de extrato.bbt: ").arg(kStopAtLine))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida."))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(kHint)) << shown.toStdString();
+    EXPECT_EQ(window->P1->value(), kStopAtLine);
+
+    // The next action fails as clearly, and closing the window still works.
+    window->Data1->setDate(QDate::currentDate().addDays(-1));
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida."))) << dialogs.messages[1].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[1].text.endsWith(kHint));
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(module::mainWindow().isNull());
+
+    server.start();
+    EXPECT_EQ(server.scalar(*db, kRows), 1 + kStopAtLine - 1);
+    EXPECT_EQ(server.scalar(*db, kDuplicateGroups), 0);
+    EXPECT_EQ(server.scalar(*db, kIncompleteRows), 0);
+
+    browser::TFormPrincipal* again = openWindow(2);
+    ASSERT_EQ(dialogs.messages.size(), 2u) << messageTexts().join(u'|').toStdString();
+    importFile(*again, path);
+    EXPECT_EQ(messageTexts().mid(2), QStringList{kDone});
+    EXPECT_EQ(server.scalar(*db, kRows), 1 + kLines);
+    EXPECT_EQ(server.scalar(*db, kDuplicateGroups), 0);
+}
+
+}  // namespace
+}  // namespace reliability
