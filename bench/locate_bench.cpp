@@ -1,12 +1,17 @@
 // Locating the document of the last of 100,000 listed entries, from a list just opened (only its
-// first chunk read): the search alone, and the button of the main window with its grid.
+// first chunk read): the search alone, the button of the main window with its grid, and, beside
+// them, the bare reading of the other rows through this layer and through the engine alone.
 #include "browser/filter_query.h"
 #include "browser/locate.h"
 #include "browser/main_window.h"
+#include "firebird/client.h"
 #include "firebird/database.h"
+#include "firebird/input_message.h"
 #include "firebird/query.h"
+#include "firebird/sql_params.h"
 #include "firebird/transaction.h"
 #include "platform/dialogs.h"
+#include "platform/win1252.h"
 #include "temp_database.h"
 
 #include <QApplication>
@@ -14,14 +19,20 @@
 #include <QElapsedTimer>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kEntries = 100'000;
+constexpr double kTargetMs = 100;
 const QString kAccount = QStringLiteral("0001 - 12345-6");
 const QDate kFrom(2024, 1, 1);
 const QDate kTo(2024, 12, 31);
+const browser::StatementFilter kFilter{kAccount, kFrom, kTo};
 
 // One account, one period; documents 00000000000000000 to 00000000000099999 in list order.
 const testsupport::TempDatabase& database() {
@@ -44,14 +55,22 @@ const testsupport::TempDatabase& database() {
 
 const QString kLastDocument = QString::number(kEntries - 1);
 
-void BM_FindDocumentInFreshList(benchmark::State& state) {
+// A connection with the statement list, opened afresh before each timed part.
+struct FreshList {
+    FreshList() { database().connect(connection); }
+    fb::Query& reopen() {
+        browser::openStatementList(transaction, list, kFilter);
+        return list;
+    }
     fb::Database connection;
-    database().connect(connection);
-    fb::Transaction transaction(connection);
-    fb::Query list(connection, transaction);
-    const browser::StatementFilter filter{kAccount, kFrom, kTo};
+    fb::Transaction transaction{connection};
+    fb::Query list{connection, transaction};
+};
+
+void BM_FindDocumentInFreshList(benchmark::State& state) {
+    FreshList fresh;
     for (auto _ : state) {
-        browser::openStatementList(transaction, list, filter);
+        fb::Query& list = fresh.reopen();
         QElapsedTimer timer;
         timer.start();
         const int row = browser::findDocument(list, browser::documentKey(kLastDocument));
@@ -59,7 +78,61 @@ void BM_FindDocumentInFreshList(benchmark::State& state) {
         if (row != kEntries - 1) state.SkipWithError("the last document was not found in its row");
     }
 }
-BENCHMARK(BM_FindDocumentInFreshList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// What the search cannot go below with this layer: the list reads the other rows, nothing
+// decoded.
+void BM_FetchRestOfFreshList(benchmark::State& state) {
+    FreshList fresh;
+    for (auto _ : state) {
+        fb::Query& list = fresh.reopen();
+        QElapsedTimer timer;
+        timer.start();
+        while (list.fetchMore()) {
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (list.rowCount() != kEntries) state.SkipWithError("the list did not read every row");
+    }
+}
+
+// The engine's share: the list's statement and values through the bare client interface, its
+// first chunk fetched before the timer as the list does, the other rows fetched into the output
+// message and not looked at.
+void BM_EngineFetchOfFreshList(benchmark::State& state) {
+    using namespace fb::client;
+    FreshList fresh;
+    const fb::PositionalSql sql = fb::toPositional(browser::statementFilterSql(kFilter).join(u'\n'));
+    const std::map<QString, QVariant> values{
+        {QStringLiteral("XCONTA"), kAccount}, {QStringLiteral("XDATA1"), kFrom}, {QStringLiteral("XDATA2"), kTo}};
+    std::vector<const QVariant*> markers;
+    for (const QString& name : sql.names) markers.push_back(&values.at(name));
+    fresh.transaction.start();
+    Status status;
+    const QByteArray text = platform::toWin1252(sql.text);
+    Ref<Firebird::IStatement> statement(fresh.connection.attachment()->prepare(
+        &status, fresh.transaction.handle(), unsigned(text.size()), text.constData(), 3,
+        Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    InputMessage input;
+    input.reset(statement->getInputMetadata(&status));
+    input.fill(markers);
+    Ref<Firebird::IMessageMetadata> output(statement->getOutputMetadata(&status));
+    std::vector<unsigned char> message(output->getMessageLength(&status));
+    for (auto _ : state) {
+        Ref<Firebird::IResultSet> cursor(statement->openCursor(&status, fresh.transaction.handle(), input.metadata(),
+                                                               input.buffer(), output.get(), 0));
+        int rows = 0;
+        while (rows < fb::Query::kFetchChunk && cursor->fetchNext(&status, message.data()) == Firebird::IStatus::RESULT_OK)
+            ++rows;
+        QElapsedTimer timer;
+        timer.start();
+        while (cursor->fetchNext(&status, message.data()) == Firebird::IStatus::RESULT_OK) ++rows;
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        cursor->close(&status);
+        cursor.release();
+        if (rows != kEntries) state.SkipWithError("the cursor did not give every row");
+    }
+    statement.reset();
+    fresh.transaction.rollback();
+}
 
 // Answers the input box with the document; the search must find it, so no message is shown.
 class AnswerDocument final : public platform::Dialogs {
@@ -97,7 +170,43 @@ void BM_LocateButtonInFreshList(benchmark::State& state) {
     }
     platform::setDialogs(nullptr);
 }
-BENCHMARK(BM_LocateButtonInFreshList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(9)->ReportAggregatesOnly(true);
+
+#define LOCATE_BENCHMARK(name)                                                                                    \
+    BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(9)->ReportAggregatesOnly(true)
+LOCATE_BENCHMARK(BM_FindDocumentInFreshList);
+LOCATE_BENCHMARK(BM_LocateButtonInFreshList);
+LOCATE_BENCHMARK(BM_FetchRestOfFreshList);
+LOCATE_BENCHMARK(BM_EngineFetchOfFreshList);
+
+// The console table, then the medians against the target and the engine's part of them.
+class TargetReporter final : public benchmark::ConsoleReporter {
+public:
+    TargetReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median" && !run.error_occurred)
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto median = [&](const char* name) {
+            const auto it = medians_.find(name);
+            return it == medians_.end() ? 0.0 : it->second;
+        };
+        const double engine = median("BM_EngineFetchOfFreshList");
+        for (const char* name : {"BM_FindDocumentInFreshList", "BM_LocateButtonInFreshList"}) {
+            const double ms = median(name);
+            if (ms <= 0) continue;
+            std::printf("%s: %.0f ms median, %.2fx the target of %.0f ms (target < 1)", name, ms, ms / kTargetMs, kTargetMs);
+            if (engine > 0) std::printf("; the engine's fetch of the rows alone %.0f ms (%.0f%%)", engine, 100 * engine / ms);
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
 
 }  // namespace
 
@@ -106,8 +215,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("EXTRATOS_SOURCE_DIR")) qputenv("EXTRATOS_SOURCE_DIR", EXTRATOS_SOURCE_DIR);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // On a shared machine the repetitions of the four are interleaved, so that a busy spell
+    // weighs on all of them alike; a flag given on the command line still wins.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

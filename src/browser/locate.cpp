@@ -1,4 +1,5 @@
-// One pass over the list: the rows read so far, then each further chunk as it arrives.
+// One pass over the list: the rows read so far, then each further chunk as it arrives; only the
+// document of a passed row is decoded.
 #include "browser/locate.h"
 
 #include "browser/text_pad.h"
@@ -29,7 +30,7 @@ int findDocument(fb::Query& list, const QString& key) {
     if (column < 0) return -1;
     const QStringView wanted = withoutTrailingBlanks(key);
     for (int row = 0; row < list.rowCount() || list.fetchMore(); ++row)
-        if (sameDocument(list.value(row, column), wanted)) return row;
+        if (sameDocument(list.peekValue(row, column), wanted)) return row;
     return -1;
 }
 

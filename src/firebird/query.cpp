@@ -11,8 +11,6 @@
 
 #include <QLoggingCategory>
 #include <optional>
-#include <QElapsedTimer> // PERFTMP
-namespace { qint64 perfFetchNs = 0, perfDecodeNs = 0; struct PerfReport { ~PerfReport() { if (qEnvironmentVariableIsSet("PERFTMP")) fprintf(stderr, "PERFTMP fetch=%lld ms decode=%lld ms\n", perfFetchNs / 1000000, perfDecodeNs / 1000000); } } perfReport; } // PERFTMP
 
 namespace fb {
 namespace {
@@ -36,7 +34,11 @@ struct Query::State {
     std::optional<RowDecoder> output;
 
     Ref<Firebird::IResultSet> cursor;
-    std::vector<QVariant> rows;  // row after row, output->columnCount() values each
+    // The rows as fetched, packed one after another; a row is decoded whole when first read (a
+    // search over a long list reads one column of each row, the grid a screenful of rows).
+    std::vector<unsigned char> packed;
+    std::vector<size_t> rowStart;                       // where each row begins in `packed`
+    std::vector<std::unique_ptr<QVariant[]>> decoded;   // null until read; at the fetch when it has blobs
     int rowCount = 0;
     int current = -1;
     bool open = false;
@@ -46,6 +48,37 @@ struct Query::State {
     // fetch with a false end of data, which would cut the result short without a word.
     std::exception_ptr fetchFailure;
     bool databaseAlive = true;
+
+    // Appends the row in the output buffer; one with blobs is decoded now, through the
+    // transaction that fetched it.
+    void appendRow(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
+        const size_t start = packed.size();
+        output->pack(packed);
+        try {
+            decoded.push_back(output->hasBlobs() ? output->decode(packed.data() + start, attachment, transaction)
+                                                 : nullptr);
+            rowStart.push_back(start);
+        } catch (...) {
+            packed.resize(start);
+            decoded.resize(size_t(rowCount));
+            throw;
+        }
+        ++rowCount;
+    }
+
+    // Drops every row from `count` on.
+    void keepRows(int count) {
+        if (size_t(count) < rowStart.size()) packed.resize(rowStart[size_t(count)]);
+        rowStart.resize(size_t(count));
+        decoded.resize(size_t(count));
+        rowCount = count;
+    }
+
+    const QVariant* rowValues(int row, Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
+        std::unique_ptr<QVariant[]>& kept = decoded[size_t(row)];
+        if (!kept) kept = output->decode(packed.data() + rowStart[size_t(row)], attachment, transaction);
+        return kept.get();
+    }
 };
 
 Query::Query(Database& database, Transaction& transaction, QObject* parent)
@@ -116,12 +149,10 @@ void Query::open() {
     close();
     prepare();
     State& s = *state_;
-    s.rows.clear();  // what a failed open may have left
-    s.rowCount = 0;
+    s.keepRows(0);  // what a failed open may have left
     s.fetchFailure = nullptr;
     s.input.fill(s.markers);
     Status status;
-    if (qEnvironmentVariableIsSet("PERFRESERVE")) s.rows.reserve(size_t(100000) * size_t(s.output->columnCount())); // PERFTMP
     if (s.hasCursor) {
         s.cursor.reset(s.statement->openCursor(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(),
                                                s.output->metadata(), 0));
@@ -131,8 +162,7 @@ void Query::open() {
             fetchChunk();
         } catch (...) {
             releaseCursor();
-            s.rows.clear();
-            s.rowCount = 0;
+            s.keepRows(0);
             s.open = false;
             s.allFetched = true;
             throw;
@@ -141,8 +171,7 @@ void Query::open() {
         // A procedure's single row of output values.
         s.statement->execute(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(),
                              s.output->metadata(), s.output->buffer());
-        s.output->decode(database_.attachment(), transaction_->handle(), s.rows);
-        s.rowCount = 1;
+        s.appendRow(database_.attachment(), transaction_->handle());
         s.open = true;
     } else {
         throw Error(QStringLiteral("O comando não retorna linhas."));
@@ -166,9 +195,10 @@ void Query::close() {
     if (!s.open) return;
     emit aboutToClose();
     releaseCursor();
-    s.rows.clear();
-    s.rows.shrink_to_fit();
-    s.rowCount = 0;
+    s.keepRows(0);
+    s.packed.shrink_to_fit();
+    s.rowStart.shrink_to_fit();
+    s.decoded.shrink_to_fit();
     s.open = false;
     s.eof = true;
     s.allFetched = true;
@@ -195,31 +225,23 @@ int Query::fetchChunk() {
     if (!s.open || s.allFetched) return 0;
     if (s.fetchFailure) std::rethrow_exception(s.fetchFailure);
     Status status;
-    int fetched = 0;
-    const size_t columns = size_t(s.output->columnCount());
+    const int from = s.rowCount;
     try {
-        while (fetched < kFetchChunk) {
-            QElapsedTimer perfT; perfT.start(); // PERFTMP
-            const int perfR = s.cursor->fetchNext(&status, s.output->buffer()); perfFetchNs += perfT.nsecsElapsed(); perfT.restart(); // PERFTMP
-            if (perfR != Firebird::IStatus::RESULT_OK) {
+        while (s.rowCount - from < kFetchChunk) {
+            if (s.cursor->fetchNext(&status, s.output->buffer()) != Firebird::IStatus::RESULT_OK) {
                 s.allFetched = true;
                 releaseCursor();
                 break;
             }
-            s.output->decode(database_.attachment(), transaction_->handle(), s.rows);
-            perfDecodeNs += perfT.nsecsElapsed(); // PERFTMP
-            ++fetched;
+            s.appendRow(database_.attachment(), transaction_->handle());
         }
     } catch (...) {
-        // Keep the whole rows read before the failure.
-        s.rowCount += fetched;
-        s.rows.resize(size_t(s.rowCount) * columns);
+        // The whole rows read before the failure stay.
         s.fetchFailure = std::current_exception();
         releaseCursor();
         throw;
     }
-    s.rowCount += fetched;
-    return fetched;
+    return s.rowCount - from;
 }
 
 bool Query::fetchMore() {
@@ -276,11 +298,27 @@ QStringList Query::columnNames() const { return state_->output ? state_->output-
 
 int Query::columnIndex(const QString& name) const { return state_->output ? state_->output->indexOf(name) : -1; }
 
+namespace {
+
+bool inResult(const std::optional<RowDecoder>& output, int rowCount, int row, int column) {
+    return output && row >= 0 && row < rowCount && column >= 0 && column < output->columnCount();
+}
+
+}  // namespace
+
 const QVariant& Query::value(int row, int column) const {
     static const QVariant null;
+    State& s = *state_;
+    if (!inResult(s.output, s.rowCount, row, column)) return null;
+    return s.rowValues(row, database_.attachment(), transaction_->handle())[column];
+}
+
+QVariant Query::peekValue(int row, int column) const {
     const State& s = *state_;
-    if (!s.output || row < 0 || row >= s.rowCount || column < 0 || column >= s.output->columnCount()) return null;
-    return s.rows[size_t(row) * size_t(s.output->columnCount()) + size_t(column)];
+    if (!inResult(s.output, s.rowCount, row, column)) return {};
+    if (const auto& values = s.decoded[size_t(row)]) return values[size_t(column)];
+    return s.output->decode(s.packed.data() + s.rowStart[size_t(row)], column, database_.attachment(),
+                            transaction_->handle());
 }
 
 Field Query::field(const QString& name) const {

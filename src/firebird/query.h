@@ -1,5 +1,6 @@
 // A statement on a connection and a transaction: SQL text in lines with named :PARAM parameters,
-// bound values, and a result read lazily in chunks of 1000 rows into a row buffer.
+// bound values, and a result read lazily in chunks of 1000 rows into a row buffer, each row
+// decoded when first read.
 #pragma once
 
 #include <QDate>
@@ -81,7 +82,11 @@ public:
 
     QStringList columnNames() const;
     int columnIndex(const QString& name) const;  // -1 when missing (case-insensitive)
+    // Decodes the whole row on its first reading; the value stays valid until the query closes.
     const QVariant& value(int row, int column) const;
+    // The value decoded afresh and not kept: a scan of one column over many rows then decodes
+    // nothing else of them.
+    QVariant peekValue(int row, int column) const;
     Field field(const QString& name) const;  // of the current row; unknown name throws
 
 signals:

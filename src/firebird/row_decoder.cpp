@@ -1,4 +1,5 @@
-// Decoding of the server's column types; texts come in the attachment's WIN1252.
+// Packing of fetched rows and decoding of the server's column types; texts come in the
+// attachment's WIN1252.
 #include "firebird/row_decoder.h"
 
 #include "firebird/sql_codec.h"
@@ -81,6 +82,7 @@ RowDecoder::RowDecoder(Firebird::IMessageMetadata* metadata) : metadata_(metadat
         if (!supported(column.type))
             throw Error(QStringLiteral("Tipo de coluna não suportado (%1) na coluna %2.").arg(column.type).arg(name));
         columns_.push_back(column);
+        hasBlobs_ = hasBlobs_ || column.type == SQL_BLOB;
         names_ << name;
         // Of two equal names the first one is found, as a scan from the left would find it.
         if (!byName_.contains(name.toUpper())) byName_.insert(name.toUpper(), int(i));
@@ -88,15 +90,41 @@ RowDecoder::RowDecoder(Firebird::IMessageMetadata* metadata) : metadata_(metadat
     buffer_.assign(metadata->getMessageLength(&status), 0);
 }
 
-void RowDecoder::decode(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-                        std::vector<QVariant>& row) {
-    for (const Column& column : columns_) row.push_back(value(column, attachment, transaction));
+void RowDecoder::pack(std::vector<unsigned char>& packed) const {
+    for (const Column& column : columns_) {
+        const unsigned char* at = buffer_.data() + column.offset;
+        const bool isNull = get<short>(buffer_.data() + column.nullOffset) != 0;
+        packed.push_back(isNull ? 0 : 1);
+        if (!isNull) packed.insert(packed.end(), at, at + packedSize(column, at));
+    }
 }
 
-QVariant RowDecoder::value(const Column& column, Firebird::IAttachment* attachment,
-                           Firebird::ITransaction* transaction) const {
-    const unsigned char* at = buffer_.data() + column.offset;
-    if (get<short>(buffer_.data() + column.nullOffset) != 0) return {};
+std::unique_ptr<QVariant[]> RowDecoder::decode(const unsigned char* row, Firebird::IAttachment* attachment,
+                                               Firebird::ITransaction* transaction) const {
+    auto values = std::make_unique<QVariant[]>(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (*row++ == 0) continue;
+        values[i] = value(columns_[i], row, attachment, transaction);
+        row += packedSize(columns_[i], row);
+    }
+    return values;
+}
+
+QVariant RowDecoder::decode(const unsigned char* row, int column, Firebird::IAttachment* attachment,
+                            Firebird::ITransaction* transaction) const {
+    for (int i = 0; i < column; ++i)
+        if (*row++ != 0) row += packedSize(columns_[size_t(i)], row);
+    if (*row++ == 0) return {};
+    return value(columns_[size_t(column)], row, attachment, transaction);
+}
+
+size_t RowDecoder::packedSize(const Column& column, const unsigned char* value) {
+    if (column.type == SQL_VARYING) return sizeof(ISC_USHORT) + get<ISC_USHORT>(value);
+    return column.length;
+}
+
+QVariant RowDecoder::value(const Column& column, const unsigned char* at, Firebird::IAttachment* attachment,
+                           Firebird::ITransaction* transaction) {
     switch (column.type) {
     case SQL_TEXT:
         return text(reinterpret_cast<const char*>(at), column.length, column.charSet);

@@ -1,5 +1,5 @@
-// The output message of a prepared statement: its column names and the decoding of one fetched
-// row into QVariant values.
+// The output message of a prepared statement: its column names, the packing of a fetched row
+// into compact bytes, and the decoding of a packed row into QVariant values.
 #pragma once
 
 #include "firebird/client.h"
@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace fb::client {
@@ -22,10 +23,19 @@ public:
     const QStringList& names() const { return names_; }
     int indexOf(const QString& name) const { return byName_.value(name.toUpper(), -1); }
 
-    // The values of the row in buffer(), appended to `row`; text blobs are read through the
-    // transaction that fetched the row.
-    void decode(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-                std::vector<QVariant>& row);
+    bool hasBlobs() const { return hasBlobs_; }
+
+    // Appends the row in buffer() to `packed`: per column a null flag, then its bytes as the
+    // message holds them, a VARCHAR without its unused bytes: a fraction of the message, and no
+    // allocation per value until one is read.
+    void pack(std::vector<unsigned char>& packed) const;
+    // The values of a packed row. Text blobs are read through the attachment and transaction
+    // that fetched the row, so a row with blobs is to be decoded right after its fetch.
+    std::unique_ptr<QVariant[]> decode(const unsigned char* row, Firebird::IAttachment* attachment,
+                                       Firebird::ITransaction* transaction) const;
+    // One value of a packed row, the others skipped.
+    QVariant decode(const unsigned char* row, int column, Firebird::IAttachment* attachment,
+                    Firebird::ITransaction* transaction) const;
 
 private:
     struct Column {
@@ -37,13 +47,17 @@ private:
         unsigned offset;
         unsigned nullOffset;
     };
-    QVariant value(const Column& column, Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) const;
+    // The bytes a packed column takes after its null flag.
+    static size_t packedSize(const Column& column, const unsigned char* value);
+    static QVariant value(const Column& column, const unsigned char* at, Firebird::IAttachment* attachment,
+                          Firebird::ITransaction* transaction);
 
     Ref<Firebird::IMessageMetadata> metadata_;
     std::vector<Column> columns_;
     QStringList names_;
     QHash<QString, int> byName_;
     std::vector<unsigned char> buffer_;
+    bool hasBlobs_ = false;
 };
 
 }  // namespace fb::client

@@ -20,15 +20,20 @@ Transaction::~Transaction() {
 void Transaction::start() { begin(0, nullptr); }
 
 void Transaction::startReserving(const QString& table, int lockTimeoutSeconds) {
-    Status status;
-    Owned<Firebird::IXpbBuilder> tpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
-    tpb->insertTag(&status, isc_tpb_concurrency);
-    tpb->insertTag(&status, isc_tpb_write);
-    tpb->insertTag(&status, isc_tpb_wait);
-    tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
-    tpb->insertString(&status, isc_tpb_lock_write, platform::toWin1252(table).constData());
-    tpb->insertTag(&status, isc_tpb_protected);
-    begin(tpb->getBufferLength(&status), tpb->getBuffer(&status));
+    if (reservation_.isEmpty() || table != reservedTable_ || lockTimeoutSeconds != reservationTimeout_) {
+        Status status;
+        Owned<Firebird::IXpbBuilder> tpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
+        tpb->insertTag(&status, isc_tpb_concurrency);
+        tpb->insertTag(&status, isc_tpb_write);
+        tpb->insertTag(&status, isc_tpb_wait);
+        tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
+        tpb->insertString(&status, isc_tpb_lock_write, platform::toWin1252(table).constData());
+        tpb->insertTag(&status, isc_tpb_protected);
+        reservation_ = QByteArray(reinterpret_cast<const char*>(tpb->getBuffer(&status)), tpb->getBufferLength(&status));
+        reservedTable_ = table;
+        reservationTimeout_ = lockTimeoutSeconds;
+    }
+    begin(unsigned(reservation_.size()), reinterpret_cast<const unsigned char*>(reservation_.constData()));
 }
 
 void Transaction::begin(unsigned parametersLength, const unsigned char* parameters) {

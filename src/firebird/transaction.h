@@ -2,7 +2,8 @@
 // with one table reserved for its writes.
 #pragma once
 
-class QString;
+#include <QByteArray>
+#include <QString>
 
 namespace Firebird {
 class ITransaction;
@@ -43,6 +44,10 @@ private:
     Database& database_;
     Firebird::ITransaction* handle_ = nullptr;
     bool databaseAlive_ = true;
+    // The parameter block of the last reservation, kept: an import starts one per line.
+    QString reservedTable_;
+    int reservationTimeout_ = -1;
+    QByteArray reservation_;
 };
 
 }  // namespace fb

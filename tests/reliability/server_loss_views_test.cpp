@@ -117,7 +117,7 @@ TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
     EXPECT_TRUE(printing.contains(kLost)) << printing.toStdString();
 
     // Closing the panel needs nothing; opening it again fails on the balance row's connection.
-    pressBalances(QDialog::Rejected);
+    window->BtSaldos->click();
     EXPECT_EQ(window->PSaldos->panelHeight(), 45);
     pressBalances(QDialog::Rejected);
     EXPECT_TRUE(newMessage().contains(kUnreachable));
@@ -134,7 +134,7 @@ TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
     EXPECT_EQ(newMessage().toStdString(), "<none>");
 }
 
-TEST_F(ServerLossInViews, ARowsAlreadyReadPrintToPdfWithoutTheServer) {
+TEST_F(ServerLossInViews, RowsAlreadyReadPrintToPdfWithoutTheServer) {
     openWindow(3);
     ASSERT_TRUE(window->Qry_Extratos->allFetched());
     server.stop();
