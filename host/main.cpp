@@ -6,6 +6,24 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Never a command-line argument: the environment or a prompt. The variable is removed so the
+// database client cannot fall back to it for a login typed later, and its bytes are wiped,
+// since the process's starting environment stays readable in /proc/<pid>/environ.
+QString takePasswordFromEnvironment() {
+    char* value = std::getenv("ISC_PASSWORD");
+    if (!value) return {};
+    const QString password = QString::fromLocal8Bit(value);
+    std::memset(value, 0, std::strlen(value));
+    qunsetenv("ISC_PASSWORD");
+    return password;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -24,10 +42,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     Connection connection{parser.value(database), parser.value(user), {}};
-    // Never a command-line argument: the environment or a prompt. The variable is cleared so
-    // the database client cannot fall back to it for a login typed later.
-    connection.password = qEnvironmentVariable("ISC_PASSWORD");
-    qunsetenv("ISC_PASSWORD");
+    connection.password = takePasswordFromEnvironment();
     if (connection.password.isEmpty() && !connection.database.isEmpty()) {
         bool ok = false;
         connection.password = QInputDialog::getText(nullptr, QStringLiteral("Senha"),

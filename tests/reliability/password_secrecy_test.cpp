@@ -157,6 +157,10 @@ TEST_F(PasswordSecrecy, TheHostTakesItFromTheEnvironmentNeverFromItsCommandLine)
     const QByteArray arguments = cmdline.readAll();
     EXPECT_TRUE(arguments.contains("--user")) << arguments.toStdString();
     EXPECT_FALSE(arguments.contains(maria.toUtf8()));
+    // The starting environment stays readable by the same user: the host wipes the value there.
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(host.processId()));
+    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(environ.readAll().contains(maria.toUtf8()));
     QProcess ps;
     ps.start(QStringLiteral("ps"), {QStringLiteral("-ww"), QStringLiteral("-o"), QStringLiteral("args="), QStringLiteral("-p"),
                                     QString::number(host.processId())});
