@@ -65,6 +65,18 @@ QStringList entryKey(const StatementEntry& entry) {
     return values;
 }
 
+// The count and the insert take the same eight values under the same names.
+void bindEntry(fb::Query& query, const StatementEntry& entry) {
+    query.setParam(QStringLiteral("XDATA"), entry.data);
+    query.setParam(QStringLiteral("XAGO"), entry.ago);
+    query.setParam(QStringLiteral("XDOCUMENTO"), entry.documento);
+    query.setParam(QStringLiteral("XHISTORICO"), entry.historico);
+    query.setParam(QStringLiteral("XVALOR"), entry.valor);
+    query.setParam(QStringLiteral("XSITUACAO"), entry.situacao);
+    query.setParam(QStringLiteral("XAG"), entry.ag);
+    query.setParam(QStringLiteral("XCONTA"), entry.conta);
+}
+
 // Waits for any other import's line to end; the count that follows sees what it stored.
 void reserveTable(ImportTarget& target) {
     if (target.insertTransaction.active()) target.insertTransaction.rollback();
@@ -84,14 +96,7 @@ void releaseTable(ImportTarget& target) noexcept {
 void storeEntry(ImportTarget& target, const StatementEntry& entry) {
     fb::Query& insert = target.insertQuery;
     insert.close();
-    insert.setParam(QStringLiteral("XDATA"), entry.data);
-    insert.setParam(QStringLiteral("XAGO"), entry.ago);
-    insert.setParam(QStringLiteral("XDOCUMENTO"), entry.documento);
-    insert.setParam(QStringLiteral("XHISTORICO"), entry.historico);
-    insert.setParam(QStringLiteral("XVALOR"), entry.valor);
-    insert.setParam(QStringLiteral("XSITUACAO"), entry.situacao);
-    insert.setParam(QStringLiteral("XAG"), entry.ag);
-    insert.setParam(QStringLiteral("XCONTA"), entry.conta);
+    bindEntry(insert, entry);
     insert.execSql();
     target.insertTransaction.commit();
 }
@@ -102,14 +107,7 @@ int countEntries(fb::Query& general, const StatementEntry& entry) {
     general.transaction().restart();
     general.close();
     general.setSql(countSql());
-    general.setParam(QStringLiteral("XDATA"), entry.data);
-    general.setParam(QStringLiteral("XAGO"), entry.ago);
-    general.setParam(QStringLiteral("XDOCUMENTO"), entry.documento);
-    general.setParam(QStringLiteral("XHISTORICO"), entry.historico);
-    general.setParam(QStringLiteral("XSITUACAO"), entry.situacao);
-    general.setParam(QStringLiteral("XAG"), entry.ag);
-    general.setParam(QStringLiteral("XCONTA"), entry.conta);
-    general.setParam(QStringLiteral("XVALOR"), entry.valor);
+    bindEntry(general, entry);
     general.open();
     const int count = int(general.field(QStringLiteral("QTD")).asInteger());
     general.close();
