@@ -74,6 +74,11 @@ struct Query::State {
         rowCount = count;
     }
 
+    bool holds(int row, int column) const {
+        return output && row >= 0 && row < rowCount && column >= 0 && column < output->columnCount();
+    }
+
+    // The values of a row, decoded on its first reading.
     const QVariant* rowValues(int row, Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
         std::unique_ptr<QVariant[]>& kept = decoded[size_t(row)];
         if (!kept) kept = output->decode(packed.data() + rowStart[size_t(row)], attachment, transaction);
@@ -298,24 +303,16 @@ QStringList Query::columnNames() const { return state_->output ? state_->output-
 
 int Query::columnIndex(const QString& name) const { return state_->output ? state_->output->indexOf(name) : -1; }
 
-namespace {
-
-bool inResult(const std::optional<RowDecoder>& output, int rowCount, int row, int column) {
-    return output && row >= 0 && row < rowCount && column >= 0 && column < output->columnCount();
-}
-
-}  // namespace
-
 const QVariant& Query::value(int row, int column) const {
     static const QVariant null;
     State& s = *state_;
-    if (!inResult(s.output, s.rowCount, row, column)) return null;
+    if (!s.holds(row, column)) return null;
     return s.rowValues(row, database_.attachment(), transaction_->handle())[column];
 }
 
 QVariant Query::peekValue(int row, int column) const {
     const State& s = *state_;
-    if (!inResult(s.output, s.rowCount, row, column)) return {};
+    if (!s.holds(row, column)) return {};
     if (const auto& values = s.decoded[size_t(row)]) return values[size_t(column)];
     return s.output->decode(s.packed.data() + s.rowStart[size_t(row)], column, database_.attachment(),
                             transaction_->handle());

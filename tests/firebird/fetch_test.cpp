@@ -28,6 +28,8 @@ TEST_F(FetchTest, OpensWithTheFirstChunkAndFetchesTheRestOnDemand) {
     QObject::connect(&query, &fb::Query::rowsFetched, [&](int from, int to) { fetched.emplace_back(from, to); });
     QObject::connect(&query, &fb::Query::currentRowChanged, [&](int row) { moved.push_back(row); });
     query.open();
+    // A value read stays where it is while more rows arrive.
+    const QVariant& firstDocument = query.value(0, 0);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(query.rowCount(), fb::Query::kFetchChunk);
     EXPECT_FALSE(query.allFetched());
@@ -57,7 +59,57 @@ TEST_F(FetchTest, OpensWithTheFirstChunkAndFetchesTheRestOnDemand) {
     EXPECT_FALSE(query.fetchMore());
     EXPECT_FALSE(query.moveTo(5000));
     EXPECT_EQ(query.value(4999, 0).toString(), QStringLiteral("4999"));
+    EXPECT_EQ(firstDocument.toString(), QStringLiteral("0"));
     EXPECT_FALSE(query.value(5000, 0).isValid());
+    EXPECT_FALSE(query.peekValue(5000, 0).isValid());
+}
+
+// Rows are kept packed until read: every column comes back whatever its neighbours hold, both
+// read alone and with its row, in a statement without blobs (decoded when read) and in one with
+// a text blob (decoded at the fetch).
+TEST_F(FetchTest, EveryColumnReadsBackWhateverItsNeighboursHold) {
+    const QDate date(2024, 1, 2);
+    const QDate old(1800, 3, 1);
+    const QVariant null;
+    const struct {
+        const char* name;
+        QString sql;
+        std::vector<std::vector<QVariant>> rows;
+    } cases[] = {
+        {"without blobs",
+         QStringLiteral("SELECT CAST('' AS VARCHAR(10)), CAST(1 AS INTEGER), CAST('x' AS CHAR(3)), CAST(0.5 AS DOUBLE PRECISION),"
+                        " DATE '2024-01-02', CAST('fim' AS VARCHAR(300)) FROM RDB$DATABASE UNION ALL"
+                        " SELECT NULL, NULL, NULL, NULL, NULL, 'só o último' FROM RDB$DATABASE UNION ALL"
+                        " SELECT 'Cobrança', -7, NULL, NULL, DATE '1800-03-01', NULL FROM RDB$DATABASE"),
+         {{QString(""), qint64(1), QStringLiteral("x  "), 0.5, date, QStringLiteral("fim")},
+          {null, null, null, null, null, QStringLiteral("só o último")},
+          {QStringLiteral("Cobrança"), qint64(-7), null, null, old, null}}},
+        {"with a text blob",
+         QStringLiteral("SELECT CAST(NULL AS VARCHAR(5)), CAST('Função' AS BLOB SUB_TYPE TEXT), CAST(2 AS SMALLINT)"
+                        " FROM RDB$DATABASE UNION ALL"
+                        " SELECT 'abc', NULL, NULL FROM RDB$DATABASE"),
+         {{null, QStringLiteral("Função"), qint64(2)}, {QStringLiteral("abc"), null, null}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fb::Query query(database, transaction);
+        query.setSql({c.sql});
+        query.open();
+        ASSERT_EQ(query.rowCount(), int(c.rows.size()));
+        for (int row = 0; row < query.rowCount(); ++row) {
+            const auto& expected = c.rows[size_t(row)];
+            for (int column = 0; column < int(expected.size()); ++column) {
+                SCOPED_TRACE(testing::Message() << "row " << row << ", column " << column);
+                const QVariant alone = query.peekValue(row, column);
+                EXPECT_EQ(alone.metaType(), expected[size_t(column)].metaType()) << alone.typeName();
+                EXPECT_EQ(alone, expected[size_t(column)]);
+            }
+            for (int column = 0; column < int(expected.size()); ++column) {
+                EXPECT_EQ(query.value(row, column), expected[size_t(column)]);
+                EXPECT_EQ(query.peekValue(row, column), expected[size_t(column)]);
+            }
+        }
+    }
 }
 
 TEST_F(FetchTest, NextWalksAcrossChunksToTheEnd) {
