@@ -9,11 +9,8 @@
 namespace browsertest {
 
 void StatementWindowTest::insert(const std::vector<Entry>& entries) {
-    fb::Database database;
-    db.connect(database);
-    fb::Transaction transaction(database);
-    fb::Query query(database, transaction);
-    transaction.start();
+    testsupport::Session session(db);
+    fb::Query& query = session.query;
     query.setSql({QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA, OBS)"),
                   QStringLiteral("VALUES (:DATA, :AGO, :DOC, :HIST, :VALOR, :SIT, :LOC, :AG, :CONTA, :OBS)")});
     for (const Entry& entry : entries) {
@@ -29,7 +26,7 @@ void StatementWindowTest::insert(const std::vector<Entry>& entries) {
         query.setParam(QStringLiteral("OBS"), entry.obs);
         query.execSql();
     }
-    transaction.commit();
+    session.transaction.commit();
 }
 
 void StatementWindowTest::openWindow(QDate from, QDate to) {
@@ -42,11 +39,8 @@ void StatementWindowTest::openWindow(QDate from, QDate to) {
 }
 
 std::vector<StoredMark> StatementWindowTest::storedMarks() {
-    fb::Database database;
-    db.connect(database);
-    fb::Transaction transaction(database);
-    fb::Query query(database, transaction);
-    transaction.start();
+    testsupport::Session session(db);
+    fb::Query& query = session.query;
     query.setSql({QStringLiteral("SELECT LOCALIZADO, OBS FROM EXTRATOS ORDER BY AG, CONTA, DATA, HISTORICO, DOCUMENTO, VALOR")});
     query.open();
     std::vector<StoredMark> marks;

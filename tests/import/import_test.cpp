@@ -89,11 +89,8 @@ protected:
 
     // Every row of the table, ordered, as "key|date|AGO|DOCUMENTO|HISTORICO|VALOR|SITUACAO|LOCALIZADO|OBS".
     QStringList storedRows() const {
-        fb::Database database;
-        db.connect(database);
-        fb::Transaction transaction(database);
-        fb::Query query(database, transaction);
-        transaction.start();
+        testsupport::Session session(db);
+        fb::Query& query = session.query;
         query.setSql({QStringLiteral("SELECT AG ||' - '|| CONTA AS CHAVE, DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO,"),
                       QStringLiteral("LOCALIZADO, COALESCE(OBS, '<null>') AS OBS FROM EXTRATOS"),
                       QStringLiteral("ORDER BY 1, DATA, DOCUMENTO, VALOR, HISTORICO")});

@@ -2,6 +2,7 @@
 // record from the server's user list.
 #include "login/login_dialog.h"
 
+#include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 #include "test_server.h"
@@ -115,23 +116,7 @@ TEST_F(ValidateLoginTest, TheServerIsThePartOfThePathBeforeTheFirstColon) {
     expectRefused(validate(local.path(), QStringLiteral("LFZHWM"), QStringLiteral("qualquer")), "local file");
 }
 
-// Restores one environment variable at scope end.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
+using testsupport::ScopedEnv;
 
 TEST_F(ValidateLoginTest, EmptyCredentialsNeverFallBackToTheEnvironment) {
     // The client library fills in omitted credentials from these variables.

@@ -1,6 +1,7 @@
 // Who gets through the login and who sees the balances: only what the server proves, and only
 // the entitled names or the administrator's own connection.
 #include "private_server.h"
+#include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 #include "test_server.h"
@@ -28,22 +29,7 @@ const QString kEntry = QStringLiteral(
     "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
     "VALUES (CURRENT_DATE, '0000', '1', 'DEPOSITO', 250, 'C', 'NÃO', '0001', '12345-6')");
 
-// Sets a variable for one scope and puts back what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
+using testsupport::ScopedEnv;
 
 enum class Secret { Own, Wrong, Empty };
 

@@ -52,11 +52,8 @@ protected:
 
     // DOCUMENTO|HISTORICO|LOCALIZADO|OBS of every row, read on a connection of their own.
     QStringList stored() {
-        fb::Database database;
-        db.connect(database);
-        fb::Transaction transaction(database);
-        fb::Query query(database, transaction);
-        transaction.start();
+        testsupport::Session session(db);
+        fb::Query& query = session.query;
         query.setSql({QStringLiteral("SELECT DOCUMENTO, HISTORICO, LOCALIZADO, COALESCE(OBS, '<null>') FROM EXTRATOS ORDER BY DOCUMENTO")});
         query.open();
         QStringList rows;

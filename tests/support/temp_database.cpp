@@ -117,4 +117,9 @@ void TempDatabase::exec(const QString& sql) const {
     execute(database, sql);
 }
 
+Session::Session(const TempDatabase& db) {
+    db.connect(database);
+    transaction.start();
+}
+
 }  // namespace testsupport

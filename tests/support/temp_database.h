@@ -2,6 +2,10 @@
 // for the embedded engine, or one made by the private test server.
 #pragma once
 
+#include "firebird/database.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -48,5 +52,16 @@ private:
 
 // The statements of scripts/schema.sql, without comments and COMMITs.
 QStringList schemaStatements();
+
+// A connection of its own to a test database with a started transaction and one query on it:
+// for fixtures that write (commit the transaction) and for reading back what the module stored.
+class Session {
+public:
+    explicit Session(const TempDatabase& db);
+
+    fb::Database database;
+    fb::Transaction transaction{database};
+    fb::Query query{database, transaction};
+};
 
 }  // namespace testsupport

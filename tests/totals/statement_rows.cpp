@@ -9,11 +9,8 @@
 namespace totalstest {
 
 void insertEntries(const testsupport::TempDatabase& db, const std::vector<Entry>& entries) {
-    fb::Database database;
-    db.connect(database);
-    fb::Transaction transaction(database);
-    fb::Query insert(database, transaction);
-    transaction.start();
+    testsupport::Session session(db);
+    fb::Query& insert = session.query;
     insert.setSql({QStringLiteral("INSERT INTO EXTRATOS"),
                    QStringLiteral("(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)"),
                    QStringLiteral("VALUES (:D, '0000', :DOC, :H, :V, :S, 'NÃO', :AG, :CONTA)")});
@@ -28,15 +25,12 @@ void insertEntries(const testsupport::TempDatabase& db, const std::vector<Entry>
         insert.setParam(QStringLiteral("CONTA"), QString::fromUtf8(entry.conta));
         insert.execSql();
     }
-    transaction.commit();
+    session.transaction.commit();
 }
 
 void insertBalance(const testsupport::TempDatabase& db, const BalanceRow& row) {
-    fb::Database database;
-    db.connect(database);
-    fb::Transaction transaction(database);
-    fb::Query insert(database, transaction);
-    transaction.start();
+    testsupport::Session session(db);
+    fb::Query& insert = session.query;
     insert.setSql({QStringLiteral("INSERT INTO EXTRATO_SALDOS (AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE)"),
                    QStringLiteral("VALUES (:AG, :CONTA, :SALDO, :ANTERIOR, :BASE)")});
     insert.setParam(QStringLiteral("AG"), QString::fromUtf8(row.ag));
@@ -45,7 +39,7 @@ void insertBalance(const testsupport::TempDatabase& db, const BalanceRow& row) {
     insert.setParam(QStringLiteral("ANTERIOR"), row.released);
     insert.setParam(QStringLiteral("BASE"), row.baseDate);
     insert.execSql();
-    transaction.commit();
+    session.transaction.commit();
 }
 
 void grantToPublic(const testsupport::TempDatabase& db) {
