@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/win1252.h"
 #include "temp_database.h"
+#include "test_server.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -34,10 +35,16 @@ const QDate kFrom(2024, 1, 1);
 const QDate kTo(2024, 12, 31);
 const browser::StatementFilter kFilter{kAccount, kFrom, kTo};
 
-// One account, one period; documents 00000000000000000 to 00000000000099999 in list order.
+// One account, one period; documents 00000000000000000 to 00000000000099999 in list order. On the
+// private test server when EXTRATOS_TEST_SERVER_DIR names a running one (the remote protocol reads
+// rows ahead in batches), otherwise an embedded file.
 const testsupport::TempDatabase& database() {
     static const auto db = [] {
-        auto made = std::make_unique<testsupport::TempDatabase>();
+        using testsupport::TestServer;
+        auto made = qEnvironmentVariableIsEmpty("EXTRATOS_TEST_SERVER_DIR")
+                        ? std::make_unique<testsupport::TempDatabase>()
+                        : std::make_unique<testsupport::TempDatabase>(TestServer::address(), QStringLiteral("SYSDBA"),
+                                                                      TestServer::sysdbaPassword());
         made->exec(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
             "  WHILE (i < %1) DO BEGIN\n"
