@@ -2,6 +2,7 @@
 #include "browser/locate.h"
 #include "browser/main_window.h"
 #include "browser/text_pad.h"
+#include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
 
 namespace browser {
@@ -11,11 +12,15 @@ void TFormPrincipal::SpeedButton2Click() {
     if (!platform::dialogs().inputQuery(QStringLiteral("Localizar Documento"), QStringLiteral("Especifique um documento"),
                                         typed, this))
         return;
-    Qry_Extratos->first();
-    const int row = findDocument(*Qry_Extratos, documentKey(typed));
-    if (row >= 0) {
-        Qry_Extratos->moveTo(row);
-        return;
+    {
+        // A long list is read to its end when the document is near it or missing.
+        const platform::BusyCursor busy;
+        Qry_Extratos->first();
+        const int row = findDocument(*Qry_Extratos, documentKey(typed));
+        if (row >= 0) {
+            Qry_Extratos->moveTo(row);
+            return;
+        }
     }
     platform::dialogs().showMessage(platform::MessageKind::Information, QStringLiteral("Documento não encontrado."), this);
 }

@@ -10,6 +10,7 @@
 #include "errors/app_exception.h"
 #include "login/zvk_user.h"
 #include "platform/application.h"
+#include "platform/busy_cursor.h"
 #include "platform/design_placement.h"
 #include "platform/dialogs.h"
 #include "scaling/resolution_scaling.h"
@@ -308,6 +309,8 @@ StatementFilter TFormPrincipal::currentFilter(const QString& amount) const {
 
 void TFormPrincipal::ApplyFilter(const QString& amount) {
     if (TabConta->currentIndex() < 0) return;
+    // The engine sorts the whole period before the first row comes.
+    const platform::BusyCursor busy;
     openStatementList(Tr_Extratos, *Qry_Extratos, currentFilter(amount));
     if (BtSaldos->text() == QStringLiteral("Ocultar Saldos")) UpdateBalances();
 }

@@ -6,6 +6,7 @@
 #include "firebird/query.h"
 
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -151,8 +152,16 @@ TEST_F(LocateLongListTest, DocumentBeyondTheFirstChunkIsFound) {
         "END"));
     openWindow(march(1), march(31));
     ASSERT_EQ(window->Qry_Extratos->rowCount(), 1000);
+    // The user waits under the wait cursor while the search reads, and gets the arrow back.
+    std::vector<Qt::CursorShape> shapesWhileReading;
+    QObject::connect(window->Qry_Extratos, &fb::Query::rowsFetched, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        shapesWhileReading.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+    });
     dialogs.answerInput(QStringLiteral("2400"));
     window->SpeedButton2->click();
+    EXPECT_EQ(shapesWhileReading, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(currentRow(), 2400);
     EXPECT_EQ(gridCurrentRow(), 2400);
     EXPECT_TRUE(dialogs.messages.empty());

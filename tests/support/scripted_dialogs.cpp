@@ -2,11 +2,26 @@
 #include "scripted_dialogs.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 namespace testsupport {
+namespace {
+
+// A dialog over a wait cursor looks as if the program were still busy.
+void expectNoWaitCursor(const QString& dialog) {
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "shown under the wait cursor: " << dialog.toStdString();
+}
+
+}  // namespace
+
+void ScriptedDialogs::showMessage(platform::MessageKind kind, const QString& text, QWidget*) {
+    expectNoWaitCursor(text);
+    messages.push_back({kind, text});
+}
 
 bool ScriptedDialogs::inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*) {
+    expectNoWaitCursor(caption);
     inputCaptions << caption;
     inputPrompts << prompt;
     if (inputs_.empty()) {
@@ -20,6 +35,7 @@ bool ScriptedDialogs::inputQuery(const QString& caption, const QString& prompt, 
 }
 
 QString ScriptedDialogs::openFile(const QString& filter, QWidget*) {
+    expectNoWaitCursor(QStringLiteral("open dialog"));
     fileFilters << filter;
     if (files_.empty()) {
         ADD_FAILURE() << "unexpected open dialog";
@@ -31,6 +47,7 @@ QString ScriptedDialogs::openFile(const QString& filter, QWidget*) {
 }
 
 QString ScriptedDialogs::saveFile(const QString& caption, const QString&, QWidget*) {
+    expectNoWaitCursor(caption);
     if (saveFiles_.empty()) {
         ADD_FAILURE() << "unexpected save dialog: " << caption.toStdString();
         return {};
@@ -41,6 +58,7 @@ QString ScriptedDialogs::saveFile(const QString& caption, const QString&, QWidge
 }
 
 int ScriptedDialogs::execModal(QDialog& dialog) {
+    expectNoWaitCursor(dialog.windowTitle());
     if (modals_.empty()) {
         ADD_FAILURE() << "unexpected modal dialog: " << dialog.windowTitle().toStdString();
         return QDialog::Rejected;

@@ -36,9 +36,7 @@ public:
     QStringList inputPrompts;
     QStringList fileFilters;
 
-    void showMessage(platform::MessageKind kind, const QString& text, QWidget*) override {
-        messages.push_back({kind, text});
-    }
+    void showMessage(platform::MessageKind kind, const QString& text, QWidget*) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*) override;
     QString openFile(const QString& filter, QWidget*) override;
     QString saveFile(const QString& caption, const QString& filter, QWidget*) override;
