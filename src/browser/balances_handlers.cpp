@@ -9,16 +9,27 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace browser {
 namespace {
 
 constexpr int kClosedHeight = 45;
 constexpr int kOpenHeight = 120;
+constexpr int kSunkenFrame = 2;  // below the lowest control
 
 }  // namespace
 
-bool TFormPrincipal::balancesOpen() const { return PSaldos->panelHeight() == kOpenHeight; }
+int TFormPrincipal::balancesPanelHeight(bool open) const {
+    QList<const QWidget*> shown{BtImprimir, BtSaldos, Button2};
+    if (open)
+        for (const QLabel* label : PSaldos->findChildren<QLabel*>()) shown << label;
+    int height = open ? kOpenHeight : kClosedHeight;
+    for (const QWidget* control : shown) height = std::max(height, control->geometry().bottom() + 1 + kSunkenFrame);
+    return height;
+}
+
+bool TFormPrincipal::balancesOpen() const { return PSaldos->panelHeight() == balancesPanelHeight(true); }
 
 void TFormPrincipal::UpdateBalances() {
     // Every query runs before the first label changes: a failure leaves all five labels with
@@ -34,7 +45,7 @@ void TFormPrincipal::UpdateBalances() {
 
 void TFormPrincipal::BtSaldosClick() {
     if (balancesOpen()) {
-        PSaldos->setPanelHeight(kClosedHeight);
+        PSaldos->setPanelHeight(balancesPanelHeight(false));
         BtSaldos->setText(QStringLiteral("Visualizar Saldos"));
         return;
     }
@@ -44,7 +55,7 @@ void TFormPrincipal::BtSaldosClick() {
     if (!totals::entitledToBalances(first, middle, AIBZVK.paramValue(QStringLiteral("user_name")))) return;
     // The panel opens only once the figures are there.
     UpdateBalances();
-    PSaldos->setPanelHeight(kOpenHeight);
+    PSaldos->setPanelHeight(balancesPanelHeight(true));
     BtSaldos->setText(QStringLiteral("Ocultar Saldos"));
 }
 

@@ -168,7 +168,6 @@ void TFormPrincipal::buildList() {
     RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     RxDBGrid1->setShowGrid(true);
     RxDBGrid1->setWordWrap(false);
-    RxDBGrid1->verticalHeader()->setDefaultSectionSize(17);
     RxDBGrid1->verticalHeader()->setFixedWidth(12);
     RxDBGrid1->horizontalHeader()->setFont(arial(9, true));
     RxDBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -178,7 +177,7 @@ void TFormPrincipal::buildList() {
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
     RxDBGrid1->setPalette(palette);
-    sizeColumns();
+    fitGridToFont();
 
     PopupMenu1 = new QMenu(RxDBGrid1);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -189,10 +188,12 @@ void TFormPrincipal::buildList() {
             [this](const QPoint& at) { PopupMenu1->popup(RxDBGrid1->viewport()->mapToGlobal(at)); });
 }
 
-void TFormPrincipal::sizeColumns() {
+void TFormPrincipal::fitGridToFont() {
+    const QFontMetrics cells(RxDBGrid1->font());
+    // A row is 17 high for the designed 8-point font, and higher when the font was scaled up.
+    RxDBGrid1->verticalHeader()->setDefaultSectionSize(std::max(17, cells.height() + 4));
     // A column is as wide as its field's display width in characters, or its title, unless the
     // layout fixes it (Histórico 198, Obs 500).
-    const QFontMetrics cells(RxDBGrid1->font());
     const QFontMetrics titles(RxDBGrid1->horizontalHeader()->font());
     const int characters[ColumnCount] = {10, 10, 20, 0, 16, 1, 3, 0};
     const int fixed[ColumnCount] = {0, 0, 0, 198, 0, 0, 0, 500};
@@ -318,7 +319,7 @@ void TFormPrincipal::ApplyFilter(const QString& amount) {
 void TFormPrincipal::ScaleToScreen() {
     CoreRes1->ScaleControls();
     // The grid's font may have grown with the controls.
-    sizeColumns();
+    fitGridToFont();
 }
 
 void TFormPrincipal::Data1Change() { ApplyFilter(QString()); }

@@ -109,7 +109,11 @@ public:
     void Button2Click();
     void BtImprimirClick();
 
-    // The balances panel is open exactly when its height is 120.
+    // The balances panel is 45 high closed and 120 open, as designed, or taller where the
+    // controls scaled to the screen would not fit: closed it must still show its row of
+    // buttons, open every figure.
+    int balancesPanelHeight(bool open) const;
+    // Open exactly when the panel has its open height.
     bool balancesOpen() const;
     // Reads the balance row, rolls it forward and writes the five figures.
     void UpdateBalances();
@@ -138,7 +142,8 @@ private:
     void buildTopPanel();
     void buildList();
     void buildBalancesPanel();
-    void sizeColumns();
+    // Row heights and column widths for the grid's font, as designed or as scaled.
+    void fitGridToFont();
     void connectHandlers();
     // Runs a handler body so that any failure ends in AppException.
     template <class F>

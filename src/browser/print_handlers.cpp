@@ -38,7 +38,7 @@ StatementSource listRows(fb::Query& list) {
 void TFormPrincipal::BtImprimirClick() {
     TFormImprimir form;
     fillStatementReport(form, Data1->date(), Data2->date(), LCredito->text(), LDebito->text(), LBloqueado->text(),
-                        PSaldos->panelHeight() == 120);
+                        balancesOpen());
     previewReport(form, listRows(*Qry_Extratos), this);
 }
 

@@ -55,7 +55,7 @@ void runStartupSteps(browser::TFormPrincipal& window, const OpenRequest& request
     window.ScaleToScreen();
     // Steps 8 to 11.
     window.FillHistories();
-    window.PSaldos->setPanelHeight(45);
+    window.PSaldos->setPanelHeight(window.balancesPanelHeight(false));
     window.FillAccounts();
     // Steps 12 and 13.
     window.show();

@@ -2,6 +2,7 @@
 // rule lets anyone in, so the login dialog is simply cancelled here.
 #include "browser/aligned_panel.h"
 #include "browser/main_window.h"
+#include "scaling/resolution_scaling.h"
 #include "scripted_dialogs.h"
 #include "statement_rows.h"
 #include "temp_database.h"
@@ -31,25 +32,27 @@ protected:
 
     // As start-up leaves the window, connected under `user` (the embedded engine checks no
     // password), showing 11 to 20 March.
-    void start(const QString& user, const QString& password = QStringLiteral("segredo")) {
-        window.AIBZVK.setDatabaseName(db.path());
-        window.AIBZVK.params() << QStringLiteral("user_name=") + user << QStringLiteral("password=") + password;
-        window.AIBZVK.connect();
-        window.PSaldos->setPanelHeight(45);
-        window.FillAccounts();
-        const QSignalBlocker quiet1(window.Data1), quiet2(window.Data2);
-        window.Data1->setDate(march(11));
-        window.Data2->setDate(march(20));
-        window.ApplyFilter(QString());
+    void start(const QString& user, const QString& password = QStringLiteral("segredo")) { start(window, user, password); }
+    void start(browser::TFormPrincipal& target, const QString& user, const QString& password = QStringLiteral("segredo")) {
+        target.AIBZVK.setDatabaseName(db.path());
+        target.AIBZVK.params() << QStringLiteral("user_name=") + user << QStringLiteral("password=") + password;
+        target.AIBZVK.connect();
+        target.PSaldos->setPanelHeight(target.balancesPanelHeight(false));
+        target.FillAccounts();
+        const QSignalBlocker quiet1(target.Data1), quiet2(target.Data2);
+        target.Data1->setDate(march(11));
+        target.Data2->setDate(march(20));
+        target.ApplyFilter(QString());
     }
 
-    void clickWithCancelledLogin() {
+    void clickWithCancelledLogin(browser::TFormPrincipal& target) {
         dialogs.answerModal([this](QDialog&) {
             ++loginsShown;
             return QDialog::Rejected;
         });
-        window.BtSaldos->click();
+        target.BtSaldos->click();
     }
+    void clickWithCancelledLogin() { clickWithCancelledLogin(window); }
 
     QStringList labels() const {
         QStringList texts;
@@ -150,6 +153,36 @@ TEST_F(BalancesPanelTest, WithoutAnAccountTabTheOpeningFailsAndThePanelStaysClos
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(panelClosed());
     EXPECT_EQ(labels(), kInitialLabels);
+}
+
+// The designed heights hold where the controls scaled to the screen fit them; on a larger screen
+// the panel grows so that the buttons still fit it closed, and every figure open.
+TEST_F(BalancesPanelTest, ItGrowsOnlyWhereTheScaledControlsWouldNotFit) {
+    const struct {
+        QSize screen;
+        int closed;
+        int open;
+    } cases[] = {{{800, 600}, 45, 120}, {{1024, 768}, 45, 120}, {{1920, 1080}, 58, 163}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
+        browser::TFormPrincipal scaled;
+        scaled.CoreRes1->setScreenSize(c.screen);
+        scaled.ScaleToScreen();
+        start(scaled, QStringLiteral("lfzhwm"));
+        EXPECT_EQ(scaled.PSaldos->panelHeight(), c.closed);
+        EXPECT_FALSE(scaled.balancesOpen());
+        for (const QWidget* button : {scaled.BtImprimir, scaled.BtSaldos, scaled.Button2})
+            EXPECT_LE(button->geometry().bottom(), c.closed) << button->objectName().toStdString();
+
+        clickWithCancelledLogin(scaled);
+        EXPECT_EQ(scaled.PSaldos->panelHeight(), c.open);
+        EXPECT_TRUE(scaled.balancesOpen());
+        for (const QLabel* label : scaled.PSaldos->findChildren<QLabel*>())
+            EXPECT_LE(label->geometry().bottom(), c.open) << label->objectName().toStdString();
+
+        scaled.BtSaldos->click();
+        EXPECT_EQ(scaled.PSaldos->panelHeight(), c.closed);
+    }
 }
 
 }  // namespace
