@@ -81,12 +81,6 @@ protected:
         importFile(writeFile(name, bbt(lines)));
     }
 
-    QStringList messageTexts() const {
-        QStringList texts;
-        for (const auto& message : dialogs.messages) texts << message.text;
-        return texts;
-    }
-
     // Every row of the table, ordered, as "key|date|AGO|DOCUMENTO|HISTORICO|VALOR|SITUACAO|LOCALIZADO|OBS".
     QStringList storedRows() const {
         testsupport::Session session(db);
@@ -137,7 +131,7 @@ TEST_F(Import, FirstImportIntoAnEmptyTableStoresTheLinesAndFillsTabsAndHistories
                  text({.documento = "0", .historico = "Saldo Anterior", .cents = 99999, .situacao = "C"}),
                  text({.documento = "5", .historico = "Depósito", .cents = 1, .situacao = "*", .ago = "0000"})});
 
-    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
     EXPECT_EQ(dialogs.messages.at(0).kind, MessageKind::Information);
     // Texts untrimmed, every new entry not located and without a note; the balance line is not an entry.
     EXPECT_EQ(storedRows(), (QStringList{"0001 - 12345-6|2024-03-12|0000|5|Depósito|0.01|*|NÃO|<null>",
@@ -153,7 +147,7 @@ TEST_F(Import, BalanceLinesAreNeverStored) {
     openWindow();
     importLines({text({.documento = "1", .historico = "Saldo Anterior"}), text({.documento = "2", .historico = "  S A L D O  "}),
                  text({.documento = "3", .historico = "S A L D O"}), text({.documento = "4", .historico = "S A L D O S"})});
-    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
     EXPECT_EQ(storedDocuments(), QStringList{"4"});
 }
 
@@ -172,7 +166,7 @@ TEST_F(Import, DuplicatesAreCountedPerOccurrenceOfAllEightValues) {
     // fee of that day and the new entry are stored.
     importLines({fee, fee, fee, text({.documento = "2", .cents = 500}), text({.documento = "1"})}, QStringLiteral("posterior.bbt"));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "9", "9", "9", "9"}));
-    EXPECT_EQ(messageTexts(), (QStringList{kDone, kDone, kDone}));
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{kDone, kDone, kDone}));
 }
 
 TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
@@ -183,7 +177,7 @@ TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
     EXPECT_EQ(storedRows().size(), 3);
     importLines(lines);
     EXPECT_EQ(storedRows().size(), 3);
-    EXPECT_EQ(messageTexts(), (QStringList{kDone, kDone}));
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{kDone, kDone}));
 }
 
 TEST_F(Import, NewAccountsAndHistoriesAppearKeepingTheSelection) {
@@ -209,7 +203,7 @@ TEST_F(Import, ASelectionTheCleanupEmptiedFallsBackToTheFirstTabAndTodos) {
     ASSERT_EQ(tabs(), QStringList{"0003 - 1"});
 
     importLines({text({.documento = "2"})});
-    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
     EXPECT_EQ(tabs(), QStringList{"0001 - 12345-6"});
     EXPECT_EQ(window->TabConta->currentIndex(), 0);
     EXPECT_EQ(histories(), (QStringList{"Todos", "TARIFA"}));
@@ -265,7 +259,7 @@ TEST_F(Import, CleanupRemovesTheTwoCreditKindsOnlyInTheSelectedAccountAndPeriod)
     insert({{QDate(2024, 1, 2), "antigo", "X"}});
     openWindow(QDate(2024, 3, 10), QDate(2024, 3, 14));
     importLines(cleanupLines());
-    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
     QStringList stored = storedDocuments();
     stored.removeOne(QStringLiteral("antigo"));
     stored.sort();
@@ -285,7 +279,7 @@ TEST_F(Import, LimparRunsTheSameRemovalAlone) {
     QStringList stored = storedDocuments();
     stored.sort();
     EXPECT_EQ(stored, keptDocuments());
-    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
 }
 
 // A file that ends the import at one line: the lines before it stay, nothing after it is read,
@@ -341,7 +335,7 @@ TEST_P(BadFiles, EndTheImportAtTheBadLineWithItsNumberAndTheFile) {
     // The next import works as usual.
     dialogs.messages.clear();
     importLines({text({.documento = "8"})}, QStringLiteral("seguinte.bbt"));
-    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
     EXPECT_EQ(window->P1->value(), 0);
 }
 
@@ -375,13 +369,13 @@ TEST_F(Import, CarriageReturnLineEndsAndAnEndingNulImportNormally) {
     // The text ends at a NUL byte: what follows it is not read.
     importFile(writeFile(QStringLiteral("nul.bbt"), bbt({text({.documento = "4"})}) + QByteArray("\0", 1) + bbt({text({.documento = "5"})})));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "3", "4"}));
-    EXPECT_EQ(messageTexts(), (QStringList{kDone, kDone}));
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{kDone, kDone}));
 }
 
 TEST_F(Import, AUtf8FileIsReadAsWindows1252AndKeepsItsBytes) {
     openWindow();
     importFile(writeFile(QStringLiteral("utf8.bbt"), (text({.historico = "Tarifa Manutenção"}) + "\r\n").toUtf8()));
-    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
     // Each byte of "çã" is a character of its own: the list shows them so.
     ASSERT_EQ(storedRows().size(), 1);
     EXPECT_EQ(storedRows().at(0).section(u'|', 4, 4), QStringLiteral("Tarifa ManutenÃ§Ã£o"));
@@ -454,7 +448,7 @@ TEST_F(Import, TheProgressBarCountsTheLinesAndTheWindowStaysPainted) {
     PaintsDuringImport paints(window->P1);
 
     importLines(lines);
-    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
     EXPECT_EQ(storedRows().size(), kLines);
     EXPECT_EQ(largestMaximum, kLines);
     EXPECT_GE(steps, kLines);

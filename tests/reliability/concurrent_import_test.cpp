@@ -65,21 +65,10 @@ protected:
         dialogs.answerOpenFile(path);
         window.BtImportar->click();
     }
-    QStringList messageTexts() const {
-        QStringList texts;
-        for (const auto& message : dialogs.messages) texts << message.text;
-        return texts;
-    }
-
     qint64 scalar(const QString& sql) const {
         fb::Database connection;
         db.connect(connection);
-        fb::Transaction transaction(connection);
-        fb::Query query(connection, transaction);
-        transaction.start();
-        query.setSql({sql});
-        query.open();
-        return query.value(0, 0).toLongLong();
+        return testsupport::scalar(connection, sql);
     }
     // The file's entries as stored: each of its 150 entries once, entry 11 twice.
     void expectTheFileStoredOnce() const {
@@ -108,7 +97,7 @@ protected:
 TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
     browser::TFormPrincipal* importing = openWindow();
     browser::TFormPrincipal* editing = openWindow();
-    ASSERT_TRUE(dialogs.messages.empty()) << messageTexts().join(u'|').toStdString();
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
     int listedDuringImport = 0;
     atLine(*importing, 100, [&] {
         dialogs.answerModal([](QDialog& dialog) {
@@ -122,7 +111,7 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
     });
     importFile(*importing);
 
-    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
     // The list rebuilt after the edit shows the opening entry and the 99 lines committed so far.
     EXPECT_EQ(listedDuringImport, 1 + 99);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO = 'A0' AND LOCALIZADO = 'SIM' "
@@ -131,7 +120,7 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
     expectTheFileStoredOnce();
     editing->Data1->setDate(kToday.addDays(-1));
     EXPECT_EQ(editing->DS_Extratos->rowCount(), 1 + kLines + 1);
-    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
 }
 
 // One thread: the second window's import runs whole from inside the first one's.
@@ -140,7 +129,7 @@ TEST_F(TwoClerks, AnImportInsideTheOtherOnesStoresTheFileOnce) {
     browser::TFormPrincipal* second = openWindow();
     atLine(*first, 40, [&] { importFile(*second); });
     importFile(*first);
-    EXPECT_EQ(messageTexts(), (QStringList{kDone, kDone}));
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{kDone, kDone}));
     expectTheFileStoredOnce();
 }
 
@@ -183,7 +172,7 @@ TEST_F(TwoClerks, TwoImportsInLockstepStoreTheFileOnce) {
     other.join();
 
     EXPECT_TRUE(otherFailure.isEmpty()) << otherFailure.toStdString();
-    EXPECT_EQ(messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
     expectTheFileStoredOnce();
 }
 
@@ -209,7 +198,7 @@ TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramStopsTheImportWithAClearMessage) {
 
     change.commit();
     importFile(*window);
-    EXPECT_EQ(messageTexts().mid(1), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts().mid(1), QStringList{kDone});
     expectTheFileStoredOnce();
 }
 

@@ -115,8 +115,7 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
     QLoggingCategory::setFilterRules(QString());
     for (const QPointer<browser::TFormPrincipal>& opened : windows) delete opened.data();
 
-    QStringList shown;
-    for (const auto& message : dialogs.messages) shown << message.text;
+    const QStringList shown = dialogs.messageTexts();
     ASSERT_EQ(shown.size(), 4) << shown.join(u'|').toStdString();
     EXPECT_EQ(holding(shown, secrets), QStringList());
     EXPECT_FALSE(capturedLog().filter(QStringLiteral("SELECT")).isEmpty());

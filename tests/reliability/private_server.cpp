@@ -101,12 +101,7 @@ void PrivateServer::connect(fb::Database& connection, const testsupport::TempDat
 qint64 PrivateServer::scalar(const testsupport::TempDatabase& database, const QString& sql) const {
     fb::Database connection;
     connect(connection, database, QStringLiteral("SYSDBA"));
-    fb::Transaction transaction(connection);
-    fb::Query query(connection, transaction);
-    transaction.start();
-    query.setSql({sql});
-    query.open();
-    return query.value(0, 0).toLongLong();
+    return testsupport::scalar(connection, sql);
 }
 
 }  // namespace reliability

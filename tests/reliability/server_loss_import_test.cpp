@@ -58,12 +58,6 @@ protected:
         window.BtImportar->click();
     }
 
-    QStringList messageTexts() const {
-        QStringList texts;
-        for (const auto& message : dialogs.messages) texts << message.text;
-        return texts;
-    }
-
     PrivateServer server;
     std::unique_ptr<testsupport::TempDatabase> db = server.createDatabase();
     testsupport::ScriptedDialogs dialogs;
@@ -76,7 +70,7 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     const QString path = writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")),
                                        numberedLines(kLines, QDate::currentDate()));
     browser::TFormPrincipal* window = openWindow(1);
-    ASSERT_TRUE(dialogs.messages.empty()) << messageTexts().join(u'|').toStdString();
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
 
     // The bar moves at the start of each line: lines 1 to 119 are stored when the server goes.
     bool stopped = false;
@@ -114,9 +108,9 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     EXPECT_EQ(server.scalar(*db, kIncompleteRows), 0);
 
     browser::TFormPrincipal* again = openWindow(2);
-    ASSERT_EQ(dialogs.messages.size(), 2u) << messageTexts().join(u'|').toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.messageTexts().join(u'|').toStdString();
     importFile(*again, path);
-    EXPECT_EQ(messageTexts().mid(2), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageTexts().mid(2), QStringList{kDone});
     EXPECT_EQ(server.scalar(*db, kRows), 1 + kLines);
     EXPECT_EQ(server.scalar(*db, kDuplicateGroups), 0);
 }

@@ -15,6 +15,12 @@ void expectNoWaitCursor(const QString& dialog) {
 
 }  // namespace
 
+QStringList ScriptedDialogs::messageTexts() const {
+    QStringList texts;
+    for (const ShownMessage& message : messages) texts << message.text;
+    return texts;
+}
+
 void ScriptedDialogs::showMessage(platform::MessageKind kind, const QString& text, QWidget*) {
     expectNoWaitCursor(text);
     messages.push_back({kind, text});

@@ -32,6 +32,8 @@ public:
     void answerModal(std::function<int(QDialog&)> answer) { modals_.push_back(std::move(answer)); }
 
     std::vector<ShownMessage> messages;
+    // The texts of `messages`, in order.
+    QStringList messageTexts() const;
     QStringList inputCaptions;
     QStringList inputPrompts;
     QStringList fileFilters;

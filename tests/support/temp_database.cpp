@@ -117,6 +117,15 @@ void TempDatabase::exec(const QString& sql) const {
     execute(database, sql);
 }
 
+qint64 scalar(fb::Database& connected, const QString& sql) {
+    fb::Transaction transaction(connected);
+    fb::Query query(connected, transaction);
+    transaction.start();
+    query.setSql({sql});
+    query.open();
+    return query.value(0, 0).toLongLong();
+}
+
 Session::Session(const TempDatabase& db) {
     db.connect(database);
     transaction.start();

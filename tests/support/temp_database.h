@@ -53,6 +53,9 @@ private:
 // The statements of scripts/schema.sql, without comments and COMMITs.
 QStringList schemaStatements();
 
+// The first column of the first row of `sql`, read in a transaction of its own on `connected`.
+qint64 scalar(fb::Database& connected, const QString& sql);
+
 // A connection of its own to a test database with a started transaction and one query on it:
 // for fixtures that write (commit the transaction) and for reading back what the module stored.
 class Session {
