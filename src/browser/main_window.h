@@ -90,8 +90,6 @@ public:
     login::TZVKUser* ZVKUser1 = nullptr;
     scaling::TCoreRes* CoreRes1 = nullptr;
 
-    int moduleNumber = 0;
-
     // The list for the filter controls' state; `amount` as the search by value passes it.
     void ApplyFilter(const QString& amount);
     StatementFilter currentFilter(const QString& amount) const;

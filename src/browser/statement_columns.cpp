@@ -5,14 +5,14 @@ namespace browser {
 
 const std::array<StatementColumn, ColumnCount>& statementColumns() {
     static const std::array<StatementColumn, ColumnCount> columns = {{
-        {"DATA", "Qry_ExtratosDATA", QStringLiteral("Data")},
-        {"AGO", "Qry_ExtratosAGO", QStringLiteral("A.G. Origem")},
-        {"DOCUMENTO", "Qry_ExtratosDOCUMENTO", QStringLiteral("Documento")},
-        {"HISTORICO", "Qry_ExtratosHISTORICO", QStringLiteral("Histórico")},
-        {"VALOR", "Qry_ExtratosVALOR", QStringLiteral("Valor")},
-        {"SITUACAO", "Qry_ExtratosSITUACAO", QStringLiteral("Situação")},
-        {"LOCALIZADO", "Qry_ExtratosLOCALIZADO", QStringLiteral("Localizado")},
-        {"OBS", "Qry_ExtratosOBS", QStringLiteral("Obs")},
+        {"DATA", QStringLiteral("Data")},
+        {"AGO", QStringLiteral("A.G. Origem")},
+        {"DOCUMENTO", QStringLiteral("Documento")},
+        {"HISTORICO", QStringLiteral("Histórico")},
+        {"VALOR", QStringLiteral("Valor")},
+        {"SITUACAO", QStringLiteral("Situação")},
+        {"LOCALIZADO", QStringLiteral("Localizado")},
+        {"OBS", QStringLiteral("Obs")},
     }};
     return columns;
 }

@@ -36,28 +36,27 @@ void fill(QWidget* window) {
 }
 
 void runStartupSteps(browser::TFormPrincipal& window, const OpenRequest& request) {
-    // Step 3.
+    // The host hears of the window before anything can fail, so it can list it as open.
     callHostSetLibOpen(request.moduleNumber);
-    // Steps 4 and 5.
+    // Quiet pickers: a date change would run the list before there is a connection.
     window.setWindowTitle(request.caption);
     for (QDateEdit* picker : {window.Data1, window.Data2}) {
         const QSignalBlocker quiet(picker);
         picker->setDate(QDate::currentDate());
     }
-    // Step 6.
+    // Exactly the two credential lines: the scalar queries clone this list for their connections.
     if (window.AIBZVK.connected()) window.AIBZVK.disconnect();
     window.AIBZVK.setDatabaseName(request.databaseName);
     window.AIBZVK.params().clear();
     window.AIBZVK.params() << QStringLiteral("user_name=") + request.userName
                            << QStringLiteral("password=") + request.password;
     window.AIBZVK.connect();
-    // Step 7.
+    // Before the lists are filled, so their rows come in the scaled font.
     window.ScaleToScreen();
-    // Steps 8 to 11.
+    // The panel starts closed; the balances need a login first.
     window.FillHistories();
     window.PSaldos->setPanelHeight(window.balancesPanelHeight(false));
     window.FillAccounts();
-    // Steps 12 and 13.
     window.show();
     window.raise();
     window.ApplyFilter(QString());
@@ -73,9 +72,8 @@ QPointer<browser::TFormPrincipal>& mainWindow() {
 std::int32_t currentModuleNumber() { return moduleNumberState; }
 
 browser::TFormPrincipal* openModuleWindow(const OpenRequest& request) {
-    // Step 1: a borderless child that fills the host's container, visible once created.
+    // A borderless child that fills the host's container, visible as soon as it exists.
     auto* window = new browser::TFormPrincipal(request.parentWindow);
-    window->moduleNumber = request.moduleNumber;
     if (request.parentWindow) {
         new FillParent(window);
         fill(window);
@@ -85,7 +83,7 @@ browser::TFormPrincipal* openModuleWindow(const OpenRequest& request) {
         callHostResetLibOpen(number);
         callHostEnabledL1(1);
     });
-    // Step 2.
+    // NewPosition acts on the newest window, and the callbacks report its number.
     mainWindow() = window;
     moduleNumberState = request.moduleNumber;
     try {
