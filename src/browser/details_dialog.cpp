@@ -7,6 +7,7 @@
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -33,8 +34,11 @@ QFont boldFont() {
     return font;
 }
 
+// The designed places lie this much lower, below the entry's line.
+constexpr int kEntryLineHeight = 30;
+
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int left) {
-    auto* pushButton = place(new QPushButton(text, parent), name, left, 183, 75, 25);
+    auto* pushButton = place(new QPushButton(text, parent), name, left, 183 + kEntryLineHeight, 75, 25);
     pushButton->setAutoDefault(false);
     pushButton->setDefault(false);
     return pushButton;
@@ -48,20 +52,27 @@ TFormDetalhes::TFormDetalhes(QWidget* parent)
     setObjectName(QStringLiteral("FormDetalhes"));
     setWindowTitle(QStringLiteral("Detalhes do Registro"));
     setFont(baseFont());
-    setFixedSize(457, 215);
 
-    Label1 = place(new QLabel(QStringLiteral("Documento Localizado:"), this), "Label1", 8, 10, 189, 20);
+    ERegistro = place(new QLineEdit(this), "ERegistro", 8, 8, 440, 22);
+    ERegistro->setReadOnly(true);
+    ERegistro->setFocusPolicy(Qt::ClickFocus);
+    Label1 = place(new QLabel(QStringLiteral("Documento Localizado:"), this), "Label1", 8, 10 + kEntryLineHeight, 189, 20);
     Label1->setFont(boldFont());
-    CLocalizar = place(new QComboBox(this), "CLocalizar", 200, 7, 73, 28);
+    CLocalizar = place(new QComboBox(this), "CLocalizar", 200, 7 + kEntryLineHeight, 73, 28);
     CLocalizar->setEditable(true);
     CLocalizar->setFont(boldFont());
     CLocalizar->addItems({QStringLiteral("SIM"), QStringLiteral("NÃO")});
-    // The list offers values; what is typed stays as typed, in its letter case.
+    // The list offers values; what is typed stays as typed, in its letter case, up to the
+    // column's three characters.
     CLocalizar->setInsertPolicy(QComboBox::NoInsert);
     CLocalizar->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    Label2 = place(new QLabel(QStringLiteral("Observações:"), this), "Label2", 8, 39, 110, 20);
+    CLocalizar->lineEdit()->setMaxLength(3);
+    // The combo box would take Enter as a choice from its list (turning "NÃO" into "SIM").
+    CLocalizar->installEventFilter(this);
+    CLocalizar->lineEdit()->installEventFilter(this);
+    Label2 = place(new QLabel(QStringLiteral("Observações:"), this), "Label2", 8, 39 + kEntryLineHeight, 110, 20);
     Label2->setFont(boldFont());
-    MObs = place(new QPlainTextEdit(this), "MObs", 8, 64, 440, 112);
+    MObs = place(new QPlainTextEdit(this), "MObs", 8, 64 + kEntryLineHeight, 440, 112);
     MObs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MObs->setTabChangesFocus(true);
     connect(MObs, &QPlainTextEdit::textChanged, this, &TFormDetalhes::keepNoteWithinLimit);
@@ -70,10 +81,28 @@ TFormDetalhes::TFormDetalhes(QWidget* parent)
     connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
+    fitLabelsToText();
     setTabOrder(CLocalizar, MObs);
     setTabOrder(MObs, BtOk);
     setTabOrder(BtOk, BtCancelar);
     CLocalizar->setFocus();
+}
+
+void TFormDetalhes::fitLabelsToText() {
+    // The designed widths hold the designed font; the system's substitute for it may be wider.
+    for (QLabel* label : {Label1, Label2})
+        label->resize(std::max(label->width(), label->sizeHint().width()), std::max(label->height(), label->sizeHint().height()));
+    CLocalizar->setGeometry(std::max(CLocalizar->x(), Label1->geometry().right() + 4), CLocalizar->y(),
+                            std::max(CLocalizar->width(), CLocalizar->sizeHint().width()), CLocalizar->height());
+    const int width = std::max(457, CLocalizar->geometry().right() + 1 + 8);
+    for (QWidget* wide : {static_cast<QWidget*>(ERegistro), static_cast<QWidget*>(MObs)}) wide->resize(width - 16, wide->height());
+    setFixedSize(width, 215 + kEntryLineHeight);
+}
+
+void TFormDetalhes::setEntry(const QString& description) {
+    ERegistro->setText(description);
+    ERegistro->setToolTip(description);
+    ERegistro->setCursorPosition(0);
 }
 
 void TFormDetalhes::setNote(const QString& lines) {
@@ -116,6 +145,17 @@ void TFormDetalhes::keepNoteWithinLimit() {
     cursor.removeSelectedText();
     unlimited_ = false;
     acceptedNote_ = MObs->toPlainText();
+}
+
+bool TFormDetalhes::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            MObs->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormDetalhes::keyPressEvent(QKeyEvent* event) {

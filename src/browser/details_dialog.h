@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -18,6 +19,7 @@ public:
 
     explicit TFormDetalhes(QWidget* parent = nullptr);
 
+    QLineEdit* ERegistro;  // which entry: date, document, history, amount; read only
     QLabel* Label1;
     QComboBox* CLocalizar;
     QLabel* Label2;
@@ -25,17 +27,24 @@ public:
     QPushButton* BtOk;
     QPushButton* BtCancelar;
 
+    // The entry's line above the mark.
+    void setEntry(const QString& description);
     // Shows a stored note as it is, even one over the limit: only what the user adds is cut.
     void setNote(const QString& lines);
     // The note's length as stored.
     int noteLength() const;
 
 protected:
+    // Enter in the mark goes on to the note and never changes the mark.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape does not close the dialog; Enter reaches no default button.
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Widens the labels (and the dialog) where the font that stands in for the designed one
+    // needs more room than designed.
+    void fitLabelsToText();
     // Cuts what the last change added, from its end, until the note fits.
     void keepNoteWithinLimit();
     QString acceptedNote_;  // the note before the change being checked

@@ -2,26 +2,62 @@
 #include "browser/details_dialog.h"
 #include "browser/entry_details.h"
 #include "browser/main_window.h"
+#include "browser/statement_columns.h"
+#include "browser/statement_model.h"
+#include "platform/application.h"
+#include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <optional>
 
 namespace browser {
+namespace {
+
+// Date, document, history and amount, as the grid shows them.
+QString entryDescription(const StatementModel& list, int row) {
+    if (row < 0) return {};
+    QStringList parts;
+    for (int column : {ColData, ColDocumento, ColHistorico, ColValor}) parts << list.text(row, column).trimmed();
+    return parts.join(QStringLiteral("  –  "));
+}
+
+}  // namespace
 
 void TFormPrincipal::Detalhes1Click() {
     TFormDetalhes dialog(this);
-    const EntryDetails stored = currentEntryDetails(*Qry_Extratos);
-    dialog.CLocalizar->setEditText(stored.located);
-    dialog.setNote(noteForDisplay(stored.note));
-    if (platform::dialogs().execModal(dialog) != QDialog::Accepted) return;
-
-    // Without an account tab the list is empty and the key all null: no row can match.
-    const QVariant account = TabConta->currentIndex() >= 0 ? QVariant(selectedAccountKey()) : QVariant();
-    updateEntryDetails(Tr_Geral, *Qry_Geral, currentEntryKey(*Qry_Extratos, account),
-                       {dialog.CLocalizar->currentText(), noteForStorage(dialog.MObs->toPlainText())});
+    const int row = Qry_Extratos->currentRow();
+    const EntryDetails opened = currentEntryDetails(*Qry_Extratos);
+    dialog.setEntry(entryDescription(*DS_Extratos, row));
+    dialog.CLocalizar->setEditText(opened.located);
+    dialog.setNote(noteForDisplay(opened.note));
+    if (row < 0) {
+        // An empty list: there is nothing to write.
+        if (platform::dialogs().execModal(dialog) == QDialog::Accepted) ApplyFilter(QString());
+        return;
+    }
+    const EntryKey key = currentEntryKey(*Qry_Extratos, selectedAccountKey());
+    // Until the entry is saved or the clerk gives up, the dialog comes back with what was typed.
+    bool saved = false;
+    bool listOutdated = false;
+    while (platform::dialogs().execModal(dialog) == QDialog::Accepted) {
+        const EntryDetails edited{dialog.CLocalizar->currentText(), noteForStorage(dialog.MObs->toPlainText())};
+        std::optional<SaveOutcome> outcome;
+        platform::guarded(this, [&] { outcome = updateEntryDetails(Tr_Geral, *Qry_Geral, key, opened, edited); });
+        if (!outcome) continue;  // the exception handler has shown why
+        saved = *outcome == SaveOutcome::Saved;
+        if (saved) break;
+        platform::dialogs().showMessage(platform::MessageKind::Error,
+                                        *outcome == SaveOutcome::Changed ? kEntryChangedMessage : kEntryGoneMessage, this);
+        // Reopening must show the other user's values, not the list's old ones.
+        listOutdated = true;
+    }
+    if (!saved && !listOutdated) return;
     ApplyFilter(QString());
+    const platform::BusyCursor busy;
+    moveToEntry(*Qry_Extratos, key, row);
 }
 
 }  // namespace browser

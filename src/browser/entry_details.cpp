@@ -1,10 +1,13 @@
 // Values are bound, never pasted: the note and the mark are free text.
 #include "browser/entry_details.h"
 
+#include "firebird/error.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 
 #include <QRegularExpression>
+#include <ibase.h>
+#include <optional>
 
 namespace browser {
 namespace {
@@ -20,7 +23,70 @@ QVariant currentText(const fb::Query& list, const char* column) {
     return fb::Field(value, QString::fromLatin1(column)).asString();
 }
 
+// The 8 bytes of a DB_KEY as the text of a 16-byte UUID (padded with zero bytes), the one way
+// Firebird 3 turns a text parameter back into bytes.
+QVariant dbKeyAsUuidText(const QVariant& value) {
+    if (value.isNull() || value.typeId() != QMetaType::QByteArray) return {};
+    const QByteArray hex = value.toByteArray().leftJustified(16, '\0', true).toHex();
+    return QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' +
+                               hex.mid(20));
+}
+
 bool isTrimmed(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+QStringList identityCondition() {
+    return {QStringLiteral("WHERE"),
+            QStringLiteral("(DATA =:XDATA)"),
+            QStringLiteral("AND"),
+            QStringLiteral("(AGO =:XAGO)"),
+            QStringLiteral("AND"),
+            QStringLiteral("(DOCUMENTO =:XDOCUMENTO)"),
+            QStringLiteral("AND"),
+            QStringLiteral("(HISTORICO =:XHISTORICO)"),
+            QStringLiteral("AND"),
+            QStringLiteral("(SITUACAO =:XSITUACAO)"),
+            // Entries of other accounts may share the five values; they keep their own mark.
+            QStringLiteral("AND (AG ||' - '|| CONTA = :XCONTA)"),
+            // Two equal entries of one account differ only in their place.
+            QStringLiteral("AND (RDB$DB_KEY = SUBSTRING(CHAR_TO_UUID(:XDBKEY) FROM 1 FOR 8))")};
+}
+
+void bindKey(fb::Query& query, const EntryKey& key) {
+    query.setParam(QStringLiteral("XDATA"), key.data);
+    query.setParam(QStringLiteral("XAGO"), key.ago);
+    query.setParam(QStringLiteral("XDOCUMENTO"), key.documento);
+    query.setParam(QStringLiteral("XHISTORICO"), key.historico);
+    query.setParam(QStringLiteral("XSITUACAO"), key.situacao);
+    query.setParam(QStringLiteral("XCONTA"), key.accountKey);
+    query.setParam(QStringLiteral("XDBKEY"), key.dbKey);
+}
+
+// What the entry holds now; nothing when it is gone.
+std::optional<EntryDetails> storedDetails(fb::Query& general, const EntryKey& key) {
+    general.close();
+    general.setSql(QStringList{QStringLiteral("SELECT LOCALIZADO, OBS FROM EXTRATOS")} + identityCondition());
+    bindKey(general, key);
+    general.open();
+    std::optional<EntryDetails> stored;
+    if (general.first())
+        stored = EntryDetails{general.field(QStringLiteral("LOCALIZADO")).asString(),
+                              general.field(QStringLiteral("OBS")).asString()};
+    general.close();
+    return stored;
+}
+
+// A change committed by another transaction after this one started.
+bool isConcurrentChange(const fb::Error& error) {
+    return error.hasCode(isc_update_conflict) || error.hasCode(isc_deadlock);
+}
+
+// The failure being raised is the one to report, not a rollback failing after it.
+void rollbackAfterFailure(fb::Transaction& transaction) {
+    try {
+        transaction.rollback();
+    } catch (const std::exception&) {
+    }
+}
 
 }  // namespace
 
@@ -34,12 +100,27 @@ EntryKey currentEntryKey(const fb::Query& list, const QVariant& accountKey) {
     key.historico = currentText(list, "HISTORICO");
     key.situacao = currentText(list, "SITUACAO");
     key.accountKey = accountKey;
+    key.dbKey = dbKeyAsUuidText(currentValue(list, "DB_KEY"));
     return key;
 }
 
 EntryDetails currentEntryDetails(const fb::Query& list) {
     if (list.currentRow() < 0) return {};
     return {currentText(list, "LOCALIZADO").toString(), currentText(list, "OBS").toString()};
+}
+
+int findEntryRow(fb::Query& list, const EntryKey& key) {
+    const int column = list.columnIndex(QStringLiteral("DB_KEY"));
+    if (!list.isOpen() || column < 0 || key.dbKey.isNull()) return -1;
+    for (int row = 0; row < list.rowCount() || list.fetchMore(); ++row)
+        if (dbKeyAsUuidText(list.peekValue(row, column)) == key.dbKey) return row;
+    return -1;
+}
+
+void moveToEntry(fb::Query& list, const EntryKey& key, int formerRow) {
+    const int row = findEntryRow(list, key);
+    if (row >= 0) list.moveTo(row);
+    else if (!list.moveTo(formerRow)) list.last();
 }
 
 QString noteForDisplay(const QString& stored) {
@@ -56,36 +137,35 @@ QString noteForStorage(const QString& plainText) {
 }
 
 QStringList entryUpdateSql() {
-    return {QStringLiteral("UPDATE EXTRATOS"),
-            QStringLiteral("SET LOCALIZADO =:XLOCALIZADO, OBS =:XOBS"),
-            QStringLiteral("WHERE"),
-            QStringLiteral("(DATA =:XDATA)"),
-            QStringLiteral("AND"),
-            QStringLiteral("(AGO =:XAGO)"),
-            QStringLiteral("AND"),
-            QStringLiteral("(DOCUMENTO =:XDOCUMENTO)"),
-            QStringLiteral("AND"),
-            QStringLiteral("(HISTORICO =:XHISTORICO)"),
-            QStringLiteral("AND"),
-            QStringLiteral("(SITUACAO =:XSITUACAO)"),
-            // Entries of other accounts may share the five values; they keep their own mark.
-            QStringLiteral("AND (AG ||' - '|| CONTA = :XCONTA)")};
+    return QStringList{QStringLiteral("UPDATE EXTRATOS"), QStringLiteral("SET LOCALIZADO =:XLOCALIZADO, OBS =:XOBS")} +
+           identityCondition();
 }
 
-void updateEntryDetails(fb::Transaction& transaction, fb::Query& general, const EntryKey& key,
-                        const EntryDetails& details) {
+SaveOutcome updateEntryDetails(fb::Transaction& transaction, fb::Query& general, const EntryKey& key,
+                               const EntryDetails& opened, const EntryDetails& edited) {
     transaction.restart();
-    general.setSql(entryUpdateSql());
-    general.setParam(QStringLiteral("XLOCALIZADO"), details.located);
-    general.setParam(QStringLiteral("XOBS"), details.note);
-    general.setParam(QStringLiteral("XDATA"), key.data);
-    general.setParam(QStringLiteral("XAGO"), key.ago);
-    general.setParam(QStringLiteral("XDOCUMENTO"), key.documento);
-    general.setParam(QStringLiteral("XHISTORICO"), key.historico);
-    general.setParam(QStringLiteral("XSITUACAO"), key.situacao);
-    general.setParam(QStringLiteral("XCONTA"), key.accountKey);
-    general.execSql();
-    transaction.commit();
+    try {
+        // The snapshot starts here: a change committed later makes the update fail as a conflict.
+        const std::optional<EntryDetails> stored = storedDetails(general, key);
+        if (!stored || *stored != opened) {
+            transaction.rollback();
+            return stored ? SaveOutcome::Changed : SaveOutcome::Gone;
+        }
+        general.setSql(entryUpdateSql());
+        general.setParam(QStringLiteral("XLOCALIZADO"), edited.located);
+        general.setParam(QStringLiteral("XOBS"), edited.note);
+        bindKey(general, key);
+        general.execSql();
+        transaction.commit();
+        return SaveOutcome::Saved;
+    } catch (const fb::Error& error) {
+        rollbackAfterFailure(transaction);
+        if (isConcurrentChange(error)) return SaveOutcome::Changed;
+        throw;
+    } catch (...) {
+        rollbackAfterFailure(transaction);
+        throw;
+    }
 }
 
 }  // namespace browser

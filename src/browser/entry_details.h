@@ -1,5 +1,5 @@
 // The located mark and note of one statement entry: read from the list's current row, written
-// back with the update that identifies the entry by its five values within its account.
+// back to exactly that row, and only while it still holds what the dialog was opened with.
 #pragma once
 
 #include <QString>
@@ -21,18 +21,30 @@ struct EntryKey {
     QVariant historico;
     QVariant situacao;
     QVariant accountKey;  // AG ||' - '|| CONTA
+    // The row's RDB$DB_KEY, as CHAR_TO_UUID reads it: two equal entries of one day differ only
+    // here. The five values and the account stay in the condition, so that a key reused after a
+    // delete never reaches another entry.
+    QVariant dbKey;
 };
 
 // What the dialog edits, as stored: the note's lines separated by CR LF.
 struct EntryDetails {
     QString located;
     QString note;
+    bool operator==(const EntryDetails&) const = default;
 };
 
 // Of the list's current row; all null when the list is closed or empty.
 EntryKey currentEntryKey(const fb::Query& list, const QVariant& accountKey);
 // Null columns read as empty texts.
 EntryDetails currentEntryDetails(const fb::Query& list);
+
+// The row of the list with the same RDB$DB_KEY as `key`, fetching as far as needed; -1 if none.
+int findEntryRow(fb::Query& list, const EntryKey& key);
+
+// Makes that entry current again in the rebuilt list; where the list no longer shows it, the
+// row at its former place (or the last one).
+void moveToEntry(fb::Query& list, const EntryKey& key, int formerRow);
 
 // The note as the dialog shows it: one line per stored line, whatever break separated them.
 QString noteForDisplay(const QString& stored);
@@ -43,9 +55,21 @@ QString noteForStorage(const QString& plainText);
 // The update statement, in its lines.
 QStringList entryUpdateSql();
 
-// Restarts the transaction, updates every row of the account with the five values, commits.
-// On failure nothing is committed and the transaction stays open.
-void updateEntryDetails(fb::Transaction& transaction, fb::Query& general, const EntryKey& key,
-                        const EntryDetails& details);
+enum class SaveOutcome {
+    Saved,
+    Changed,  // another user changed the mark or the note since the dialog opened: nothing written
+    Gone,     // the entry no longer exists: nothing written
+};
+
+inline const QString kEntryChangedMessage =
+    QStringLiteral("O registro foi alterado por outro usuário depois de aberto. Reabra os detalhes.");
+inline const QString kEntryGoneMessage =
+    QStringLiteral("O registro foi excluído por outro usuário depois de aberto. Nada foi gravado.");
+
+// Restarts the transaction and writes `edited` into the entry when it still holds `opened`, then
+// commits. Ends the transaction on every path; database failures other than a concurrent change
+// are raised after the rollback.
+SaveOutcome updateEntryDetails(fb::Transaction& transaction, fb::Query& general, const EntryKey& key,
+                               const EntryDetails& opened, const EntryDetails& edited);
 
 }  // namespace browser

@@ -10,7 +10,8 @@
 namespace browser {
 
 QStringList statementFilterSql(const StatementFilter& filter) {
-    QStringList sql{QStringLiteral("SELECT * FROM EXTRATOS"),
+    // DB_KEY tells the details update which of two equal entries is meant; it is neither shown nor printed.
+    QStringList sql{QStringLiteral("SELECT EXTRATOS.*, RDB$DB_KEY AS DB_KEY FROM EXTRATOS"),
                     QStringLiteral("WHERE (AG ||' - '|| CONTA = :XCONTA)"),
                     QStringLiteral("AND (DATA BETWEEN :XDATA1 AND :XDATA2)")};
     if (!filter.history.isEmpty()) sql << QStringLiteral("AND (HISTORICO = :XHISTORICO)");

@@ -5,6 +5,8 @@
 #include "browser/text_pad.h"
 #include "firebird/query.h"
 
+#include <QRegularExpression>
+
 namespace browser {
 namespace {
 
@@ -21,6 +23,28 @@ bool sameDocument(const QVariant& value, QStringView key) {
 }
 
 }  // namespace
+
+QString filterAmount(const QString& typed) {
+    // Sign, integer digits (in groups of three after a separator), then the decimals.
+    static const QRegularExpression plain(QStringLiteral("^([+-]?)(\\d*)(?:([.,])(\\d{1,2}))?$"));
+    static const QRegularExpression grouped(
+        QStringLiteral("^([+-]?)(\\d{1,3}(?:([.,])\\d{3})(?:\\3\\d{3})*)(?:([.,])(\\d{1,2}))?$"));
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return {};
+    QString integer, decimals, sign;
+    if (const auto match = plain.match(text); match.hasMatch() && (match.capturedLength(2) || match.capturedLength(4))) {
+        sign = match.captured(1);
+        integer = match.captured(2);
+        decimals = match.captured(4);
+    } else if (const auto match = grouped.match(text); match.hasMatch() && match.captured(3) != match.captured(4)) {
+        sign = match.captured(1);
+        integer = match.captured(2).remove(match.captured(3));
+        decimals = match.captured(5);
+    } else {
+        return ReplaceChar(typed, QStringLiteral(","), QStringLiteral("."));
+    }
+    return sign + (integer.isEmpty() ? QStringLiteral("0") : integer) + (decimals.isEmpty() ? QString() : u'.' + decimals);
+}
 
 QString documentKey(const QString& typed) { return PadText(u'0', u'A', typed, kDocumentKeyWidth); }
 

@@ -15,6 +15,13 @@ inline constexpr int kDocumentKeyWidth = 17;
 // The key for a typed document number.
 QString documentKey(const QString& typed);
 
+// The amount typed in the search by value, with a decimal point and no grouping, for the filter:
+// "2.899,90", "2899,90", "2899.90" and " 150,5 " as the grid shows amounts or as the prompt asks
+// for them. A separator followed by one or two digits at the end is the decimal one; other
+// separators group by threes. Anything else comes back with its commas made points, for the
+// filter to refuse.
+QString filterAmount(const QString& typed);
+
 // The first row, from the top, whose DOCUMENTO equals `key` (trailing blanks ignored on both
 // sides, letter case significant); -1 when there is none. Rows not read yet are fetched chunk by
 // chunk as the search reaches them; the current row does not move.

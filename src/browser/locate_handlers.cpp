@@ -4,6 +4,9 @@
 #include "browser/text_pad.h"
 #include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
+#include "platform/formatting.h"
+
+#include <QLabel>
 
 namespace browser {
 
@@ -30,7 +33,15 @@ void TFormPrincipal::Button2Click() {
     if (!platform::dialogs().inputQuery(QStringLiteral("Localizar"), QStringLiteral("Especifique o Valor: (Formato: 99999.99)"),
                                         typed, this))
         return;
-    ApplyFilter(ReplaceChar(typed, QStringLiteral(","), QStringLiteral(".")));
+    const QString amount = filterAmount(typed);
+    ApplyFilter(amount);
+    if (amount.isEmpty()) return;
+    // Until the next refresh the clerk sees why the list is short, or empty.
+    const QString shown = platform::formatAmount(amount.toDouble());
+    LValor->setText(QStringLiteral("Valor: %1").arg(shown));
+    if (Qry_Extratos->currentRow() < 0)
+        platform::dialogs().showMessage(platform::MessageKind::Information,
+                                        QStringLiteral("Nenhum lançamento de %1 neste período.").arg(shown), this);
 }
 
 }  // namespace browser

@@ -183,6 +183,10 @@ void TFormPrincipal::buildList() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Detalhes1 = PopupMenu1->addAction(QStringLiteral("Detalhes"));
     Detalhes1->setObjectName(QStringLiteral("Detalhes1"));
+    // Enter on a row opens it as the menu item does; the menu shows the key.
+    Detalhes1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Detalhes1->setShortcutContext(Qt::WidgetShortcut);
+    RxDBGrid1->addAction(Detalhes1);
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(RxDBGrid1->viewport()->mapToGlobal(at)); });
@@ -212,7 +216,8 @@ void TFormPrincipal::buildBalancesPanel() {
 
     BtImprimir = place(new QPushButton(QStringLiteral("Imprimir"), PSaldos), "BtImprimir", 5, 6, 75, 25);
     BtSaldos = place(new QPushButton(QStringLiteral("Visualizar Saldos"), PSaldos), "BtSaldos", 85, 6, 102, 25);
-    Button2 = place(new QPushButton(QStringLiteral("Loalizar por Valor"), PSaldos), "Button2", 192, 6, 121, 25);
+    Button2 = place(new QPushButton(QStringLiteral("Localizar por Valor"), PSaldos), "Button2", 192, 6, 121, 25);
+    LValor = place(new QLabel(PSaldos), "LValor", 318, 6, 210, 25);
     Button1 = place(new QPushButton(QStringLiteral("Limpar"), PSaldos), "Button1", 536, 24, 75, 25);
     Button1->setVisible(false);
 
@@ -254,6 +259,7 @@ void TFormPrincipal::connectHandlers() {
     connect(BtSaldos, &QPushButton::clicked, this, [this] { handler([this] { BtSaldosClick(); }); });
     connect(BtImprimir, &QPushButton::clicked, this, [this] { handler([this] { BtImprimirClick(); }); });
     connect(Detalhes1, &QAction::triggered, this, [this] { handler([this] { Detalhes1Click(); }); });
+    connect(RxDBGrid1, &QAbstractItemView::doubleClicked, Detalhes1, &QAction::trigger);
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { handler([this] { SpeedButton2Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { handler([this] { Button2Click(); }); });
     connect(Data1, &QDateEdit::dateChanged, this, [this] { handler([this] { Data1Change(); }); });
@@ -309,6 +315,7 @@ StatementFilter TFormPrincipal::currentFilter(const QString& amount) const {
 }
 
 void TFormPrincipal::ApplyFilter(const QString& amount) {
+    LValor->clear();
     if (TabConta->currentIndex() < 0) return;
     // The engine sorts the whole period before the first row comes.
     const platform::BusyCursor busy;

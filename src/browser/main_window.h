@@ -73,6 +73,7 @@ public:
     QPushButton* BtImprimir;
     QPushButton* BtSaldos;
     QPushButton* Button2;
+    QLabel* LValor;  // the amount the list is narrowed to, beside Button2
     QPushButton* Button1;
     QLabel* Label3;
     QLabel* LCredito;

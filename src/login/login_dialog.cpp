@@ -35,17 +35,28 @@ QString lookupName(const QString& typedUser) {
     return upperAsciiLetters(typedUser) == QStringLiteral("ADM") ? QStringLiteral("LFZHWM") : typedUser;
 }
 
+struct WipedParams {
+    QStringList& connection;
+    QStringList& service;
+    ~WipedParams() {
+        for (QStringList* lines : {&connection, &service})
+            for (QString& line : *lines) wipeSecret(line);
+    }
+};
+
 std::optional<fb::UserRecord> readOwnRecord(const QString& databasePath, const QString& typedUser,
                                             const QString& typedPassword) {
     // An empty name or password would let the client library fill in the credentials of its
     // environment (ISC_USER, ISC_PASSWORD): only what was typed may prove a login.
     if (typedUser.isEmpty() || typedPassword.isEmpty()) return std::nullopt;
     fb::Database connection;
+    // Declared after the connection, so it detaches first on every path.
+    fb::SecurityService IBUsuarios;
+    // The parameter lines are the typed password's copies here; on every path they are wiped.
+    const WipedParams wiped{connection.params(), IBUsuarios.params()};
     connection.setDatabaseName(databasePath);
     connection.params() = {QStringLiteral("user_name=") + typedUser, QStringLiteral("password=") + typedPassword};
     connection.connect();
-    // Declared after the connection, so it detaches first on every path.
-    fb::SecurityService IBUsuarios;
     IBUsuarios.setServerName(serverPart(databasePath));
     IBUsuarios.params() = connection.params();
     IBUsuarios.attach();
@@ -98,6 +109,11 @@ void TFormLogin::showEvent(QShowEvent* event) {
 bool TFormLogin::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // Enter in the password field confirms, as in any login dialog.
+    if (watched == ESenha && isEnter(key)) {
+        Button1->click();
+        return true;
+    }
     if (watched == EUsuario || watched == ESenha) return EUsuarioKeyPress(key);
     // Neither button is the dialog's default, yet a focused button answers Enter as it does Space.
     if (auto* button = qobject_cast<QPushButton*>(watched); button && isEnter(key)) {

@@ -30,7 +30,8 @@ public:
                               QString& first, QString& middle, QString& last, bool showError);
 
 protected:
-    // EUsuarioKeyPress of both edits, and Enter on a focused button.
+    // EUsuarioKeyPress of the user field, OK on Enter in the password field, and Enter on a
+    // focused button.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

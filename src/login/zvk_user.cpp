@@ -3,6 +3,7 @@
 
 #include "firebird/database.h"
 #include "login/login_dialog.h"
+#include "login/login_text.h"
 #include "platform/dialogs.h"
 
 #include <QLineEdit>
@@ -17,12 +18,18 @@ bool TZVKUser::Execute(QString& first, QString& middle, QString& last) {
     last.clear();
     TFormLogin dialog;
     dialog.EUsuario->setText(usuario_);
-    dialog.ESenha->setText(senha_);
+    // A copy of its own: wiping what the field held must leave the property alone.
+    dialog.ESenha->setText(QString(senha_.constData(), senha_.size()));
     dialog.setWindowTitle(titulo_);
     if (platform::dialogs().execModal(dialog) != QDialog::Accepted) return false;
     usuario_ = dialog.EUsuario->text();
     const QString databasePath = dataBase_ ? dataBase_->databaseName() : QString();
-    return TFormLogin::ValidateLogin(databasePath, usuario_, dialog.ESenha->text(), first, middle, last, true);
+    // Shares the field's own buffer, so wiping it wipes what the field held.
+    QString password = dialog.ESenha->text();
+    const bool valid = TFormLogin::ValidateLogin(databasePath, usuario_, password, first, middle, last, true);
+    wipeSecret(password);
+    dialog.ESenha->clear();
+    return valid;
 }
 
 }  // namespace login

@@ -23,13 +23,16 @@ Totals computeBalances(const fb::Database& database, fb::Query& general, const Q
     double releasedBase = store::QueryFloat(database, balanceColumnSql("SALDO_ANTERIOR"), key);
     const QDate baseDate = store::QueryDateTime(database, balanceColumnSql("DATA_BASE"), key).date();
 
-    // The days after the base date and before the period; none when the period begins within a
-    // day of the base date or before it.
-    const QDate rollFrom = baseDate.addDays(1);
-    const QDate rollTo = first.addDays(-1);
-    if (rollFrom <= rollTo) {
-        const Totals carried = CalcTotals(general, accountKey, startOfDay(rollFrom), startOfDay(rollTo), blockedBase,
-                                          releasedBase);
+    if (first <= baseDate) {
+        // The base already holds every entry up to the end of the base date: take back those of
+        // the period's days up to it, so that the period adds them once.
+        const Totals included = CalcTotals(general, accountKey, startOfDay(first), startOfDay(baseDate), 0, 0);
+        blockedBase -= included.blocked;
+        releasedBase -= included.released;
+    } else if (const QDate rollTo = first.addDays(-1); baseDate.addDays(1) <= rollTo) {
+        // The days after the base date and before the period.
+        const Totals carried = CalcTotals(general, accountKey, startOfDay(baseDate.addDays(1)), startOfDay(rollTo),
+                                          blockedBase, releasedBase);
         blockedBase = carried.blocked;
         releasedBase = carried.released;
     }

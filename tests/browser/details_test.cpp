@@ -1,6 +1,7 @@
 // The details dialog: its keys and the note's limit, and Detalhes1Click writing the mark and note
 // of the current entry within its account, then rebuilding the list.
 #include "browser/details_dialog.h"
+#include "browser/entry_details.h"
 #include "browser/radio_group.h"
 #include "statement_window.h"
 
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -237,8 +239,8 @@ TEST_F(DetailsTest, OkWritesBothValuesTrimmedAndRebuildsTheList) {
     EXPECT_EQ(shownNote, QStringLiteral(" \n\tprimeira linha\n\n  segunda \n \n"));
     const std::vector<StoredMark> marks = storedMarks();
     EXPECT_EQ(marks[4], (StoredMark{QStringLiteral("NÃO"), QStringLiteral("primeira linha\r\n\r\n  segunda")}));
-    EXPECT_EQ(currentRow(), 0);
-    EXPECT_EQ(gridCurrentRow(), 0);
+    EXPECT_EQ(currentRow(), 4);
+    EXPECT_EQ(gridCurrentRow(), 4);
     EXPECT_TRUE(listDocuments().contains(QStringLiteral("00000000000000099")));
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -313,40 +315,147 @@ TEST(DetailsWithoutEntries, NoAccountTabOpensEmptyAndChangesNothing) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(DetailsTest, FailingUpdateReachesTheExceptionPathAndCommitsNothing) {
+TEST_F(DetailsTest, RefusedSaveShowsWhyAndGivesTheTypedTextBack) {
+    db.exec(QStringLiteral("ALTER TABLE EXTRATOS ADD CONSTRAINT OBS_SEM_PROIBIDO CHECK (OBS NOT CONTAINING 'proibido')"));
     openWindow(march(1), march(31));
     const std::vector<StoredMark> before = storedMarks();
     insertLateEntry();
     window->Qry_Extratos->moveTo(1);
-    answerDetails(QStringLiteral("TALVEZ"), QStringLiteral("não cabe"));
+    answerDetails(QStringLiteral("SIM"), QStringLiteral("texto proibido\ncom duas linhas"));
+    QString markBack, noteBack;
+    answerDetails({}, {}, QDialog::Rejected, &markBack, &noteBack);
     window->Detalhes1->trigger();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("OBS_SEM_PROIBIDO"))) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(markBack, QStringLiteral("SIM"));
+    EXPECT_EQ(noteBack, QStringLiteral("texto proibido\ncom duas linhas"));
     EXPECT_EQ(currentRow(), 1);
-    EXPECT_EQ(listDocuments().size(), 4);
-    EXPECT_TRUE(window->Tr_Geral.active());
+    EXPECT_EQ(listDocuments().size(), 4) << "not rebuilt";
+    EXPECT_FALSE(window->Tr_Geral.active()) << "the failed statement's transaction holds no lock";
     expectUnchanged(before);
 }
 
-TEST_F(DetailsTest, EntriesSharingTheFiveValuesAreUpdatedOnlyInTheirAccount) {
-    // Same date, AGO, document, history and situation as the TARIFA entry, another amount.
-    insert({{march(6), "00000000000000003", "TARIFA", 25, "D", "0103"},
+TEST_F(DetailsTest, OfTwoEqualEntriesOnlyTheOneShownIsMarked) {
+    // The same TARIFA twice in account 0001 (as the import keeps two equal lines of one day), and
+    // once more in account 0002.
+    insert({{march(6), "00000000000000003", "TARIFA", 10, "D", "0103"},
             {march(6), "00000000000000003", "TARIFA", 10, "D", "0103", "0002", "777-0"}});
     openWindow(march(1), march(31));
     ASSERT_EQ(window->TabConta->tabText(window->TabConta->currentIndex()), browsertest::kAccount);
-    window->Qry_Extratos->moveTo(2);
-    answerDetails(QStringLiteral("SIM"), QStringLiteral("tarifa conferida"));
-    window->Detalhes1->trigger();
-
-    const StoredMark marked{QStringLiteral("SIM"), QStringLiteral("tarifa conferida")};
+    for (int row : {2, 3}) {
+        SCOPED_TRACE(row);
+        window->Qry_Extratos->moveTo(row);
+        const QString note = QStringLiteral("tarifa %1 conferida").arg(row);
+        dialogs.answerModal([&](QDialog& dialog) {
+            auto& details = dynamic_cast<TFormDetalhes&>(dialog);
+            details.show();
+            details.CLocalizar->lineEdit()->selectAll();
+            QTest::keyClicks(details.CLocalizar->lineEdit(), QStringLiteral("SIM"));
+            QTest::keyClick(details.CLocalizar, Qt::Key_Tab);
+            QTest::keyClicks(details.MObs, note);
+            details.BtOk->setFocus();
+            QTest::keyClick(details.BtOk, Qt::Key_Space);
+            return details.result();
+        });
+        window->Detalhes1->trigger();
+        const std::vector<StoredMark> marks = storedMarks();
+        ASSERT_EQ(marks.size(), 6u);
+        // Account 0001 by date: DEPOSITO, CHEQUE, the two TARIFA, TED; then account 0002's TARIFA.
+        const StoredMark marked{QStringLiteral("SIM"), note};
+        EXPECT_EQ(int(marks[2] == marked) + int(marks[3] == marked), 1);
+        EXPECT_EQ(marks[5], (StoredMark{QStringLiteral("NÃO"), QVariant()}));
+        EXPECT_EQ(window->Qry_Extratos->field(QStringLiteral("OBS")).asString(), note) << "the row shown is the one marked";
+    }
     const std::vector<StoredMark> marks = storedMarks();
-    ASSERT_EQ(marks.size(), 6u);
-    // Account 0001 by date: DEPOSITO, CHEQUE, TARIFA 10, TARIFA 25, TED; then account 0002's TARIFA.
-    EXPECT_EQ(marks[2], marked);
-    EXPECT_EQ(marks[3], marked);
-    EXPECT_EQ(marks[5], (StoredMark{QStringLiteral("NÃO"), QVariant()}));
-    EXPECT_EQ(marks[1].localizado, QStringLiteral("NÃO"));
+    EXPECT_NE(marks[2], marks[3]);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(DetailsTest, EnterNeverChangesTheMarkAndTheMarkTakesThreeCharacters) {
+    openWindow(march(1), march(31));
+    const struct {
+        const char* name;
+        QString typed;  // replaces the mark; null: the stored mark stays
+        QString shown;
+    } cases[] = {
+        {"Enter on NÃO", QString(), "NÃO"},
+        {"a word longer than the column", "talvez", "tal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Qry_Extratos->moveTo(1);
+        QString shown;
+        dialogs.answerModal([&](QDialog& dialog) {
+            auto& details = dynamic_cast<TFormDetalhes&>(dialog);
+            details.show();
+            QLineEdit* mark = details.CLocalizar->lineEdit();
+            if (!c.typed.isNull()) {
+                mark->selectAll();
+                QTest::keyClicks(mark, c.typed);
+            }
+            for (int key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(mark, Qt::Key(key));
+            shown = details.CLocalizar->currentText();
+            details.BtOk->click();
+            return details.result();
+        });
+        window->Detalhes1->trigger();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(storedMarks()[1].localizado, c.shown);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Another clerk's change between opening and OK, made on a connection of its own.
+class ConcurrentDetailsTest : public DetailsTest {
+protected:
+    void SetUp() override {
+        DetailsTest::SetUp();
+        openWindow(march(1), march(31));
+        window->Qry_Extratos->moveTo(1);  // CHEQUE, note "antiga\r\nnota"
+    }
+
+    void otherClerk(const QString& sql) { db.exec(sql + QStringLiteral(" WHERE HISTORICO = 'CHEQUE'")); }
+
+    // Opens the details, lets the other clerk act, then types a mark and a note and presses OK;
+    // the dialog's second showing reports what it holds and is cancelled.
+    void editWhile(const QString& otherSql, QString& markBack, QString& noteBack) {
+        dialogs.answerModal([=, this](QDialog& dialog) {
+            auto& details = dynamic_cast<TFormDetalhes&>(dialog);
+            otherClerk(otherSql);
+            details.CLocalizar->setEditText(QStringLiteral("SIM"));
+            details.MObs->setPlainText(QStringLiteral("minha nota"));
+            details.BtOk->click();
+            return details.result();
+        });
+        answerDetails({}, {}, QDialog::Rejected, &markBack, &noteBack);
+        window->Detalhes1->trigger();
+    }
+};
+
+TEST_F(ConcurrentDetailsTest, AChangeByAnotherClerkIsNotOverwritten) {
+    QString markBack, noteBack;
+    editWhile(QStringLiteral("UPDATE EXTRATOS SET LOCALIZADO = 'SIM', OBS = 'nota do colega'"), markBack, noteBack);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{browser::kEntryChangedMessage});
+    EXPECT_EQ(storedMarks()[1], (StoredMark{QStringLiteral("SIM"), QStringLiteral("nota do colega")}));
+    EXPECT_EQ(markBack, QStringLiteral("SIM"));
+    EXPECT_EQ(noteBack, QStringLiteral("minha nota"));
+    // The list shows the colleague's note, so reopening starts from it.
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(window->Qry_Extratos->field(QStringLiteral("OBS")).asString(), QStringLiteral("nota do colega"));
+    EXPECT_FALSE(window->Tr_Geral.active());
+    answerDetails(QStringLiteral("NÃO"), QStringLiteral("revista"));
+    window->Detalhes1->trigger();
+    EXPECT_EQ(storedMarks()[1], (StoredMark{QStringLiteral("NÃO"), QStringLiteral("revista")}));
+}
+
+TEST_F(ConcurrentDetailsTest, AnEntryDeletedMeanwhileIsReportedAndNothingWritten) {
+    QString markBack, noteBack;
+    editWhile(QStringLiteral("DELETE FROM EXTRATOS"), markBack, noteBack);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{browser::kEntryGoneMessage});
+    EXPECT_EQ(storedMarks().size(), 3u);
+    EXPECT_EQ(noteBack, QStringLiteral("minha nota"));
+    EXPECT_EQ(listDocuments().size(), 3);
 }
 
 }  // namespace
