@@ -183,10 +183,6 @@ void TFormPrincipal::buildList() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Detalhes1 = PopupMenu1->addAction(QStringLiteral("Detalhes"));
     Detalhes1->setObjectName(QStringLiteral("Detalhes1"));
-    // Enter on a row opens it as the menu item does; the menu shows the key.
-    Detalhes1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Detalhes1->setShortcutContext(Qt::WidgetShortcut);
-    RxDBGrid1->addAction(Detalhes1);
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(RxDBGrid1->viewport()->mapToGlobal(at)); });
@@ -259,7 +255,8 @@ void TFormPrincipal::connectHandlers() {
     connect(BtSaldos, &QPushButton::clicked, this, [this] { handler([this] { BtSaldosClick(); }); });
     connect(BtImprimir, &QPushButton::clicked, this, [this] { handler([this] { BtImprimirClick(); }); });
     connect(Detalhes1, &QAction::triggered, this, [this] { handler([this] { Detalhes1Click(); }); });
-    connect(RxDBGrid1, &QAbstractItemView::doubleClicked, Detalhes1, &QAction::trigger);
+    // Enter or a double click on a row opens it as the menu item does.
+    connect(RxDBGrid1, &QAbstractItemView::activated, Detalhes1, &QAction::trigger);
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { handler([this] { SpeedButton2Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { handler([this] { Button2Click(); }); });
     connect(Data1, &QDateEdit::dateChanged, this, [this] { handler([this] { Data1Change(); }); });

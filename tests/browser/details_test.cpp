@@ -3,6 +3,7 @@
 #include "browser/details_dialog.h"
 #include "browser/entry_details.h"
 #include "browser/radio_group.h"
+#include "browser/statement_model.h"
 #include "statement_window.h"
 
 #include "firebird/query.h"
@@ -13,8 +14,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <functional>
 
@@ -24,6 +27,14 @@ using browser::TFormDetalhes;
 using browsertest::StoredMark;
 
 QDate march(int day) { return QDate(2024, 3, day); }
+
+// Shown as the running dialog is: modal and active, so that keys do not reach the window behind.
+void showAsModal(QDialog& dialog) {
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+}
 
 // Line breaks as the Enter key.
 void type(QWidget* target, const QString& text) {
@@ -349,7 +360,7 @@ TEST_F(DetailsTest, OfTwoEqualEntriesOnlyTheOneShownIsMarked) {
         const QString note = QStringLiteral("tarifa %1 conferida").arg(row);
         dialogs.answerModal([&](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
-            details.show();
+            showAsModal(details);
             details.CLocalizar->lineEdit()->selectAll();
             QTest::keyClicks(details.CLocalizar->lineEdit(), QStringLiteral("SIM"));
             QTest::keyClick(details.CLocalizar, Qt::Key_Tab);
@@ -388,7 +399,7 @@ TEST_F(DetailsTest, EnterNeverChangesTheMarkAndTheMarkTakesThreeCharacters) {
         QString shown;
         dialogs.answerModal([&](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
-            details.show();
+            showAsModal(details);
             QLineEdit* mark = details.CLocalizar->lineEdit();
             if (!c.typed.isNull()) {
                 mark->selectAll();
@@ -456,6 +467,97 @@ TEST_F(ConcurrentDetailsTest, AnEntryDeletedMeanwhileIsReportedAndNothingWritten
     EXPECT_EQ(storedMarks().size(), 3u);
     EXPECT_EQ(noteBack, QStringLiteral("minha nota"));
     EXPECT_EQ(listDocuments().size(), 3);
+}
+
+TEST_F(DetailsTest, DoubleClickOrEnterOnARowOpensItsDetails) {
+    openWindow(march(1), march(31));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTableView* grid = window->RxDBGrid1;
+    QString entry;
+    auto answerShowingEntry = [&] {
+        dialogs.answerModal([&](QDialog& dialog) {
+            entry = dynamic_cast<TFormDetalhes&>(dialog).ERegistro->text();
+            return int(QDialog::Rejected);
+        });
+    };
+    int opened = 0;
+    QObject::connect(grid, &QAbstractItemView::doubleClicked, [&] { ++opened; });
+    answerShowingEntry();
+    // A double click as the window system delivers it: press and release, then the double click.
+    const QPoint onTarifa = grid->visualRect(window->DS_Extratos->index(2, 3)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onTarifa);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, onTarifa);
+    EXPECT_EQ(currentRow(), 2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(entry, QStringLiteral("06/03/2024  –  00000000000000003  –  TARIFA  –  10,00"));
+
+    answerShowingEntry();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(currentRow(), 3);
+    EXPECT_EQ(entry, QStringLiteral("07/03/2024  –  00000000000000004  –  TED  –  99,00"));
+    // Each way opened the dialog once (an unexpected one fails the test).
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+class DetailsLongListTest : public browsertest::StatementWindowTest {};
+
+TEST_F(DetailsLongListTest, TheEditedEntryStaysCurrentAndInView) {
+    db.exec(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+        "  WHILE (i < 2500) DO BEGIN\n"
+        "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
+        "    VALUES (DATE '2024-03-01' + :i / 100, '0101', LPAD(:i, 17, '0'), 'H' || LPAD(:i, 5, '0'), 1, 'C', 'NÃO',\n"
+        "            '0001', '12345-6');\n"
+        "    i = i + 1;\n"
+        "  END\n"
+        "END"));
+    openWindow(march(1), march(31));
+    window->resize(800, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(window->Qry_Extratos->moveTo(1500));
+    dialogs.answerModal([](QDialog& dialog) {
+        auto& details = dynamic_cast<TFormDetalhes&>(dialog);
+        showAsModal(details);
+        details.CLocalizar->lineEdit()->selectAll();
+        QTest::keyClicks(details.CLocalizar->lineEdit(), QStringLiteral("SIM"));
+        QTest::keyClick(details.CLocalizar->lineEdit(), Qt::Key_Return);
+        QTest::keyClicks(details.MObs, QStringLiteral("conferido"));
+        details.BtOk->setFocus();
+        QTest::keyClick(details.BtOk, Qt::Key_Space);
+        return details.result();
+    });
+    window->RxDBGrid1->setFocus();
+    QTest::keyClick(window->RxDBGrid1, Qt::Key_Return);
+
+    EXPECT_EQ(currentRow(), 1500);
+    EXPECT_EQ(gridCurrentRow(), 1500);
+    EXPECT_EQ(window->Qry_Extratos->field(QStringLiteral("OBS")).asString(), QStringLiteral("conferido"));
+    const QRect shown = window->RxDBGrid1->visualRect(window->RxDBGrid1->currentIndex());
+    EXPECT_TRUE(window->RxDBGrid1->viewport()->rect().contains(shown)) << "scrolled into view";
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(DetailsDialogLayout, ShowsTheEntryReadOnlyAndNoLabelIsCut) {
+    TFormDetalhes dialog;
+    dialog.setEntry(QStringLiteral("04/03/2024  –  00000000000012345  –  DEPOSITO  –  150,50"));
+    dialog.show();
+    EXPECT_TRUE(dialog.ERegistro->isReadOnly());
+    EXPECT_LT(dialog.ERegistro->geometry().bottom(), dialog.Label1->geometry().top());
+    for (QLabel* label : {dialog.Label1, dialog.Label2}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_TRUE(dialog.rect().contains(label->geometry()));
+    }
+    EXPECT_LT(dialog.Label1->geometry().right(), dialog.CLocalizar->geometry().left());
+    EXPECT_TRUE(dialog.rect().contains(dialog.CLocalizar->geometry()));
 }
 
 }  // namespace
