@@ -80,6 +80,12 @@ TFormLogin::TFormLogin(QWidget* parent) : QDialog(parent) {
     EUsuario = place(new QLineEdit(this), "EUsuario", 63, 14, 194, 21);
     ESenha = place(new QLineEdit(this), "ESenha", 63, 38, 194, 21);
     ESenha->setEchoMode(QLineEdit::Password);
+    // Typing sends textEdited with textChanged; setText sends textChanged alone.
+    connect(ESenha, &QLineEdit::textEdited, this, [this] { passwordTyped_ = editing_ = true; });
+    connect(ESenha, &QLineEdit::textChanged, this, [this] {
+        passwordTyped_ = editing_;
+        editing_ = false;
+    });
     Button1 = place(new QPushButton(QStringLiteral("OK"), this), "Button1", 58, 72, 75, 25);
     Button2 = place(new QPushButton(QStringLiteral("Cancelar"), this), "Button2", 138, 72, 75, 25);
     for (QPushButton* button : {Button1, Button2}) {
@@ -127,6 +133,13 @@ bool TFormLogin::EUsuarioKeyPress(QKeyEvent* key) {
     if (!isEnter(key)) return false;
     focusNextChild();
     return true;
+}
+
+void TFormLogin::wipePassword() {
+    // Shares the field's buffer: overwriting it overwrites what the field holds.
+    QString held = ESenha->text();
+    if (passwordTyped_) wipeSecret(held);
+    ESenha->clear();
 }
 
 bool TFormLogin::ValidateLogin(const QString& databasePath, const QString& typedUser, const QString& typedPassword,

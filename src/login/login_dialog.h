@@ -22,6 +22,10 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
 
+    // Overwrites a password typed into ESenha where its characters lie, then empties the field. A
+    // text put there by setText belongs to whoever set it and is only dropped.
+    void wipePassword();
+
     // Connects to `databasePath` with the typed credentials, then reads the user's record from the
     // server's user list with the same credentials. On success the three names (upper-cased a to
     // z) go to the outputs and the result is true; on any failure the outputs are left alone, the
@@ -37,6 +41,8 @@ protected:
 
 private:
     bool EUsuarioKeyPress(QKeyEvent* key);
+    bool passwordTyped_ = false;  // the field's text came from the keyboard
+    bool editing_ = false;
 };
 
 }  // namespace login

@@ -3,7 +3,6 @@
 
 #include "firebird/database.h"
 #include "login/login_dialog.h"
-#include "login/login_text.h"
 #include "platform/dialogs.h"
 
 #include <QLineEdit>
@@ -18,17 +17,15 @@ bool TZVKUser::Execute(QString& first, QString& middle, QString& last) {
     last.clear();
     TFormLogin dialog;
     dialog.EUsuario->setText(usuario_);
-    // A copy of its own: wiping what the field held must leave the property alone.
-    dialog.ESenha->setText(QString(senha_.constData(), senha_.size()));
+    dialog.ESenha->setText(senha_);
     dialog.setWindowTitle(titulo_);
     if (platform::dialogs().execModal(dialog) != QDialog::Accepted) return false;
     usuario_ = dialog.EUsuario->text();
     const QString databasePath = dataBase_ ? dataBase_->databaseName() : QString();
-    // Shares the field's own buffer, so wiping it wipes what the field held.
     QString password = dialog.ESenha->text();
     const bool valid = TFormLogin::ValidateLogin(databasePath, usuario_, password, first, middle, last, true);
-    wipeSecret(password);
-    dialog.ESenha->clear();
+    password.clear();
+    dialog.wipePassword();
     return valid;
 }
 

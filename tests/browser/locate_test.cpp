@@ -7,6 +7,7 @@
 
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -101,41 +102,59 @@ TEST_F(LocateTest, CancelledSearchMovesNothing) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(LocateTest, SearchByValueListsTheEntriesOfThatAmount) {
+TEST_F(LocateTest, SearchByValueTakesTheAmountAsTheGridShowsIt) {
     const struct {
         const char* name;
         QString typed;
         std::vector<double> amounts;
+        QString indicator;
     } cases[] = {
-        {"decimal comma", "150,50", {150.5, 150.5}},
-        {"decimal point", "40.00", {40}},
-        {"empty lists every amount", "", {150.5, 40, 150.5, 75, 3, 1234.5}},
+        {"decimal comma", "150,50", {150.5, 150.5}, "Valor: 150,50"},
+        {"one decimal, blanks around", " 150,5 ", {150.5, 150.5}, "Valor: 150,50"},
+        {"decimal point", "40.00", {40}, "Valor: 40,00"},
+        {"as the grid shows it", "1.234,50", {1234.5}, "Valor: 1.234,50"},
+        {"grouped without decimals", "1.234", {}, "Valor: 1.234,00"},
+        {"no separators", "1234,5", {1234.5}, "Valor: 1.234,50"},
+        {"point as decimal, comma grouping", "1,234.50", {1234.5}, "Valor: 1.234,50"},
+        {"empty lists every amount", "", {150.5, 40, 150.5, 75, 3, 1234.5}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
         searchByValue(c.typed);
         EXPECT_EQ(listAmounts(), c.amounts);
-        EXPECT_EQ(currentRow(), 0);
+        EXPECT_EQ(window->LValor->text(), c.indicator);
+        EXPECT_EQ(currentRow(), c.amounts.empty() ? -1 : 0);
+        const QStringList expected = c.amounts.empty()
+            ? QStringList{QStringLiteral("Nenhum lançamento de 1.234,00 neste período.")} : QStringList();
+        EXPECT_EQ(dialogs.messageTexts(), expected);
     }
     EXPECT_EQ(dialogs.inputCaptions.front(), QStringLiteral("Localizar"));
     EXPECT_EQ(dialogs.inputPrompts.front(), QStringLiteral("Especifique o Valor: (Formato: 99999.99)"));
-    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window->Button2->text(), QStringLiteral("Localizar por Valor"));
 }
 
-TEST_F(LocateTest, AmountWithThousandsSeparatorsReachesTheExceptionPath) {
-    searchByValue(QStringLiteral("1.234,50"));
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    // The message names the text as the filter received it: every comma a point.
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("1.234.50"))) << dialogs.messages[0].text.toStdString();
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("99999.99"))) << dialogs.messages[0].text.toStdString();
-    EXPECT_FALSE(window->Qry_Extratos->isOpen());
+TEST_F(LocateTest, WhatIsNotAnAmountReachesTheExceptionPath) {
+    for (const QString typed : {QStringLiteral("abc"), QStringLiteral("1.234.50"), QStringLiteral("12,3,4")}) {
+        SCOPED_TRACE(typed.toStdString());
+        dialogs.messages.clear();
+        searchByValue(typed);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        // The message names the text as the filter received it: every comma a point.
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QString(typed).replace(u',', u'.'))) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("99999.99"))) << dialogs.messages[0].text.toStdString();
+        EXPECT_FALSE(window->Qry_Extratos->isOpen());
+        EXPECT_EQ(window->LValor->text(), QString());
+    }
 }
 
-TEST_F(LocateTest, NextFilterChangeDropsTheAmount) {
+TEST_F(LocateTest, NextFilterChangeDropsTheAmountAndItsIndicator) {
     searchByValue(QStringLiteral("150,50"));
     ASSERT_EQ(listAmounts().size(), 2u);
+    ASSERT_EQ(window->LValor->text(), QStringLiteral("Valor: 150,50"));
     window->Data1->setDate(march(2));
     EXPECT_EQ(listAmounts(), (std::vector<double>{40, 150.5, 75, 3, 1234.5}));
+    EXPECT_EQ(window->LValor->text(), QString());
 }
 
 class LocateLongListTest : public browsertest::StatementWindowTest {};

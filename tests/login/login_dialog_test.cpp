@@ -73,7 +73,7 @@ void press(TFormLogin& dialog, int key, const QString& text = {}) {
     QApplication::sendEvent(target, &up);
 }
 
-TEST(LoginDialog, EnterMovesThroughTheFieldsThenPressesTheFocusedButton) {
+TEST(LoginDialog, EnterGoesFromTheNameToThePasswordWhichConfirms) {
     for (int enter : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         TFormLogin dialog;
         dialog.show();
@@ -86,14 +86,23 @@ TEST(LoginDialog, EnterMovesThroughTheFieldsThenPressesTheFocusedButton) {
         press(dialog, enter, QStringLiteral("\r"));
         EXPECT_EQ(dialog.focusWidget(), dialog.ESenha);
         EXPECT_EQ(dialog.EUsuario->text(), QStringLiteral("a"));
+        EXPECT_TRUE(dialog.isVisible()) << "Enter in the name goes on to the password";
+        press(dialog, 'S', QStringLiteral("s"));
         press(dialog, enter, QStringLiteral("\r"));
-        EXPECT_EQ(dialog.focusWidget(), dialog.Button1);
-        EXPECT_TRUE(dialog.isVisible()) << "Enter in a field never closes the dialog";
         EXPECT_EQ(enterReachedAField, 0) << "Enter is swallowed";
-        press(dialog, enter, QStringLiteral("\r"));
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.ESenha->text(), QStringLiteral("s"));
     }
+}
+
+TEST(LoginDialog, EnterOnAFocusedButtonPressesIt) {
+    TFormLogin dialog;
+    dialog.show();
+    dialog.Button1->setFocus();
+    press(dialog, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST(LoginDialog, EnterOnCancelRejects) {

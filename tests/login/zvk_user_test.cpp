@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +108,40 @@ TEST_F(ZVKUserExecute, PreFillsThePasswordItWasGiven) {
     EXPECT_TRUE(user.Execute(first, middle, last));
     EXPECT_TRUE(first.isEmpty() && middle.isEmpty() && last.isEmpty());
     EXPECT_EQ(user.senha(), TestServer::password(QStringLiteral("SEMNOME")));
+}
+
+// What the password field held is overwritten where it lay, not only dropped: a copy that shares
+// the field's characters reads zeros afterwards.
+TEST_F(ZVKUserExecute, TheTypedPasswordIsWipedAfterTheLogin) {
+    const struct {
+        const char* name;
+        QString password;
+        bool valid;
+    } cases[] = {
+        {"refused", QStringLiteral("Errada-123"), false},
+        {"accepted", TestServer::password(QStringLiteral("GERENTE10")), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZVKUser user;
+        user.setDataBase(&database);
+        QString held;
+        dialogs.answerModal([&](QDialog& shown) {
+            auto& dialog = static_cast<TFormLogin&>(shown);
+            dialog.show();
+            QTest::keyClicks(dialog.EUsuario, QStringLiteral("GERENTE10"));
+            QTest::keyClick(dialog.EUsuario, Qt::Key_Return);
+            QTest::keyClicks(dialog.ESenha, c.password);
+            held = dialog.ESenha->text();
+            QTest::keyClick(dialog.ESenha, Qt::Key_Return);
+            return dialog.result();
+        });
+        QString first, middle, last;
+        EXPECT_EQ(user.Execute(first, middle, last), c.valid);
+        ASSERT_EQ(held.size(), c.password.size());
+        EXPECT_EQ(held, QString(c.password.size(), QChar(u'\0')));
+        dialogs.messages.clear();
+    }
 }
 
 }  // namespace

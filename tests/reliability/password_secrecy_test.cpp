@@ -100,13 +100,17 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
 
     open(wrong);  // "limited resources", with the server's refusal
     browser::TFormPrincipal* window = open(maria);
-    dialogs.answerInput(QStringLiteral("abc"));
-    window->Button2->click();  // a bad amount, logged
     dialogs.answerModal([](QDialog& dialog) {
-        dynamic_cast<browser::TFormDetalhes&>(dialog).CLocalizar->setEditText(QStringLiteral("SIMMM"));
+        // Past the field's own limit, for the server's error.
+        QComboBox* mark = dynamic_cast<browser::TFormDetalhes&>(dialog).CLocalizar;
+        mark->lineEdit()->setMaxLength(10);
+        mark->setEditText(QStringLiteral("SIMMM"));
         return int(QDialog::Accepted);
     });
+    dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });  // given back after the error
     window->Detalhes1->trigger();  // too long for its column: the server's error, logged
+    dialogs.answerInput(QStringLiteral("abc"));
+    window->Button2->click();  // a bad amount, logged
     login(*window, wrong);          // refused
     login(*window, manager);        // opens the panel: the figures read on connections of their own
     window->Data1->setDate(QDate::currentDate().addDays(-1));

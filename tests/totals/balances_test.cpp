@@ -18,14 +18,18 @@ QDate march(int day) { return QDate(2024, 3, day); }
 
 const QString kNoBalanceRow = QStringLiteral("0002 - 777");
 
-// Base date 10 March: blocked 100, released 1000. An entry on every day around it, so that a roll-
-// forward that starts or ends one day off changes the result.
+// Base date 10 March: blocked 100, released 1000, which already hold the entries of 10 March. An
+// entry on every day around it, so that a roll-forward or roll-back that starts or ends one day
+// off changes the result. Balances at the end of each day: 9th (97, 990), 10th (100, 1000),
+// 11th (101, 1014), 12th (101, 994), 13th (101, 1034).
 class BalancesTest : public testing::Test {
 protected:
     void SetUp() override {
         totalstest::insertBalance(db, {100, 1000, march(10)});
         totalstest::insertEntries(db, {
                                           {march(10), "Depósito", 7, "C"},
+                                          {march(10), "Desbloqueio de depósito 2", 3, "C"},
+                                          {march(10), "Depósito bloqueado", 6, "*"},
                                           {march(11), "Depósito", 10, "C"},
                                           {march(11), "Desbloqueio de depósito 1", 4, "C"},
                                           {march(11), "Depósito bloqueado", 5, "*"},
@@ -57,9 +61,13 @@ const BalanceCase kCases[] = {
     // The roll-forward covers 11 March alone.
     {"FirstDayIsTwoDaysAfterTheBase", kAccount, march(12), march(13), {40, 20, 101, 1034, 1135}},
     {"FirstDayIsTwoDaysAfterTheBaseOneDayPeriod", kAccount, march(12), march(12), {0, 20, 101, 994, 1095}},
-    // Entries dated on or before the base date still add to the base values.
-    {"PeriodBeginsOnTheBaseDate", kAccount, march(10), march(11), {17, 0, 101, 1021, 1122}},
-    {"PeriodBeginsBeforeTheBaseDate", kAccount, march(1), march(10), {7, 0, 100, 1007, 1107}},
+    // A period that begins on or before the base date rolls the base back to the day before it,
+    // blocked and unblocking entries included, so that its entries count once.
+    {"PeriodBeginsOnTheBaseDate", kAccount, march(10), march(11), {17, 0, 101, 1014, 1115}},
+    {"PeriodEndsOnTheBaseDate", kAccount, march(1), march(10), {7, 0, 100, 1000, 1100}},
+    {"PeriodAroundTheBaseDate", kAccount, march(9), march(12), {17, 20, 101, 994, 1095}},
+    {"PeriodEndsBeforeTheBaseDate", kAccount, march(1), march(9), {0, 0, 97, 990, 1087}},
+    {"SameEndAsAPeriodAfterTheBase", kAccount, march(1), march(13), {57, 20, 101, 1034, 1135}},
     // The roll-forward runs up to the day before the first date; the period sums nothing.
     {"FirstDateAfterLastDate", kAccount, march(13), march(12), {0, 0, 101, 994, 1095}},
     {"PeriodWithoutEntriesShowsTheRolledBalances", kAccount, QDate(2024, 4, 1), QDate(2024, 4, 30),
