@@ -507,15 +507,7 @@ TEST_F(DetailsTest, DoubleClickOrEnterOnARowOpensItsDetails) {
 class DetailsLongListTest : public browsertest::StatementWindowTest {};
 
 TEST_F(DetailsLongListTest, TheEditedEntryStaysCurrentAndInView) {
-    db.exec(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
-        "  WHILE (i < 2500) DO BEGIN\n"
-        "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
-        "    VALUES (DATE '2024-03-01' + :i / 100, '0101', LPAD(:i, 17, '0'), 'H' || LPAD(:i, 5, '0'), 1, 'C', 'NÃO',\n"
-        "            '0001', '12345-6');\n"
-        "    i = i + 1;\n"
-        "  END\n"
-        "END"));
+    insertNumberedEntries(2500);
     openWindow(march(1), march(31));
     window->resize(800, 600);
     window->show();

@@ -160,15 +160,7 @@ TEST_F(LocateTest, NextFilterChangeDropsTheAmountAndItsIndicator) {
 class LocateLongListTest : public browsertest::StatementWindowTest {};
 
 TEST_F(LocateLongListTest, DocumentBeyondTheFirstChunkIsFound) {
-    db.exec(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
-        "  WHILE (i < 2500) DO BEGIN\n"
-        "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
-        "    VALUES (DATE '2024-03-01' + :i / 100, '0101', LPAD(:i, 17, '0'), 'H' || LPAD(:i, 5, '0'), 1, 'C', 'NÃO',\n"
-        "            '0001', '12345-6');\n"
-        "    i = i + 1;\n"
-        "  END\n"
-        "END"));
+    insertNumberedEntries(2500);
     openWindow(march(1), march(31));
     ASSERT_EQ(window->Qry_Extratos->rowCount(), 1000);
     // The user waits under the wait cursor while the search reads, and gets the arrow back.

@@ -29,6 +29,18 @@ void StatementWindowTest::insert(const std::vector<Entry>& entries) {
     session.transaction.commit();
 }
 
+void StatementWindowTest::insertNumberedEntries(int count) {
+    db.exec(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+        "  WHILE (i < %1) DO BEGIN\n"
+        "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
+        "    VALUES (DATE '2024-03-01' + :i / 100, '0101', LPAD(:i, 17, '0'), 'H' || LPAD(:i, 5, '0'), 1, 'C', 'NÃO',\n"
+        "            '0001', '12345-6');\n"
+        "    i = i + 1;\n"
+        "  END\n"
+        "END").arg(count));
+}
+
 void StatementWindowTest::openWindow(QDate from, QDate to) {
     window = std::make_unique<browser::TFormPrincipal>();
     window->Data1->setDate(from);

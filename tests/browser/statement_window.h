@@ -50,6 +50,9 @@ class StatementWindowTest : public testing::Test {
 protected:
     // Inserted with bound values on a connection of their own, and committed.
     void insert(const std::vector<Entry>& entries);
+    // `count` entries of account 0001 from 1 March 2024, 100 a day, made server-side; entry i has
+    // the document i with leading zeros and the history "H" and i in five digits.
+    void insertNumberedEntries(int count);
     // Sets the period, connects the window, fills the tabs and runs the filter.
     void openWindow(QDate from, QDate to);
 

@@ -97,21 +97,15 @@ TEST(LoginDialog, EnterGoesFromTheNameToThePasswordWhichConfirms) {
 }
 
 TEST(LoginDialog, EnterOnAFocusedButtonPressesIt) {
-    TFormLogin dialog;
-    dialog.show();
-    dialog.Button1->setFocus();
-    press(dialog, Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-}
-
-TEST(LoginDialog, EnterOnCancelRejects) {
-    TFormLogin dialog;
-    dialog.show();
-    dialog.Button2->setFocus();
-    press(dialog, Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancelar");
+        TFormLogin dialog;
+        dialog.show();
+        (ok ? dialog.Button1 : dialog.Button2)->setFocus();
+        press(dialog, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected);
+    }
 }
 
 }  // namespace
