@@ -26,7 +26,7 @@ QVariant currentText(const fb::Query& list, const char* column) {
 // The 8 bytes of a DB_KEY as the text of a 16-byte UUID (padded with zero bytes), the one way
 // Firebird 3 turns a text parameter back into bytes.
 QVariant dbKeyAsUuidText(const QVariant& value) {
-    if (value.isNull() || value.typeId() != QMetaType::QByteArray) return {};
+    if (value.isNull()) return {};
     const QByteArray hex = value.toByteArray().leftJustified(16, '\0', true).toHex();
     return QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' +
                                hex.mid(20));
@@ -58,7 +58,7 @@ void bindKey(fb::Query& query, const EntryKey& key) {
     query.setParam(QStringLiteral("XHISTORICO"), key.historico);
     query.setParam(QStringLiteral("XSITUACAO"), key.situacao);
     query.setParam(QStringLiteral("XCONTA"), key.accountKey);
-    query.setParam(QStringLiteral("XDBKEY"), key.dbKey);
+    query.setParam(QStringLiteral("XDBKEY"), dbKeyAsUuidText(key.dbKey));
 }
 
 // What the entry holds now; nothing when it is gone.
@@ -100,7 +100,7 @@ EntryKey currentEntryKey(const fb::Query& list, const QVariant& accountKey) {
     key.historico = currentText(list, "HISTORICO");
     key.situacao = currentText(list, "SITUACAO");
     key.accountKey = accountKey;
-    key.dbKey = dbKeyAsUuidText(currentValue(list, "DB_KEY"));
+    if (const QVariant dbKey = currentValue(list, "DB_KEY"); dbKey.typeId() == QMetaType::QByteArray) key.dbKey = dbKey;
     return key;
 }
 
@@ -113,7 +113,7 @@ int findEntryRow(fb::Query& list, const EntryKey& key) {
     const int column = list.columnIndex(QStringLiteral("DB_KEY"));
     if (!list.isOpen() || column < 0 || key.dbKey.isNull()) return -1;
     for (int row = 0; row < list.rowCount() || list.fetchMore(); ++row)
-        if (dbKeyAsUuidText(list.peekValue(row, column)) == key.dbKey) return row;
+        if (list.peekValue(row, column) == key.dbKey) return row;
     return -1;
 }
 

@@ -21,9 +21,9 @@ struct EntryKey {
     QVariant historico;
     QVariant situacao;
     QVariant accountKey;  // AG ||' - '|| CONTA
-    // The row's RDB$DB_KEY, as CHAR_TO_UUID reads it: two equal entries of one day differ only
-    // here. The five values and the account stay in the condition, so that a key reused after a
-    // delete never reaches another entry.
+    // The row's RDB$DB_KEY (QByteArray): two equal entries of one day differ only here. The five
+    // values and the account stay in the condition, so that a key reused after a delete never
+    // reaches another entry.
     QVariant dbKey;
 };
 
