@@ -64,7 +64,7 @@ enum class SaveOutcome {
 inline const QString kEntryChangedMessage =
     QStringLiteral("O registro foi alterado por outro usuário depois de aberto. Reabra os detalhes.");
 inline const QString kEntryGoneMessage =
-    QStringLiteral("O registro foi excluído por outro usuário depois de aberto. Nada foi gravado.");
+    QStringLiteral("O registro foi excluído depois de aberto. Nada foi gravado.");
 
 // Restarts the transaction and writes `edited` into the entry when it still holds `opened`, then
 // commits. Ends the transaction on every path; database failures other than a concurrent change
