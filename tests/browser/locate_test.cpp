@@ -135,7 +135,7 @@ TEST_F(LocateTest, SearchByValueTakesTheAmountAsTheGridShowsIt) {
 }
 
 TEST_F(LocateTest, WhatIsNotAnAmountReachesTheExceptionPath) {
-    for (const QString typed : {QStringLiteral("abc"), QStringLiteral("1.234.50"), QStringLiteral("12,3,4")}) {
+    for (const QString& typed : {QStringLiteral("abc"), QStringLiteral("1.234.50"), QStringLiteral("12,3,4")}) {
         SCOPED_TRACE(typed.toStdString());
         dialogs.messages.clear();
         searchByValue(typed);
