@@ -119,7 +119,7 @@ void BM_EngineFetchOfFreshList(benchmark::State& state) {
         &status, fresh.transaction.handle(), unsigned(text.size()), text.constData(), 3,
         Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     InputMessage input;
-    input.reset(statement->getInputMetadata(&status));
+    input.reset(statement->getInputMetadata(&status), sql.names, fresh.connection.codec());
     input.fill(markers);
     Ref<Firebird::IMessageMetadata> output(statement->getOutputMetadata(&status));
     std::vector<unsigned char> message(output->getMessageLength(&status));

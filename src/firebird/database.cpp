@@ -6,9 +6,7 @@
 #include "firebird/credentials.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
-#include "platform/win1252.h"
 
-#include <QFile>
 #include <vector>
 
 namespace fb {
@@ -20,6 +18,7 @@ struct Database::State {
     QStringList params;
     Ref<Firebird::IProvider> provider;
     Firebird::IAttachment* attachment = nullptr;
+    TextCodec codec;
     std::vector<Transaction*> transactions;
     std::vector<Query*> queries;
 };
@@ -52,19 +51,49 @@ QString Database::paramValue(const QString& name) const {
 
 void Database::connect() {
     if (connected()) return;
+    attachIn(CharSet::Win1252);
+    QString charSet;
+    try {
+        charSet = defaultCharacterSet();
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+    // Texts that other programs stored outside Windows-1252 read back whole only in UTF8.
+    if (charSet == QLatin1String("UTF8") || charSet == QLatin1String("UNICODE_FSS")) {
+        disconnect();
+        attachIn(CharSet::Utf8);
+    }
+}
+
+void Database::attachIn(CharSet charSet) {
     Status status;
     Ref<Firebird::IProvider> provider(master()->getDispatcher());
     Owned<Firebird::IXpbBuilder> dpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    // Every string of the block is UTF-8: without the marker the client reads them in the
+    // system's encoding and refuses a password with an accented letter.
+    dpb->insertTag(&status, isc_dpb_utf8_filename);
     insertCredentials(state_->params, isc_dpb_user_name, isc_dpb_password, [&](unsigned char tag, const QString& value) {
-        dpb->insertString(&status, tag, platform::toWin1252(value).constData());
+        dpb->insertString(&status, tag, value.toUtf8().constData());
     });
-    dpb->insertString(&status, isc_dpb_lc_ctype, "WIN1252");
+    const TextCodec codec(charSet);
+    dpb->insertString(&status, isc_dpb_lc_ctype, codec.name());
     dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
-    // The file part is a local path: it goes in the file system's encoding.
-    const QByteArray name = QFile::encodeName(state_->name);
+    dpb->insertInt(&status, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+    const QByteArray name = state_->name.toUtf8();
     state_->attachment = provider->attachDatabase(&status, name.constData(), dpb->getBufferLength(&status),
                                                   dpb->getBuffer(&status));
     state_->provider = std::move(provider);
+    state_->codec = codec;
+}
+
+QString Database::defaultCharacterSet() {
+    Transaction transaction(*this);
+    Query query(*this, transaction);
+    transaction.start();
+    query.setSql({QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")});
+    query.open();
+    return query.value(0, 0).toString().trimmed().toUpper();
 }
 
 void Database::disconnect() {
@@ -80,9 +109,12 @@ void Database::disconnect() {
         // A lost connection cannot be detached cleanly; releasing the handle frees it all.
     }
     state_->provider.reset();
+    state_->codec = TextCodec();
 }
 
 bool Database::connected() const { return state_->attachment != nullptr; }
+
+const TextCodec& Database::codec() const { return state_->codec; }
 
 Firebird::IAttachment* Database::attachment() const { return state_->attachment; }
 

@@ -1,6 +1,8 @@
 // A connection to one database: its name, a parameter list of name=value lines, connect/disconnect.
 #pragma once
 
+#include "firebird/text_codec.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -30,16 +32,25 @@ public:
     // The value of one line ("user_name"), case-insensitive name; empty when missing.
     QString paramValue(const QString& name) const;
 
-    // SQL dialect 3, character set WIN1252 (texts are converted at this boundary).
+    // How long an attach waits for a server that does not answer.
+    static constexpr int kConnectTimeoutSeconds = 15;
+
+    // SQL dialect 3, character set UTF8 when the database's default one is UTF8 and WIN1252
+    // otherwise (texts are converted at this boundary); credentials and name go as UTF-8.
     // Throws fb::Error; a failed attach leaves nothing open.
     void connect();
     // Rolls back the transactions still active on it; never throws.
     void disconnect();
     bool connected() const;
+    // The attachment's character set; WIN1252 until connected.
+    const TextCodec& codec() const;
 
     Firebird::IAttachment* attachment() const;  // for Transaction and Query
 
 private:
+    void attachIn(CharSet charSet);
+    QString defaultCharacterSet();
+
     friend class Transaction;
     friend class Query;
     void attach(Transaction* transaction);

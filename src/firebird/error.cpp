@@ -4,6 +4,7 @@
 #include "firebird/client.h"
 #include "platform/win1252.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <vector>
 
@@ -45,26 +46,51 @@ std::vector<long> errorCodes(const intptr_t* vector) {
     return codes;
 }
 
-// The client's own words for an unreachable or vanished server, or for a table held by another
-// user, are jargon in English: the user is told first, in Portuguese, what happened. Empty for
-// every other failure.
+// The client's own words for what a user meets (an unreachable or vanished server, a table or
+// row held by another user, a wrong password) are jargon in English: the user is told first, in
+// Portuguese, what happened; the server's text follows. Empty for every other failure.
 QString leadFor(const std::vector<long>& codes) {
+    static const char* const lost = "A conexão com o servidor de banco de dados foi perdida.";
+    static const char* const unreachable = "Não foi possível conectar ao servidor de banco de dados.";
+    static const char* const busy = "Os extratos estão sendo alterados por outro usuário. Tente novamente em instantes.";
     static const struct {
         long code;
         const char* lead;
     } leads[] = {
-        {isc_net_read_err, "A conexão com o servidor de banco de dados foi perdida."},
-        {isc_net_write_err, "A conexão com o servidor de banco de dados foi perdida."},
-        {isc_lost_db_connection, "A conexão com o servidor de banco de dados foi perdida."},
-        {isc_att_shutdown, "A conexão com o servidor de banco de dados foi perdida."},
-        {isc_network_error, "Não foi possível conectar ao servidor de banco de dados."},
-        {isc_net_connect_err, "Não foi possível conectar ao servidor de banco de dados."},
-        {isc_lock_timeout, "Os extratos estão sendo alterados por outro usuário. Tente novamente em instantes."},
+        {isc_net_read_err, lost},
+        {isc_net_write_err, lost},
+        {isc_lost_db_connection, lost},
+        {isc_att_shutdown, lost},
+        {isc_conn_lost, lost},
+        {isc_network_error, unreachable},
+        {isc_net_connect_err, unreachable},
+        {isc_net_connect_listen_err, unreachable},
+        {isc_unavailable, "O banco de dados não está disponível."},
+        {isc_shutdown, "O banco de dados está fechado para manutenção."},
+        {isc_io_error, "Não foi possível abrir o arquivo do banco de dados."},
+        {isc_login, "Usuário ou senha inválidos."},
+        {isc_no_priv, "Sem permissão para esta operação no banco de dados."},
+        {isc_lock_timeout, busy},
+        {isc_lock_conflict, busy},
+        {isc_update_conflict, "O registro está sendo alterado por outro usuário. Tente novamente em instantes."},
+        {isc_transliteration_failed, "Um texto não pôde ser convertido para o conjunto de caracteres do banco de dados."},
+        {isc_string_truncation, "Um texto é maior do que o campo do banco de dados permite."},
     };
     // The first code of the table in the table's order: a lost connection also reports a network error.
     for (const auto& lead : leads)
         if (std::find(codes.begin(), codes.end(), lead.code) != codes.end()) return QString::fromUtf8(lead.lead) + u'\n';
     return {};
+}
+
+// The values quoted in a message come in the attachment's character set: UTF-8 where the text
+// is valid UTF-8 with some multi-byte sequence, Windows-1252 otherwise.
+QString decodeMessage(const char* text) {
+    const QByteArray bytes(text);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; });
+    if (!ascii && !utf8.hasError()) return decoded;
+    return platform::fromWin1252(bytes);
 }
 
 }  // namespace
@@ -73,7 +99,7 @@ Error errorFrom(Firebird::IStatus* status) {
     std::vector<char> buffer(8192, '\0');
     util()->formatStatus(buffer.data(), unsigned(buffer.size() - 1), status);
     std::vector<long> codes = errorCodes(status->getErrors());
-    const QString message = leadFor(codes) + platform::fromWin1252(buffer.data(), qsizetype(qstrlen(buffer.data())));
+    const QString message = leadFor(codes) + decodeMessage(buffer.data());
     return Error(message, std::move(codes));
 }
 

@@ -23,4 +23,12 @@ private:
     std::vector<long> codes_;
 };
 
+// A bound value refused before anything was sent: too long for its parameter, or holding
+// characters the attachment cannot carry.
+class RefusedValue : public Error {
+public:
+    using Error::Error;
+    QString className() const override { return QStringLiteral("RefusedValue"); }
+};
+
 }  // namespace fb

@@ -1,11 +1,12 @@
 // Bound values written into the input buffer; the server converts them to the markers' types.
 #include "firebird/input_message.h"
 
+#include "firebird/field_labels.h"
 #include "firebird/sql_codec.h"
-#include "platform/win1252.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <algorithm>
 #include <cstring>
 
@@ -35,7 +36,49 @@ void put(unsigned char* at, T value) {
     std::memcpy(at, &value, sizeof value);
 }
 
+// The longest VARCHAR a message carries: its 16-bit length must never wrap.
+constexpr unsigned kMaxTextBytes = 32765;
+
+// Bytes per character of the sets a parameter may be described in; the others take one.
+unsigned bytesPerCharacter(unsigned charSet) {
+    switch (charSet) {
+    case 3:  // UNICODE_FSS
+        return 3;
+    case 4:   // UTF8
+    case 69:  // GB18030
+        return 4;
+    case 5: case 6: case 44: case 56: case 57: case 67: case 68:  // SJIS, EUCJ, KSC, BIG5, GB2312, GBK, CP943C
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+QString listed(const QStringList& characters) {
+    if (characters.size() == 1) return characters.front();
+    return characters.mid(0, characters.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + characters.back();
+}
+
 }  // namespace
+
+QByteArray InputMessage::checkedText(const QString& text, const Described& described) const {
+    const QStringList lost = codec_.unrepresentable(text);
+    if (!lost.isEmpty()) {
+        throw RefusedValue(lost.size() == 1
+                               ? QStringLiteral("O caractere %1 não pode ser gravado.").arg(lost.front())
+                               : QStringLiteral("Os caracteres %1 não podem ser gravados.").arg(listed(lost)));
+    }
+    const qsizetype characters = characterCount(text);
+    QByteArray bytes;
+    if (characters <= qsizetype(described.maxCharacters)) bytes = codec_.encode(text);
+    if (characters > qsizetype(described.maxCharacters) || bytes.size() > qsizetype(kMaxTextBytes)) {
+        const QLocale locale;
+        throw RefusedValue(QStringLiteral("%1 tem %2 caracteres; o máximo é %3.")
+                               .arg(fieldLabel(described.name), locale.toString(qint64(characters)),
+                                    locale.toString(qint64(described.maxCharacters))));
+    }
+    return bytes;
+}
 
 bool InputMessage::supports(const QVariant& value) {
     if (isNull(&value)) return true;
@@ -44,8 +87,9 @@ bool InputMessage::supports(const QVariant& value) {
            type == QMetaType::QDate || type == QMetaType::QDateTime;
 }
 
-void InputMessage::reset(Firebird::IMessageMetadata* described) {
+void InputMessage::reset(Firebird::IMessageMetadata* described, const QStringList& names, const TextCodec& codec) {
     Status status;
+    codec_ = codec;
     described_.reset(described);
     built_.reset();
     layout_.clear();
@@ -58,7 +102,14 @@ void InputMessage::reset(Firebird::IMessageMetadata* described) {
         marker.slot.charSet = described->getCharSet(&status, i);
         marker.slot.scale = described->getScale(&status, i);
         marker.slot.subType = described->getSubType(&status, i);
-        if (marker.slot.type == SQL_VARYING || marker.slot.type == SQL_TEXT) marker.textLength = marker.slot.length;
+        if (marker.slot.type == SQL_VARYING || marker.slot.type == SQL_TEXT) {
+            marker.textLength = marker.slot.length;
+            marker.maxCharacters = marker.textLength / bytesPerCharacter(marker.slot.charSet);
+        } else {
+            // Sent as a VARCHAR all the same, for the server to convert.
+            marker.maxCharacters = kMaxTextBytes / codec.maxBytesPerChar();
+        }
+        marker.name = i < unsigned(names.size()) ? names[i] : QString();
         markers_.push_back(marker);
     }
 }
@@ -67,11 +118,10 @@ InputMessage::Slot InputMessage::slotFor(const QVariant* value, const Described&
     if (isNull(value)) return described.slot;
     switch (value->typeId()) {
     case QMetaType::QString:
-        text = platform::toWin1252(value->toString());
-        // At least the declared length, so that the layout stays the same from row to row; a
-        // longer text goes as it is and the server reports the truncation.
+        text = checkedText(value->toString(), described);
+        // At least the declared length, so that the layout stays the same from row to row.
         return {SQL_VARYING, unsigned(std::max<qsizetype>({text.size(), qsizetype(described.textLength), 1})),
-                kWin1252CharSet, 0, 0};
+                codec_.id(), 0, 0};
     case QMetaType::QDate:
         return {SQL_TYPE_DATE, sizeof(ISC_DATE), 0, 0, 0};
     case QMetaType::QDateTime:

@@ -1,9 +1,12 @@
 // The input message of a prepared statement: the types of the bound values set over the
-// statement's own input metadata, rebuilt only when that layout changes.
+// statement's own input metadata, rebuilt only when that layout changes. A text that its
+// parameter or the attachment cannot hold is refused before anything is sent.
 #pragma once
 
 #include "firebird/client.h"
+#include "firebird/text_codec.h"
 
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -14,10 +17,12 @@ public:
     // Whether setParam accepts this value (a null QVariant binds NULL).
     static bool supports(const QVariant& value);
 
-    // The statement's input metadata, as described at prepare.
-    void reset(Firebird::IMessageMetadata* described);
+    // The statement's input metadata, as described at prepare (in the attachment's character
+    // set), and the parameter name of each marker, for messages.
+    void reset(Firebird::IMessageMetadata* described, const QStringList& names, const TextCodec& codec);
     // Fills the message with one value per marker (null for NULL); rebuilds the metadata when
-    // the types differ from the previous call.
+    // the types differ from the previous call. Throws fb::RefusedValue, before writing anything,
+    // for a text longer than its parameter or with characters the attachment cannot hold.
     void fill(const std::vector<const QVariant*>& values);
 
     Firebird::IMessageMetadata* metadata() const { return built_ ? built_.get() : described_.get(); }
@@ -34,11 +39,15 @@ private:
     };
     struct Described {
         Slot slot;
-        unsigned textLength = 0;  // declared length when the marker is a text
+        unsigned textLength = 0;  // declared length in bytes when the marker is a text
+        unsigned maxCharacters = 0;
+        QString name;
     };
+    QByteArray checkedText(const QString& text, const Described& described) const;
     Slot slotFor(const QVariant* value, const Described& described, QByteArray& text) const;
     void rebuild(const std::vector<Slot>& layout);
 
+    TextCodec codec_;
     Ref<Firebird::IMessageMetadata> described_;
     std::vector<Described> markers_;
     std::vector<Slot> layout_;

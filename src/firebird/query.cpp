@@ -7,9 +7,9 @@
 #include "firebird/row_decoder.h"
 #include "firebird/sql_params.h"
 #include "firebird/transaction.h"
-#include "platform/win1252.h"
 
 #include <QLoggingCategory>
+#include <exception>
 #include <optional>
 
 namespace fb {
@@ -17,6 +17,22 @@ namespace {
 
 // Statement texts only: values are bound, and never logged.
 Q_LOGGING_CATEGORY(lcSql, "extratos.sql", QtInfoMsg)
+
+// A statement that fails ends its transaction: whatever it had locked (a row it was updating,
+// the table it was writing) must not stay locked until the transaction's next use.
+class RollbackOnFailure {
+public:
+    explicit RollbackOnFailure(Transaction& transaction) : transaction_(transaction) {}
+    ~RollbackOnFailure() {
+        if (std::uncaught_exceptions() > exceptions_) transaction_.forget();
+    }
+    RollbackOnFailure(const RollbackOnFailure&) = delete;
+    RollbackOnFailure& operator=(const RollbackOnFailure&) = delete;
+
+private:
+    Transaction& transaction_;
+    const int exceptions_ = std::uncaught_exceptions();
+};
 
 }  // namespace
 
@@ -140,18 +156,19 @@ void Query::prepare() {
     if (s.statement) return;
     qCDebug(lcSql).noquote() << s.positional.text;
     Status status;
-    const QByteArray text = platform::toWin1252(s.positional.text);
+    const QByteArray text = database_.codec().encode(s.positional.text);
     Ref<Firebird::IStatement> statement(database_.attachment()->prepare(
         &status, transaction_->handle(), unsigned(text.size()), text.constData(), 3,
         Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-    s.input.reset(statement->getInputMetadata(&status));
-    s.output.emplace(statement->getOutputMetadata(&status));
+    s.input.reset(statement->getInputMetadata(&status), s.positional.names, database_.codec());
+    s.output.emplace(statement->getOutputMetadata(&status), database_.codec());
     s.hasCursor = statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR;
     s.statement = std::move(statement);
 }
 
 void Query::open() {
     close();
+    RollbackOnFailure rollback(*transaction_);
     prepare();
     State& s = *state_;
     s.keepRows(0);  // what a failed open may have left
@@ -188,6 +205,7 @@ void Query::open() {
 
 void Query::execSql() {
     close();
+    RollbackOnFailure rollback(*transaction_);
     prepare();
     State& s = *state_;
     s.input.fill(s.markers);

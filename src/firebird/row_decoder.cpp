@@ -1,9 +1,8 @@
 // Packing of fetched rows and decoding of the server's column types; texts come in the
-// attachment's WIN1252.
+// attachment's character set.
 #include "firebird/row_decoder.h"
 
 #include "firebird/sql_codec.h"
-#include "platform/win1252.h"
 
 #include <cmath>
 #include <cstring>
@@ -19,9 +18,9 @@ T get(const unsigned char* at) {
 }
 
 // OCTETS stay bytes; any other text is in the attachment's character set.
-QVariant text(const char* data, qsizetype size, unsigned charSet) {
+QVariant text(const char* data, qsizetype size, unsigned charSet, const TextCodec& codec) {
     if (charSet == kOctetsCharSet) return QByteArray(data, size);
-    return platform::fromWin1252(data, size);
+    return codec.decode(data, size);
 }
 
 QVariant scaled(ISC_INT64 value, int scale) {
@@ -29,8 +28,8 @@ QVariant scaled(ISC_INT64 value, int scale) {
     return double(value) / std::pow(10.0, -scale);
 }
 
-QVariant readBlob(ISC_QUAD id, int subType, unsigned charSet, Firebird::IAttachment* attachment,
-                  Firebird::ITransaction* transaction) {
+QVariant readBlob(ISC_QUAD id, int subType, unsigned charSet, const TextCodec& codec,
+                  Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
     Status status;
     Ref<Firebird::IBlob> blob(attachment->openBlob(&status, transaction, &id, 0, nullptr));
     QByteArray bytes;
@@ -43,7 +42,7 @@ QVariant readBlob(ISC_QUAD id, int subType, unsigned charSet, Firebird::IAttachm
     }
     blob->close(&status);
     blob.release();
-    if (subType == isc_blob_text) return text(bytes.constData(), bytes.size(), charSet);
+    if (subType == isc_blob_text) return text(bytes.constData(), bytes.size(), charSet, codec);
     return bytes;
 }
 
@@ -70,7 +69,8 @@ bool supported(unsigned type) {
 
 }  // namespace
 
-RowDecoder::RowDecoder(Firebird::IMessageMetadata* metadata) : metadata_(metadata) {
+RowDecoder::RowDecoder(Firebird::IMessageMetadata* metadata, const TextCodec& codec)
+    : codec_(codec), metadata_(metadata) {
     Status status;
     const unsigned count = metadata->getCount(&status);
     for (unsigned i = 0; i < count; ++i) {
@@ -78,7 +78,8 @@ RowDecoder::RowDecoder(Firebird::IMessageMetadata* metadata) : metadata_(metadat
                             metadata->getLength(&status, i),  metadata->getScale(&status, i),
                             metadata->getCharSet(&status, i), metadata->getOffset(&status, i),
                             metadata->getNullOffset(&status, i)};
-        const QString name = platform::fromWin1252(QByteArray(metadata->getAlias(&status, i)));
+        const char* alias = metadata->getAlias(&status, i);
+        const QString name = codec.decode(alias, qsizetype(qstrlen(alias)));
         if (!supported(column.type))
             throw Error(QStringLiteral("Tipo de coluna não suportado (%1) na coluna %2.").arg(column.type).arg(name));
         columns_.push_back(column);
@@ -124,12 +125,12 @@ size_t RowDecoder::packedSize(const Column& column, const unsigned char* value) 
 }
 
 QVariant RowDecoder::value(const Column& column, const unsigned char* at, Firebird::IAttachment* attachment,
-                           Firebird::ITransaction* transaction) {
+                           Firebird::ITransaction* transaction) const {
     switch (column.type) {
     case SQL_TEXT:
-        return text(reinterpret_cast<const char*>(at), column.length, column.charSet);
+        return text(reinterpret_cast<const char*>(at), column.length, column.charSet, codec_);
     case SQL_VARYING:
-        return text(reinterpret_cast<const char*>(at) + sizeof(ISC_USHORT), get<ISC_USHORT>(at), column.charSet);
+        return text(reinterpret_cast<const char*>(at) + sizeof(ISC_USHORT), get<ISC_USHORT>(at), column.charSet, codec_);
     case SQL_SHORT:
         return scaled(get<ISC_SHORT>(at), column.scale);
     case SQL_LONG:
@@ -149,7 +150,7 @@ QVariant RowDecoder::value(const Column& column, const unsigned char* at, Firebi
     case SQL_BOOLEAN:
         return bool(get<FB_BOOLEAN>(at));
     case SQL_BLOB:
-        return readBlob(get<ISC_QUAD>(at), column.subType, column.charSet, attachment, transaction);
+        return readBlob(get<ISC_QUAD>(at), column.subType, column.charSet, codec_, attachment, transaction);
     default:  // SQL_NULL: the value of an untyped NULL
         return {};
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "firebird/client.h"
+#include "firebird/text_codec.h"
 
 #include <QHash>
 #include <QStringList>
@@ -15,7 +16,8 @@ namespace fb::client {
 class RowDecoder {
 public:
     // Throws fb::Error for a column type this layer does not read.
-    explicit RowDecoder(Firebird::IMessageMetadata* metadata);
+    // Texts come in the attachment's character set, `codec`.
+    RowDecoder(Firebird::IMessageMetadata* metadata, const TextCodec& codec);
 
     Firebird::IMessageMetadata* metadata() const { return metadata_.get(); }
     unsigned char* buffer() { return buffer_.data(); }
@@ -49,9 +51,10 @@ private:
     };
     // The bytes a packed column takes after its null flag.
     static size_t packedSize(const Column& column, const unsigned char* value);
-    static QVariant value(const Column& column, const unsigned char* at, Firebird::IAttachment* attachment,
-                          Firebird::ITransaction* transaction);
+    QVariant value(const Column& column, const unsigned char* at, Firebird::IAttachment* attachment,
+                   Firebird::ITransaction* transaction) const;
 
+    TextCodec codec_;
     Ref<Firebird::IMessageMetadata> metadata_;
     std::vector<Column> columns_;
     QStringList names_;

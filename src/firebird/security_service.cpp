@@ -3,7 +3,7 @@
 
 #include "firebird/client.h"
 #include "firebird/credentials.h"
-#include "platform/win1252.h"
+#include "firebird/database.h"
 
 #include <vector>
 
@@ -115,9 +115,12 @@ void SecurityService::attach() {
     Status status;
     Ref<Firebird::IProvider> provider(master()->getDispatcher());
     Owned<Firebird::IXpbBuilder> spb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::SPB_ATTACH, nullptr, 0));
+    // All strings, here and in the requests, are UTF-8; the marker tells the client so.
+    spb->insertTag(&status, isc_spb_utf8_filename);
     insertCredentials(params_, isc_spb_user_name, isc_spb_password, [&](unsigned char tag, const QString& value) {
-        spb->insertString(&status, tag, platform::toWin1252(value).constData());
+        spb->insertString(&status, tag, value.toUtf8().constData());
     });
+    spb->insertInt(&status, isc_spb_connect_timeout, Database::kConnectTimeoutSeconds);
     const QByteArray name = (server_ + QStringLiteral(":service_mgr")).toUtf8();
     Ref<Firebird::IService> service(
         provider->attachServiceManager(&status, name.constData(), spb->getBufferLength(&status), spb->getBuffer(&status)));
@@ -143,7 +146,7 @@ std::optional<UserRecord> SecurityService::displayUser(const QString& userName) 
     Status status;
     Owned<Firebird::IXpbBuilder> request(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::SPB_START, nullptr, 0));
     request->insertTag(&status, isc_action_svc_display_user);
-    request->insertString(&status, isc_spb_sec_username, platform::toWin1252(userName).constData());
+    request->insertString(&status, isc_spb_sec_username, userName.toUtf8().constData());
     state_->service->start(&status, request->getBufferLength(&status), request->getBuffer(&status));
 
     // The server sends the list in pieces, one per query, an item possibly split between two.

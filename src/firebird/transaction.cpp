@@ -1,10 +1,9 @@
-// Transactions with the server's default parameters; ending one closes the queries that read
-// through it, since their cursors end with it.
+// Transactions with the server's default isolation (snapshot) and a bounded wait for locks;
+// ending one closes the queries that read through it, since their cursors end with it.
 #include "firebird/transaction.h"
 
 #include "firebird/client.h"
 #include "firebird/database.h"
-#include "platform/win1252.h"
 
 namespace fb {
 
@@ -17,7 +16,19 @@ Transaction::~Transaction() {
     if (databaseAlive_) database_.detach(this);
 }
 
-void Transaction::start() { begin(0, nullptr); }
+void Transaction::start() {
+    // Snapshot reads never wait for locks; writes wait a while, then fail with a message.
+    static const QByteArray parameters = [] {
+        Status status;
+        Owned<Firebird::IXpbBuilder> tpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
+        tpb->insertTag(&status, isc_tpb_concurrency);
+        tpb->insertTag(&status, isc_tpb_write);
+        tpb->insertTag(&status, isc_tpb_wait);
+        tpb->insertInt(&status, isc_tpb_lock_timeout, kLockTimeoutSeconds);
+        return QByteArray(reinterpret_cast<const char*>(tpb->getBuffer(&status)), tpb->getBufferLength(&status));
+    }();
+    begin(unsigned(parameters.size()), reinterpret_cast<const unsigned char*>(parameters.constData()));
+}
 
 void Transaction::startReserving(const QString& table, int lockTimeoutSeconds) {
     if (reservation_.isEmpty() || table != reservedTable_ || lockTimeoutSeconds != reservationTimeout_) {
@@ -27,7 +38,7 @@ void Transaction::startReserving(const QString& table, int lockTimeoutSeconds) {
         tpb->insertTag(&status, isc_tpb_write);
         tpb->insertTag(&status, isc_tpb_wait);
         tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
-        tpb->insertString(&status, isc_tpb_lock_write, platform::toWin1252(table).constData());
+        tpb->insertString(&status, isc_tpb_lock_write, database_.codec().encode(table).constData());
         tpb->insertTag(&status, isc_tpb_protected);
         reservation_ = QByteArray(reinterpret_cast<const char*>(tpb->getBuffer(&status)), tpb->getBufferLength(&status));
         reservedTable_ = table;
@@ -46,8 +57,13 @@ void Transaction::begin(unsigned parametersLength, const unsigned char* paramete
 void Transaction::commit() {
     if (!active()) throw Error(QStringLiteral("A transação não está ativa."));
     database_.transactionEnding(this);
-    Status status;
-    handle_->commit(&status);  // on failure it stays active, so the caller can roll it back
+    try {
+        Status status;
+        handle_->commit(&status);
+    } catch (const Error&) {
+        forget();
+        throw;
+    }
     handle_ = nullptr;
 }
 
@@ -69,10 +85,10 @@ void Transaction::restart() {
 
 Firebird::ITransaction* Transaction::handle() const { return handle_; }
 
-void Transaction::forget() {
+void Transaction::forget() noexcept {
     try {
         rollback();
-    } catch (const Error&) {
+    } catch (...) {
         // The handle is released either way; the server ends what is left with the attachment.
     }
 }

@@ -1,5 +1,5 @@
-// A transaction on a connection: the server's default parameters (snapshot, wait), or the same
-// with one table reserved for its writes.
+// A transaction on a connection: snapshot, read-write, waiting at most kLockTimeoutSeconds for
+// another's lock, or the same with one table reserved for its writes.
 #pragma once
 
 #include <QByteArray>
@@ -20,25 +20,31 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
+    // How long a write waits for a row or table that another transaction holds.
+    static constexpr int kLockTimeoutSeconds = 10;
+
     Database& database() const { return database_; }
 
     void start();     // throws when already active
     // Starts it with `table` reserved for its writes: others read the table as before, but their
     // writes and reservations wait until this transaction ends, at most `lockTimeoutSeconds`.
     void startReserving(const QString& table, int lockTimeoutSeconds);
+    // A failed commit rolls back, so that nothing it had locked stays locked.
     void commit();
     void rollback();  // does nothing when not active
     bool active() const;
 
     // Ends it without commit when active, then starts it again.
     void restart();
+    // Rolls back when active and never throws: for paths that already report a failure (a
+    // statement failed, the connection goes away).
+    void forget() noexcept;
 
     Firebird::ITransaction* handle() const;
 
 private:
     friend class Database;
     void begin(unsigned parametersLength, const unsigned char* parameters);
-    void forget();        // the connection goes away: rolls back, never throws
     void databaseGone();  // the connection object was destroyed first
 
     Database& database_;

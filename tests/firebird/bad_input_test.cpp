@@ -36,20 +36,6 @@ TEST_F(BadInputTest, UnknownParameterAndFieldNamesAreNamed) {
     EXPECT_THROW(query.setParam(QStringLiteral("XVALOR"), QVariant(QPoint(1, 2))), fb::Error);
 }
 
-TEST_F(BadInputTest, ATextTooLongForItsColumnGetsTheServersTruncationMessage) {
-    fb::Query insert(database, transaction);
-    insert.setSql({QStringLiteral("INSERT INTO EXTRATOS (SITUACAO, HISTORICO) VALUES (:S, :H)")});
-    insert.setParam(QStringLiteral("S"), QStringLiteral("C"));
-    insert.setParam(QStringLiteral("H"), QStringLiteral("Cobrança"));
-    insert.execSql();
-    insert.setParam(QStringLiteral("S"), QStringLiteral("CD"));
-    const fb::Error error = errorOf([&] { insert.execSql(); });
-    EXPECT_TRUE(error.hasCode(isc_string_truncation)) << error.message().toStdString();
-    EXPECT_TRUE(error.message().contains(QStringLiteral("string right truncation"))) << error.message().toStdString();
-    EXPECT_TRUE(error.message().contains(u'\n')) << "the client's lines, as it formats them";
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")).toInt(), 1);
-}
-
 TEST_F(BadInputTest, ANullInANotNullColumnIsAValidationError) {
     temp.exec(QStringLiteral("CREATE TABLE OBRIGATORIO (NOME VARCHAR(10) NOT NULL)"));
     transaction.restart();

@@ -290,8 +290,7 @@ struct BadFile {
     QByteArray bytes;
     int badLine;
     int lineCount;
-    QString message;  // the whole message, or its start when `serverText` is given
-    const char* serverText = nullptr;
+    QString message;
 };
 
 std::ostream& operator<<(std::ostream& out, const BadFile& file) { return out << file.caseName; }
@@ -320,12 +319,7 @@ TEST_P(BadFiles, EndTheImportAtTheBadLineWithItsNumberAndTheFile) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     // The exception handler may add its own hint after a blank line.
     const QString message = dialogs.messages[0].text.section(QStringLiteral("\n\n"), 0, 0);
-    if (file.serverText) {
-        EXPECT_TRUE(message.startsWith(file.message)) << message.toStdString();
-        EXPECT_TRUE(message.contains(QString::fromLatin1(file.serverText))) << message.toStdString();
-    } else {
-        EXPECT_EQ(message, file.message);
-    }
+    EXPECT_EQ(message, file.message);
     QStringList expected{"0"};
     for (int i = 1; i < file.badLine; ++i) expected << QString::number(i);
     EXPECT_EQ(storedDocuments(), expected) << "the clean-up did not run, the lines after the bad one were not read";
@@ -351,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"bad_date", "extrato.bbt", sixLinesThenABadDate(), 7, 8, "Linha 7 de extrato.bbt: data inválida \"3113\""},
         BadFile{"long_history", "historico.bbt",
                 bbt({kGood1, text({.documento = "2", .historico = QString(31, u'H')}), text({.documento = "3"})}), 2, 3,
-                "Linha 2 de historico.bbt: ", "string right truncation"},
+                "Linha 2 de historico.bbt: o histórico tem 31 caracteres; o máximo é 30."},
         // A NUL ends the text, here inside the history of the second line.
         BadFile{"nul_inside_a_line", "nul.bbt",
                 bbt({kGood1}) + platform::toWin1252(kGood2).replace("TARIFA", QByteArray("TAR\0IFA", 7)) + "\r\n" + bbt({kGood1}), 2, 2,

@@ -97,7 +97,8 @@ TEST_F(Startup, AWrongPasswordLeavesTheWindowOpenWithLimitedResources) {
     EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Information);
     const QStringList lines = dialogs.messages[0].text.split(u'\n');
     EXPECT_EQ(lines.value(0), QStringLiteral("Módulo iniciando com recursos limitados."));
-    EXPECT_TRUE(lines.value(1).contains(QStringLiteral("password"), Qt::CaseInsensitive)) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(lines.value(1), QStringLiteral("Usuário ou senha inválidos."));
+    EXPECT_TRUE(lines.value(2).contains(QStringLiteral("password"), Qt::CaseInsensitive)) << dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Data1->date(), QDate::currentDate());
     EXPECT_EQ(window->CAgrupamento->count(), 0);

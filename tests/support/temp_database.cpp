@@ -5,7 +5,6 @@
 #include "firebird/client.h"
 #include "firebird/database.h"
 #include "firebird/transaction.h"
-#include "platform/win1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +37,7 @@ void execute(fb::Database& database, const QString& sql) {
     fb::Transaction transaction(database);
     transaction.start();
     Status status;
-    const QByteArray text = platform::toWin1252(sql);
+    const QByteArray text = database.codec().encode(sql);
     database.attachment()->execute(&status, transaction.handle(), unsigned(text.size()), text.constData(), 3, nullptr,
                                    nullptr, nullptr, nullptr);
     transaction.commit();
@@ -80,7 +79,8 @@ void TempDatabase::create(Charset charset) {
     Owned<Firebird::IXpbBuilder> dpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
     dpb->insertString(&status, isc_dpb_user_name, user_.toUtf8().constData());
     if (!password_.isEmpty()) dpb->insertString(&status, isc_dpb_password, password_.toUtf8().constData());
-    dpb->insertString(&status, isc_dpb_set_db_charset, charset == Charset::Win1252 ? "WIN1252" : "NONE");
+    const char* const names[] = {"WIN1252", "NONE", "UTF8"};
+    dpb->insertString(&status, isc_dpb_set_db_charset, names[int(charset)]);
     dpb->insertString(&status, isc_dpb_lc_ctype, "WIN1252");
     dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
     dpb->insertInt(&status, isc_dpb_page_size, 8192);

@@ -16,7 +16,7 @@ class Database;
 
 namespace testsupport {
 
-enum class Charset { Win1252, None };
+enum class Charset { Win1252, None, Utf8 };
 
 class TempDatabase {
 public:
