@@ -56,6 +56,7 @@ TEST_F(LoginTest, AWrongPasswordIsRefusedWithTheServersMessage) {
         FAIL() << "connected with a wrong password";
     } catch (const fb::Error& error) {
         EXPECT_TRUE(error.hasCode(isc_login)) << error.message().toStdString();
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Usuário ou senha inválidos.\n"))) << error.message().toStdString();
         EXPECT_TRUE(error.message().contains(QStringLiteral("user name and password are not defined")))
             << error.message().toStdString();
     }
