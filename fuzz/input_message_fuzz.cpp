@@ -48,7 +48,7 @@ struct Target {
             provider->createDatabase(&status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
         const QByteArray table = QStringLiteral("CREATE TABLE T (ID INTEGER, SHORT_TEXT VARCHAR(30), LONG_TEXT VARCHAR(%1), "
                                                 "NOTE BLOB SUB_TYPE TEXT, AMOUNT DOUBLE PRECISION, WHOLE BIGINT, "
-                                                "DAY DATE, MOMENT TIMESTAMP)")
+                                                "ENTRY_DATE DATE, ENTRY_TIME TIMESTAMP)")
                                      .arg(longest)
                                      .toLatin1();
         Ref<Firebird::ITransaction> ddl(created->startTransaction(&status, 0, nullptr));
@@ -61,9 +61,9 @@ struct Target {
         database.setDatabaseName(path);
         database.params() = {QStringLiteral("user_name=SYSDBA")};
         database.connect();
-        insert.setSql({QStringLiteral("INSERT INTO T (ID, SHORT_TEXT, LONG_TEXT, NOTE, AMOUNT, WHOLE, DAY, MOMENT)"),
-                       QStringLiteral("VALUES (:ID, :SHORT_TEXT, :LONG_TEXT, :NOTE, :AMOUNT, :WHOLE, :DAY, :MOMENT)")});
-        select.setSql({QStringLiteral("SELECT SHORT_TEXT, LONG_TEXT, NOTE, AMOUNT, WHOLE, DAY, MOMENT FROM T WHERE ID = :ID")});
+        insert.setSql({QStringLiteral("INSERT INTO T (ID, SHORT_TEXT, LONG_TEXT, NOTE, AMOUNT, WHOLE, ENTRY_DATE, ENTRY_TIME)"),
+                       QStringLiteral("VALUES (:ID, :SHORT_TEXT, :LONG_TEXT, :NOTE, :AMOUNT, :WHOLE, :ENTRY_DATE, :ENTRY_TIME)")});
+        select.setSql({QStringLiteral("SELECT SHORT_TEXT, LONG_TEXT, NOTE, AMOUNT, WHOLE, ENTRY_DATE, ENTRY_TIME FROM T WHERE ID = :ID")});
     }
 };
 
@@ -145,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.insert.setParam(QStringLiteral("NOTE"), note);
     t.insert.setParam(QStringLiteral("AMOUNT"), amount);
     t.insert.setParam(QStringLiteral("WHOLE"), whole);
-    t.insert.setParam(QStringLiteral("DAY"), day);
-    t.insert.setParam(QStringLiteral("MOMENT"), moment);
+    t.insert.setParam(QStringLiteral("ENTRY_DATE"), day);
+    t.insert.setParam(QStringLiteral("ENTRY_TIME"), moment);
     bool wasRefused = false;
     try {
         t.insert.execSql();

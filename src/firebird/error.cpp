@@ -65,6 +65,7 @@ QString leadFor(const std::vector<long>& codes) {
         {isc_network_error, unreachable},
         {isc_net_connect_err, unreachable},
         {isc_net_connect_listen_err, unreachable},
+        {isc_connect_reject, unreachable},  // also a server that accepted and never answered in time
         {isc_unavailable, "O banco de dados não está disponível."},
         {isc_shutdown, "O banco de dados está fechado para manutenção."},
         {isc_io_error, "Não foi possível abrir o arquivo do banco de dados."},
