@@ -16,31 +16,35 @@ Transaction::~Transaction() {
     if (databaseAlive_) database_.detach(this);
 }
 
+namespace {
+
+// Snapshot, read-write, waiting at most `lockTimeoutSeconds` for another's lock (snapshot reads
+// never wait); with `reservedTable` (already in the attachment's character set) protected for
+// its writes.
+QByteArray parameterBlock(int lockTimeoutSeconds, const QByteArray& reservedTable = {}) {
+    Status status;
+    Owned<Firebird::IXpbBuilder> tpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
+    tpb->insertTag(&status, isc_tpb_concurrency);
+    tpb->insertTag(&status, isc_tpb_write);
+    tpb->insertTag(&status, isc_tpb_wait);
+    tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
+    if (!reservedTable.isEmpty()) {
+        tpb->insertString(&status, isc_tpb_lock_write, reservedTable.constData());
+        tpb->insertTag(&status, isc_tpb_protected);
+    }
+    return QByteArray(reinterpret_cast<const char*>(tpb->getBuffer(&status)), tpb->getBufferLength(&status));
+}
+
+}  // namespace
+
 void Transaction::start() {
-    // Snapshot reads never wait for locks; writes wait a while, then fail with a message.
-    static const QByteArray parameters = [] {
-        Status status;
-        Owned<Firebird::IXpbBuilder> tpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
-        tpb->insertTag(&status, isc_tpb_concurrency);
-        tpb->insertTag(&status, isc_tpb_write);
-        tpb->insertTag(&status, isc_tpb_wait);
-        tpb->insertInt(&status, isc_tpb_lock_timeout, kLockTimeoutSeconds);
-        return QByteArray(reinterpret_cast<const char*>(tpb->getBuffer(&status)), tpb->getBufferLength(&status));
-    }();
+    static const QByteArray parameters = parameterBlock(kLockTimeoutSeconds);
     begin(unsigned(parameters.size()), reinterpret_cast<const unsigned char*>(parameters.constData()));
 }
 
 void Transaction::startReserving(const QString& table, int lockTimeoutSeconds) {
     if (reservation_.isEmpty() || table != reservedTable_ || lockTimeoutSeconds != reservationTimeout_) {
-        Status status;
-        Owned<Firebird::IXpbBuilder> tpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
-        tpb->insertTag(&status, isc_tpb_concurrency);
-        tpb->insertTag(&status, isc_tpb_write);
-        tpb->insertTag(&status, isc_tpb_wait);
-        tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
-        tpb->insertString(&status, isc_tpb_lock_write, database_.codec().encode(table).constData());
-        tpb->insertTag(&status, isc_tpb_protected);
-        reservation_ = QByteArray(reinterpret_cast<const char*>(tpb->getBuffer(&status)), tpb->getBufferLength(&status));
+        reservation_ = parameterBlock(lockTimeoutSeconds, database_.codec().encode(table));
         reservedTable_ = table;
         reservationTimeout_ = lockTimeoutSeconds;
     }

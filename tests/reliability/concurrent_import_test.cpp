@@ -1,5 +1,6 @@
 // Two clerks on one database: one imports while the other edits and refreshes, and both import
-// the same file at the same time. No entry may be stored twice.
+// the same file at the same time. No entry may be stored twice. Another program's open change
+// makes a window wait only a bounded time, and a failed save leaves no lock behind.
 #include "bank_file.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
@@ -200,6 +201,44 @@ TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramStopsTheImportWithAClearMessage) {
     importFile(*window);
     EXPECT_EQ(dialogs.messageTexts().mid(1), QStringList{kDone});
     expectTheFileStoredOnce();
+}
+
+// Snapshot reads never wait for the other program's row lock; the details save waits for it at
+// most the lock timeout, fails with a message, and ends its transaction, so that neither window's
+// import then waits on a lock left by the failed save.
+TEST_F(TwoClerks, AFailedDetailsSaveLeavesNoLockForEitherWindowsImport) {
+    browser::TFormPrincipal* editing = openWindow();
+    browser::TFormPrincipal* other = openWindow();
+    fb::Database elsewhere;
+    db.connect(elsewhere);
+    fb::Transaction change(elsewhere);
+    fb::Query update(elsewhere, change);
+    change.start();
+    update.setSql({QStringLiteral("UPDATE EXTRATOS SET OBS = 'em revisão' WHERE DOCUMENTO = 'A0'")});
+    update.execSql();
+
+    editing->ApplyFilter(QString());
+    ASSERT_EQ(editing->DS_Extratos->rowCount(), 1);
+    EXPECT_TRUE(editing->Qry_Extratos->field(QStringLiteral("OBS")).isNull());
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
+
+    dialogs.answerModal([](QDialog& dialog) {
+        auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
+        details.CLocalizar->setEditText(QStringLiteral("SIM"));
+        details.MObs->setPlainText(QStringLiteral("conferido"));
+        return int(QDialog::Accepted);
+    });
+    editing->Detalhes1->trigger();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{QStringLiteral("A alteração não foi gravada: o registro está sendo "
+                                                                 "alterado por outro usuário. Tente novamente.")});
+    EXPECT_FALSE(editing->Tr_Geral.active());
+
+    change.rollback();
+    importFile(*other);
+    importFile(*editing);
+    EXPECT_EQ(dialogs.messageTexts().mid(1), (QStringList{kDone, kDone}));
+    expectTheFileStoredOnce();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE OBS IS NOT NULL OR LOCALIZADO <> 'NÃO'")), 0);
 }
 
 }  // namespace
