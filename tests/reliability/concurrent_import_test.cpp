@@ -36,6 +36,19 @@ const QString kDone = QStringLiteral("Importação Concluída.");
 const QDate kToday = QDate::currentDate();
 constexpr int kLines = 150;
 
+// Another program's change of the opening entry, not yet committed.
+struct OpenChange {
+    explicit OpenChange(const testsupport::TempDatabase& db) {
+        db.connect(database);
+        transaction.start();
+        update.setSql({QStringLiteral("UPDATE EXTRATOS SET OBS = 'em revisão' WHERE DOCUMENTO = 'A0'")});
+        update.execSql();
+    }
+    fb::Database database;
+    fb::Transaction transaction{database};
+    fb::Query update{database, transaction};
+};
+
 class TwoClerks : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,6 +91,16 @@ protected:
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT DOCUMENTO) FROM EXTRATOS WHERE DOCUMENTO <> 'A0'")), kLines);
     }
 
+    // The next details dialog is answered with OK on the mark "SIM" and the note "conferido".
+    void answerDetailsWithConferido() {
+        dialogs.answerModal([](QDialog& dialog) {
+            auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
+            details.CLocalizar->setEditText(QStringLiteral("SIM"));
+            details.MObs->setPlainText(QStringLiteral("conferido"));
+            return int(QDialog::Accepted);
+        });
+    }
+
     // Runs `action` once, when `window`'s import reaches `line`.
     void atLine(browser::TFormPrincipal& window, int line, std::function<void()> action) {
         auto pending = std::make_shared<std::function<void()>>(std::move(action));
@@ -101,12 +124,7 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
     int listedDuringImport = 0;
     atLine(*importing, 100, [&] {
-        dialogs.answerModal([](QDialog& dialog) {
-            auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
-            details.CLocalizar->setEditText(QStringLiteral("SIM"));
-            details.MObs->setPlainText(QStringLiteral("conferido"));
-            return int(QDialog::Accepted);
-        });
+        answerDetailsWithConferido();
         editing->Detalhes1->trigger();
         listedDuringImport = editing->DS_Extratos->rowCount();
     });
@@ -181,13 +199,8 @@ TEST_F(TwoClerks, TwoImportsInLockstepStoreTheFileOnce) {
 // stops at its first line with a message; once the change is committed the import goes through.
 TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramStopsTheImportWithAClearMessage) {
     browser::TFormPrincipal* window = openWindow();
-    fb::Database elsewhere;
-    db.connect(elsewhere);
-    fb::Transaction change(elsewhere);
-    fb::Query update(elsewhere, change);
-    change.start();
-    update.setSql({QStringLiteral("UPDATE EXTRATOS SET OBS = 'em revisão' WHERE DOCUMENTO = 'A0'")});
-    update.execSql();
+    OpenChange other(db);
+    fb::Transaction& change = other.transaction;
 
     importFile(*window);
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -208,33 +221,23 @@ TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramStopsTheImportWithAClearMessage) {
 // import then waits on a lock left by the failed save.
 TEST_F(TwoClerks, AFailedDetailsSaveLeavesNoLockForEitherWindowsImport) {
     browser::TFormPrincipal* editing = openWindow();
-    browser::TFormPrincipal* other = openWindow();
-    fb::Database elsewhere;
-    db.connect(elsewhere);
-    fb::Transaction change(elsewhere);
-    fb::Query update(elsewhere, change);
-    change.start();
-    update.setSql({QStringLiteral("UPDATE EXTRATOS SET OBS = 'em revisão' WHERE DOCUMENTO = 'A0'")});
-    update.execSql();
+    browser::TFormPrincipal* second = openWindow();
+    OpenChange other(db);
+    fb::Transaction& change = other.transaction;
 
     editing->ApplyFilter(QString());
     ASSERT_EQ(editing->DS_Extratos->rowCount(), 1);
     EXPECT_TRUE(editing->Qry_Extratos->field(QStringLiteral("OBS")).isNull());
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
 
-    dialogs.answerModal([](QDialog& dialog) {
-        auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
-        details.CLocalizar->setEditText(QStringLiteral("SIM"));
-        details.MObs->setPlainText(QStringLiteral("conferido"));
-        return int(QDialog::Accepted);
-    });
+    answerDetailsWithConferido();
     editing->Detalhes1->trigger();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{QStringLiteral("A alteração não foi gravada: o registro está sendo "
                                                                  "alterado por outro usuário. Tente novamente.")});
     EXPECT_FALSE(editing->Tr_Geral.active());
 
     change.rollback();
-    importFile(*other);
+    importFile(*second);
     importFile(*editing);
     EXPECT_EQ(dialogs.messageTexts().mid(1), (QStringList{kDone, kDone}));
     expectTheFileStoredOnce();
