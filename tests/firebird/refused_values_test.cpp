@@ -98,6 +98,8 @@ struct Unheld {
 const Unheld kUnheld[] = {
     {"OneEmoji", QStringLiteral("Pago 😀 ok"), QStringLiteral("O caractere 😀 não pode ser gravado.")},
     {"SeveralListedOnce", QStringLiteral("😀 ✓ Ω 😀 ✓"), QStringLiteral("Os caracteres 😀, ✓ e Ω não podem ser gravados.")},
+    {"ManyListedUpToTen", QStringLiteral("αβγδεζηθικλμ"),
+     QStringLiteral("Os caracteres α, β, γ, δ, ε, ζ, η, θ, ι, κ, … não podem ser gravados.")},
     {"LoneSurrogate", QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"),
      QStringLiteral("O caractere ") + QChar(0xD83D) + QStringLiteral(" não pode ser gravado.")},
 };
