@@ -7,6 +7,7 @@
 #include "test_server.h"
 
 #include "browser/details_dialog.h"
+#include "browser/entry_details.h"
 #include "browser/main_window.h"
 #include "browser/statement_model.h"
 #include "firebird/database.h"
@@ -231,9 +232,9 @@ TEST_F(TwoClerks, AFailedDetailsSaveLeavesNoLockForEitherWindowsImport) {
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
 
     answerDetailsWithConferido();
+    dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });  // the dialog comes back
     editing->Detalhes1->trigger();
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{QStringLiteral("A alteração não foi gravada: o registro está sendo "
-                                                                 "alterado por outro usuário. Tente novamente.")});
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{browser::kEntryChangedMessage});
     EXPECT_FALSE(editing->Tr_Geral.active());
 
     change.rollback();

@@ -1,6 +1,6 @@
 // Values the table cannot hold, through the main window: a file line whose history or branch is
 // tens of thousands of characters long (they once wrapped to a few characters and were stored),
-// and a mark or note the database cannot keep. Each is refused with a message and stores nothing.
+// and a note the database cannot keep. Each is refused with a message and stores nothing.
 #include "bank_file.h"
 #include "statement_window.h"
 
@@ -66,35 +66,23 @@ TEST_F(OversizedValues, AFileLineTooLongForItsColumnEndsTheImportNamingLineField
     }
 }
 
-TEST_F(OversizedValues, AMarkOrNoteTheTableCannotHoldIsRefusedAndWritesNothing) {
+// The dialog itself holds the mark to three characters and the note to 300; a character outside
+// Windows-1252 is the database's to refuse.
+TEST_F(OversizedValues, ANoteTheDatabaseCannotHoldIsRefusedAndWritesNothing) {
     insert({{kDay, "00000000000000001", "DEPOSITO"}});
-    window->ApplyFilter({});
-    const struct {
-        const char* name;
-        QString mark;
-        QString note;
-        QString message;
-    } cases[] = {
-        {"mark talvez", QStringLiteral("talvez"), QStringLiteral("ok"),
-         QStringLiteral("o campo localizado tem 6 caracteres; o máximo é 3.")},
-        {"emoji in the note", QStringLiteral("SIM"), QStringLiteral("Pago 😀 ok"),
-         QStringLiteral("O caractere 😀 não pode ser gravado.")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        dialogs.messages.clear();
-        dialogs.answerModal([&](QDialog& dialog) {
-            auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
-            details.CLocalizar->setEditText(c.mark);
-            details.MObs->setPlainText(c.note);
-            return int(QDialog::Accepted);
-        });
-        window->Detalhes1->trigger();
-        ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(lastMessage(), c.message);
-        EXPECT_FALSE(window->Tr_Geral.active());
-        EXPECT_EQ(stored(QStringLiteral("LOCALIZADO = 'NÃO' AND OBS IS NULL")), 1);
-    }
+    openWindow(kDay, kDay);  // with the entry's account tab
+    dialogs.answerModal([](QDialog& dialog) {
+        auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
+        details.CLocalizar->setEditText(QStringLiteral("SIM"));
+        details.MObs->setPlainText(QStringLiteral("Pago 😀 ok"));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });  // given back to be corrected
+    window->Detalhes1->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(lastMessage(), QStringLiteral("O caractere 😀 não pode ser gravado."));
+    EXPECT_FALSE(window->Tr_Geral.active());
+    EXPECT_EQ(stored(QStringLiteral("LOCALIZADO = 'NÃO' AND OBS IS NULL")), 1);
 }
 
 }  // namespace
