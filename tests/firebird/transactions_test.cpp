@@ -104,6 +104,39 @@ TEST_F(TransactionsTest, DisconnectRollsBackAndClosesEverything) {
 
 // Queries and transactions that outlive their connection object (as children of a window do)
 // are left harmless.
+// Whatever the failing statement had locked goes with its transaction: another connection then
+// reserves the table at once, where it would wait for the lock and time out.
+TEST_F(TransactionsTest, AFailedStatementRollsBackItsTransactionAndLeavesNoLock) {
+    const struct {
+        const char* name;
+        QStringList sql;
+        QVariant value;
+        bool opens;
+    } failures[] = {
+        {"server refuses the value", {QStringLiteral("INSERT INTO EXTRATOS (DATA) VALUES (:X)")}, QStringLiteral("31/02"), false},
+        {"layer refuses the value", {QStringLiteral("INSERT INTO EXTRATOS (SITUACAO) VALUES (:X)")}, QStringLiteral("CD"), false},
+        {"cursor fails to open", {QStringLiteral("SELECT CAST(:X AS INTEGER) FROM EXTRATOS")}, QStringLiteral("um"), true},
+        {"statement does not prepare", {QStringLiteral("UPDATE EXTRATOS SET NADA = :X")}, 1, false},
+    };
+    fb::Database other;
+    temp.connect(other);
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        transaction.restart();
+        insert(transaction, QStringLiteral("1"));  // takes the table's write lock
+        fb::Query query(database, transaction);
+        query.setSql(failure.sql);
+        query.setParam(QStringLiteral("X"), failure.value);
+        EXPECT_THROW(failure.opens ? query.open() : query.execSql(), fb::Error);
+        EXPECT_FALSE(transaction.active());
+
+        fb::Transaction reserving(other);
+        EXPECT_NO_THROW(reserving.startReserving(QStringLiteral("EXTRATOS"), 1));
+    }
+    transaction.start();
+    EXPECT_EQ(count(transaction), 0);
+}
+
 TEST(ConnectionLifetime, QueriesAndTransactionsMayOutliveTheirDatabase) {
     testsupport::TempDatabase temp;
     auto database = std::make_unique<fb::Database>();
