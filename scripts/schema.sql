@@ -25,6 +25,10 @@ CREATE TABLE EXTRATO_SALDOS (
 -- Every per-account statement selects by the account key and a period.
 CREATE INDEX IDX_EXTRATOS_CONTA ON EXTRATOS COMPUTED BY (AG ||' - '|| CONTA);
 CREATE INDEX IDX_EXTRATOS_DATA ON EXTRATOS (DATA);
+-- The history list reads one index entry per distinct history instead of every row.
+CREATE INDEX IDX_EXTRATOS_HISTORICO ON EXTRATOS (HISTORICO);
+-- The list of one account and period comes in its order (date, history) without a sort.
+CREATE INDEX IDX_EXTRATOS_DATA_HISTORICO ON EXTRATOS (DATA, HISTORICO);
 CREATE INDEX IDX_EXTRATO_SALDOS_CONTA ON EXTRATO_SALDOS COMPUTED BY (AG ||' - '|| CONTA);
 
 COMMIT;

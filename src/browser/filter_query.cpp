@@ -9,7 +9,19 @@
 
 namespace browser {
 
-QStringList statementFilterSql(const StatementFilter& filter) {
+namespace {
+
+QString quotedName(QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+}  // namespace
+
+QString statementListPlan(const QString& dateHistoryIndex, const QString& accountKeyIndex) {
+    // Without the account-key index the engine walks the whole period of every account.
+    if (dateHistoryIndex.isEmpty() || accountKeyIndex.isEmpty()) return {};
+    return QStringLiteral("PLAN (EXTRATOS ORDER %1 INDEX (%2))").arg(quotedName(dateHistoryIndex), quotedName(accountKeyIndex));
+}
+
+QStringList statementFilterSql(const StatementFilter& filter, const QString& plan) {
     // DB_KEY tells the details update which of two equal entries is meant; it is neither shown nor printed.
     QStringList sql{QStringLiteral("SELECT EXTRATOS.*, RDB$DB_KEY AS DB_KEY FROM EXTRATOS"),
                     QStringLiteral("WHERE (AG ||' - '|| CONTA = :XCONTA)"),
@@ -28,6 +40,7 @@ QStringList statementFilterSql(const StatementFilter& filter) {
         break;
     }
     if (!filter.amount.isEmpty()) sql << QStringLiteral("AND (VALOR = :XVALOR)");
+    if (!plan.isEmpty()) sql << plan;
     sql << QStringLiteral("ORDER BY DATA, HISTORICO");
     return sql;
 }
@@ -43,13 +56,14 @@ double parseFilterAmount(const QString& amount) {
                        "sem separador de milhar).").arg(amount));
 }
 
-void openStatementList(fb::Transaction& transaction, fb::Query& query, const StatementFilter& filter) {
+void openStatementList(fb::Transaction& transaction, fb::Query& query, const StatementFilter& filter,
+                       const QString& plan) {
     transaction.restart();
     query.close();
     // Converted before the statement changes, so a bad amount leaves the list closed.
     const bool hasAmount = !filter.amount.isEmpty();
     const double amount = hasAmount ? parseFilterAmount(filter.amount) : 0.0;
-    query.setSql(statementFilterSql(filter));
+    query.setSql(statementFilterSql(filter, plan));
     query.setParam(QStringLiteral("XCONTA"), filter.accountKey);
     if (!filter.history.isEmpty()) query.setParam(QStringLiteral("XHISTORICO"), filter.history);
     static const char* const codes[] = {"", "C", "D", "*", ""};

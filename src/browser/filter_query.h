@@ -24,13 +24,18 @@ struct StatementFilter {
     QString amount;      // empty: no amount condition; else a number with a decimal point
 };
 
-// The statement text for the conditions that apply.
-QStringList statementFilterSql(const StatementFilter& filter);
+// The plan that reads the list in its order from the (DATA, HISTORICO) index and keeps the
+// account-key index for the account; empty (the engine's own plan) unless both are named.
+QString statementListPlan(const QString& dateHistoryIndex, const QString& accountKeyIndex);
+
+// The statement text for the conditions that apply, with `plan` when one is given.
+QStringList statementFilterSql(const StatementFilter& filter, const QString& plan = {});
 
 // The amount text as a number; a clear ConversionError when it is not one.
 double parseFilterAmount(const QString& amount);
 
 // Restarts the transaction, replaces the statement, binds the values and opens it at its first row.
-void openStatementList(fb::Transaction& transaction, fb::Query& query, const StatementFilter& filter);
+void openStatementList(fb::Transaction& transaction, fb::Query& query, const StatementFilter& filter,
+                       const QString& plan = {});
 
 }  // namespace browser

@@ -5,6 +5,7 @@
 #include "browser/aligned_panel.h"
 #include "browser/filter_query.h"
 #include "browser/radio_group.h"
+#include "browser/read_ahead.h"
 #include "browser/statement_columns.h"
 #include "browser/statement_model.h"
 #include "errors/app_exception.h"
@@ -83,6 +84,7 @@ TFormPrincipal::TFormPrincipal(QWidget* parent) : QWidget(parent) {
     Qry_Geral->setObjectName(QStringLiteral("Qry_Geral"));
     DS_Extratos = new StatementModel(*Qry_Extratos, this);
     DS_Extratos->setObjectName(QStringLiteral("DS_Extratos"));
+    listReadAhead = new ListReadAhead(*Qry_Extratos, ListReadAhead::kDefaultCap, this);
 
     buildTopPanel();
     buildList();
@@ -316,7 +318,9 @@ void TFormPrincipal::ApplyFilter(const QString& amount) {
     if (TabConta->currentIndex() < 0) return;
     // The engine sorts the whole period before the first row comes.
     const platform::BusyCursor busy;
-    openStatementList(Tr_Extratos, *Qry_Extratos, currentFilter(amount));
+    const store::TableIndexes& indexes = tableIndexes();
+    openStatementList(Tr_Extratos, *Qry_Extratos, currentFilter(amount),
+                      statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex));
     if (BtSaldos->text() == QStringLiteral("Ocultar Saldos")) UpdateBalances();
 }
 
@@ -332,7 +336,8 @@ void TFormPrincipal::TabContaChange() { ApplyFilter(QString()); }
 
 void TFormPrincipal::FillHistories() {
     const QString selected = CAgrupamento->currentIndex() > 0 ? CAgrupamento->currentText() : QString();
-    const QStringList histories = store::distinctHistories(*Qry_Geral, [this](int total, int done) {
+    const auto read = tableIndexes().historiesByIndex ? store::ListRead::IndexSkip : store::ListRead::Distinct;
+    const QStringList histories = store::distinctHistories(*Qry_Geral, read, [this](int total, int done) {
         if (done == 0) P1->setMaximum(std::max(total, 1));
         else P1->setValue(done);
     });
@@ -351,7 +356,8 @@ void TFormPrincipal::FillHistories() {
 
 void TFormPrincipal::FillAccounts() {
     const QString selected = TabConta->currentIndex() >= 0 ? TabConta->tabText(TabConta->currentIndex()) : QString();
-    const QStringList keys = store::distinctAccountKeys(*Qry_Geral);
+    const auto read = tableIndexes().accountsByIndex ? store::ListRead::IndexSkip : store::ListRead::Distinct;
+    const QStringList keys = store::distinctAccountKeys(*Qry_Geral, read);
     const QSignalBlocker quiet(TabConta);
     while (TabConta->count() > 0) TabConta->removeTab(0);
     for (const QString& key : keys) TabConta->addTab(key);

@@ -6,6 +6,7 @@
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 #include "platform/app_error.h"
+#include "store/table_indexes.h"
 
 #include <QWidget>
 
@@ -30,6 +31,7 @@ class TCoreRes;
 namespace browser {
 
 class AlignedPanel;
+class ListReadAhead;
 class RadioGroup;
 class StatementModel;
 struct StatementFilter;
@@ -49,6 +51,8 @@ public:
     fb::Query* Qry_Extratos;
     fb::Query* Qry_Geral;
     StatementModel* DS_Extratos;
+    // Reads the rest of the list in idle time, so that a search finds it in memory.
+    ListReadAhead* listReadAhead;
 
     // Top panel.
     AlignedPanel* FlatPanel2;
@@ -122,6 +126,8 @@ public:
     // Refills the history list and the account tabs from the table.
     void FillHistories();
     void FillAccounts();
+    // The indexes the lists and the statement list can use, read once per attachment.
+    const store::TableIndexes& tableIndexes() { return tableIndexes_.of(AIBZVK); }
 
     // The application's exception handler while this window lives.
     void AppException(const platform::AppError& error);
@@ -136,6 +142,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    store::TableIndexCache tableIndexes_;
+
     void FormCreate();
     void FormClose();
     void buildTopPanel();

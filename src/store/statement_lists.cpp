@@ -1,39 +1,85 @@
-// Each list restarts the general transaction, so it sees what is committed now.
+// Each list restarts the general transaction, so it sees what is committed now. Values equal up
+// to trailing blanks are one value to the database; the list shows them without those blanks,
+// whichever spelling the engine hands back for the group.
 #include "store/statement_lists.h"
 
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 
-namespace store {
+#include <optional>
 
-QStringList distinctHistories(fb::Query& general, const std::function<void(int total, int done)>& progress) {
-    general.transaction().restart();
-    general.close();
-    general.setSql({QStringLiteral("SELECT DISTINCT HISTORICO FROM EXTRATOS ORDER BY HISTORICO")});
+namespace store {
+namespace {
+
+QString withoutTrailingBlanks(QString text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ') --end;
+    text.truncate(end);
+    return text;
+}
+
+QStringList readDistinct(fb::Query& general, const QString& expression) {
+    general.setSql({QStringLiteral("SELECT DISTINCT %1 AS LIST_VALUE FROM EXTRATOS ORDER BY 1").arg(expression)});
     general.open();
     general.last();
-    const int total = general.rowCount();
-    general.first();
-    QStringList histories;
-    histories.reserve(total);
-    if (progress) progress(total, 0);
-    for (int done = 1; !general.eof(); general.next(), ++done) {
-        histories << general.field(QStringLiteral("HISTORICO")).asString();
-        if (progress) progress(total, done);
+    QStringList values;
+    values.reserve(general.rowCount());
+    for (general.first(); !general.eof(); general.next())
+        values << withoutTrailingBlanks(general.field(QStringLiteral("LIST_VALUE")).asString());
+    general.close();
+    return values;
+}
+
+// One probe for a null, then one per value: the first key of the index at or after the successor
+// of the last value. Under a blank-padding collation TRIM(last) || ASCII_CHAR(1) sorts after every
+// spelling of `last` in the index, so the probe skips its rows instead of walking them (a bound of
+// "> last" walks them all). Nothing when the engine hands a value back twice: a collation that
+// breaks the rule would do so for ever.
+std::optional<QStringList> readByIndexSkip(fb::Query& general, const QString& expression) {
+    QStringList values;
+    general.setSql({QStringLiteral("SELECT FIRST 1 1 AS FOUND FROM EXTRATOS WHERE %1 IS NULL").arg(expression)});
+    general.open();
+    if (!general.eof()) values << QString();
+    general.close();
+    general.setSql({QStringLiteral("SELECT FIRST 1 %1 AS LIST_VALUE FROM EXTRATOS").arg(expression),
+                    QStringLiteral("WHERE %1 >= COALESCE(TRIM(TRAILING FROM CAST(:XLAST AS VARCHAR(1000))) || ASCII_CHAR(1), '')").arg(expression),
+                    QStringLiteral("ORDER BY %1").arg(expression)});
+    QVariant last;  // null: from the first value on
+    for (;;) {
+        general.setParam(QStringLiteral("XLAST"), last);
+        general.open();
+        if (general.eof()) break;
+        const QString value = withoutTrailingBlanks(general.field(QStringLiteral("LIST_VALUE")).asString());
+        general.close();
+        if (last.isValid() && value == last.toString()) return std::nullopt;
+        values << value;
+        last = value;
     }
     general.close();
+    return values;
+}
+
+QStringList readList(fb::Query& general, ListRead read, const QString& expression) {
+    general.transaction().restart();
+    general.close();
+    if (read == ListRead::IndexSkip)
+        if (std::optional<QStringList> values = readByIndexSkip(general, expression)) return *values;
+    return readDistinct(general, expression);
+}
+
+}  // namespace
+
+QStringList distinctHistories(fb::Query& general, ListRead read, const std::function<void(int total, int done)>& progress) {
+    const QStringList histories = readList(general, read, QStringLiteral("HISTORICO"));
+    if (progress) {
+        progress(int(histories.size()), 0);
+        for (int done = 1; done <= histories.size(); ++done) progress(int(histories.size()), done);
+    }
     return histories;
 }
 
-QStringList distinctAccountKeys(fb::Query& general) {
-    general.transaction().restart();
-    general.close();
-    general.setSql({QStringLiteral("SELECT DISTINCT %1 AS AG_CONTA FROM EXTRATOS ORDER BY 1").arg(QLatin1String(kAccountKeySql))});
-    general.open();
-    QStringList keys;
-    for (; !general.eof(); general.next()) keys << general.field(QStringLiteral("AG_CONTA")).asString();
-    general.close();
-    return keys;
+QStringList distinctAccountKeys(fb::Query& general, ListRead read) {
+    return readList(general, read, QLatin1String(kAccountKeySql));
 }
 
 }  // namespace store

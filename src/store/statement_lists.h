@@ -13,10 +13,16 @@ namespace store {
 // The account key as the statements write it.
 inline constexpr const char* kAccountKeySql = "AG ||' - '|| CONTA";
 
-// Distinct HISTORICO values in the database's order; `progress` hears the row count, then each row.
-QStringList distinctHistories(fb::Query& general, const std::function<void(int total, int done)>& progress = {});
+// How a list is read: a DISTINCT reads every row; an index skip reads one index key per value,
+// where an index and a blank-padding collation allow it (see TableIndexes).
+enum class ListRead { Distinct, IndexSkip };
 
-// Distinct account keys (AG_CONTA) in the database's text order.
-QStringList distinctAccountKeys(fb::Query& general);
+// Distinct HISTORICO values in the database's order, without trailing blanks, a null as "";
+// `progress` hears the row count, then each row.
+QStringList distinctHistories(fb::Query& general, ListRead read,
+                              const std::function<void(int total, int done)>& progress = {});
+
+// Distinct account keys (AG_CONTA) in the database's text order, as the histories.
+QStringList distinctAccountKeys(fb::Query& general, ListRead read);
 
 }  // namespace store

@@ -138,7 +138,8 @@ TEST_F(Import, FirstImportIntoAnEmptyTableStoresTheLinesAndFillsTabsAndHistories
                                          "0002 - 9|2024-03-12|0101|7|CHEQUE COMPENSADO   |150.50|D|NÃO|<null>"}));
     EXPECT_EQ(tabs(), (QStringList{"0001 - 12345-6", "0002 - 9"}));
     EXPECT_EQ(window->TabConta->currentIndex(), 0);
-    EXPECT_EQ(histories(), (QStringList{"Todos", "CHEQUE COMPENSADO   ", "Depósito"}));
+    // The stored text keeps its blanks; the history list shows it without the trailing ones.
+    EXPECT_EQ(histories(), (QStringList{"Todos", "CHEQUE COMPENSADO", "Depósito"}));
     EXPECT_EQ(listDocuments(), QStringList{"5"});
     EXPECT_EQ(window->P1->value(), 0);
 }

@@ -1,0 +1,98 @@
+// The index and collation rules behind the fast reads. A text of the default collation of
+// WIN1252 or NONE compares as if padded with blanks; only then is a list read by skipping from
+// one index key to the next the same list as a DISTINCT.
+#include "store/table_indexes.h"
+
+#include "firebird/database.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace store {
+namespace {
+
+constexpr int kCharsetNone = 0;
+constexpr int kCharsetWin1252 = 53;
+constexpr int kTypeText = 14;
+constexpr int kTypeVarying = 37;
+
+// Per column of EXTRATOS: a text of the blank-padding default collation.
+QHash<QString, bool> paddedTextColumns(fb::Query& query) {
+    query.setSql({QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS NAME, F.RDB$FIELD_TYPE AS FIELD_TYPE,"),
+                  QStringLiteral("  COALESCE(F.RDB$CHARACTER_SET_ID, 0) AS CHARSET,"),
+                  QStringLiteral("  COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) AS COLLATION"),
+                  QStringLiteral("FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
+                  QStringLiteral("WHERE RF.RDB$RELATION_NAME = 'EXTRATOS'")});
+    query.open();
+    QHash<QString, bool> padded;
+    for (; !query.eof(); query.next()) {
+        const qint64 type = query.field(QStringLiteral("FIELD_TYPE")).asInteger();
+        const qint64 charset = query.field(QStringLiteral("CHARSET")).asInteger();
+        padded.insert(query.field(QStringLiteral("NAME")).asString(),
+                      (type == kTypeText || type == kTypeVarying) &&
+                          (charset == kCharsetNone || charset == kCharsetWin1252) &&
+                          query.field(QStringLiteral("COLLATION")).asInteger() == 0);
+    }
+    query.close();
+    return padded;
+}
+
+bool isAccountKeyExpression(const QString& source) {
+    static const QRegularExpression key(QStringLiteral("^\\(*\\s*AG\\s*\\|\\|\\s*' - '\\s*\\|\\|\\s*CONTA\\s*\\)*$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return key.match(source.trimmed()).hasMatch();
+}
+
+}  // namespace
+
+TableIndexes readTableIndexes(fb::Database& database) {
+    fb::Transaction transaction(database);
+    transaction.start();
+    fb::Query query(database, transaction);
+    const QHash<QString, bool> padded = paddedTextColumns(query);
+
+    // The segments of every usable index: active and ascending.
+    query.setSql({QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME) AS NAME, I.RDB$EXPRESSION_SOURCE AS EXPRESSION,"),
+                  QStringLiteral("  TRIM(S.RDB$FIELD_NAME) AS SEGMENT"),
+                  QStringLiteral("FROM RDB$INDICES I LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"),
+                  QStringLiteral("WHERE I.RDB$RELATION_NAME = 'EXTRATOS' AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"),
+                  QStringLiteral("  AND COALESCE(I.RDB$INDEX_TYPE, 0) = 0"),
+                  QStringLiteral("ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")});
+    query.open();
+    QHash<QString, QStringList> segments;
+    QStringList names;
+    QString accountKeyIndex;
+    for (; !query.eof(); query.next()) {
+        const QString name = query.field(QStringLiteral("NAME")).asString();
+        if (!names.contains(name)) names << name;
+        if (isAccountKeyExpression(query.field(QStringLiteral("EXPRESSION")).asString()) && accountKeyIndex.isEmpty())
+            accountKeyIndex = name;
+        if (!query.field(QStringLiteral("SEGMENT")).isNull()) segments[name] << query.field(QStringLiteral("SEGMENT")).asString();
+    }
+    query.close();
+    transaction.rollback();
+
+    TableIndexes indexes;
+    indexes.accountKeyIndex = accountKeyIndex;
+    for (const QString& name : names) {
+        const QStringList& columns = segments.value(name);
+        if (columns == QStringList{QStringLiteral("HISTORICO")}) indexes.historiesByIndex = padded.value(QStringLiteral("HISTORICO"));
+        if (columns == QStringList{QStringLiteral("DATA"), QStringLiteral("HISTORICO")} && indexes.dateHistoryIndex.isEmpty())
+            indexes.dateHistoryIndex = name;
+    }
+    indexes.accountsByIndex =
+        !accountKeyIndex.isEmpty() && padded.value(QStringLiteral("AG")) && padded.value(QStringLiteral("CONTA"));
+    return indexes;
+}
+
+const TableIndexes& TableIndexCache::of(fb::Database& database) {
+    if (database.attachment() != attachment_) {
+        indexes_ = readTableIndexes(database);
+        attachment_ = database.attachment();
+    }
+    return indexes_;
+}
+
+}  // namespace store

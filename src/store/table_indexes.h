@@ -1,0 +1,37 @@
+// What the statement table's indexes and text collations let the module's reads use, read from
+// the system tables once per attachment. The module never creates an index: it uses the ones a
+// database has (scripts/schema.sql makes them) and reads without them where they are missing.
+#pragma once
+
+#include <QString>
+
+namespace fb {
+class Database;
+}
+
+namespace store {
+
+struct TableIndexes {
+    // An active ascending index on HISTORICO alone, and a collation that ignores trailing blanks.
+    bool historiesByIndex = false;
+    // The account-key expression index, over AG and CONTA of that collation.
+    bool accountsByIndex = false;
+    // Index names, empty where missing: the account-key expression, and (DATA, HISTORICO).
+    QString accountKeyIndex;
+    QString dateHistoryIndex;
+};
+
+// Reads them in a transaction of its own on the connected `database`.
+TableIndexes readTableIndexes(fb::Database& database);
+
+// The indexes of the attachment that `database` has now, read again after a reconnection.
+class TableIndexCache {
+public:
+    const TableIndexes& of(fb::Database& database);
+
+private:
+    const void* attachment_ = nullptr;
+    TableIndexes indexes_;
+};
+
+}  // namespace store
