@@ -6,6 +6,7 @@
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 
+#include <QSet>
 #include <optional>
 
 namespace store {
@@ -19,6 +20,8 @@ QString withoutTrailingBlanks(QString text) {
 }
 
 QStringList readDistinct(fb::Query& general, const QString& expression) {
+    general.transaction().restart();
+    general.close();
     general.setSql({QStringLiteral("SELECT DISTINCT %1 AS LIST_VALUE FROM EXTRATOS ORDER BY 1").arg(expression)});
     general.open();
     general.last();
@@ -30,12 +33,16 @@ QStringList readDistinct(fb::Query& general, const QString& expression) {
     return values;
 }
 
+}  // namespace
+
 // One probe for a null, then one per value: the first key of the index at or after the successor
 // of the last value. Under a blank-padding collation TRIM(last) || ASCII_CHAR(1) sorts after every
 // spelling of `last` in the index, so the probe skips its rows instead of walking them (a bound of
 // "> last" walks them all). Nothing when the engine hands a value back twice: a collation that
-// breaks the rule would do so for ever.
-std::optional<QStringList> readByIndexSkip(fb::Query& general, const QString& expression) {
+// breaks the rule could cycle for ever.
+std::optional<QStringList> listByIndexSkip(fb::Query& general, const QString& expression) {
+    general.transaction().restart();
+    general.close();
     QStringList values;
     general.setSql({QStringLiteral("SELECT FIRST 1 1 AS FOUND FROM EXTRATOS WHERE %1 IS NULL").arg(expression)});
     general.open();
@@ -45,13 +52,15 @@ std::optional<QStringList> readByIndexSkip(fb::Query& general, const QString& ex
                     QStringLiteral("WHERE %1 >= COALESCE(TRIM(TRAILING FROM CAST(:XLAST AS VARCHAR(1000))) || ASCII_CHAR(1), '')").arg(expression),
                     QStringLiteral("ORDER BY %1").arg(expression)});
     QVariant last;  // null: from the first value on
+    QSet<QString> seen;
     for (;;) {
         general.setParam(QStringLiteral("XLAST"), last);
         general.open();
         if (general.eof()) break;
         const QString value = withoutTrailingBlanks(general.field(QStringLiteral("LIST_VALUE")).asString());
         general.close();
-        if (last.isValid() && value == last.toString()) return std::nullopt;
+        if (seen.contains(value)) return std::nullopt;
+        seen.insert(value);
         values << value;
         last = value;
     }
@@ -59,11 +68,12 @@ std::optional<QStringList> readByIndexSkip(fb::Query& general, const QString& ex
     return values;
 }
 
+namespace {
+
 QStringList readList(fb::Query& general, ListRead read, const QString& expression) {
-    general.transaction().restart();
-    general.close();
+    // A fallback is rare (a value holding control characters below a blank, in some collations).
     if (read == ListRead::IndexSkip)
-        if (std::optional<QStringList> values = readByIndexSkip(general, expression)) return *values;
+        if (std::optional<QStringList> values = listByIndexSkip(general, expression)) return *values;
     return readDistinct(general, expression);
 }
 

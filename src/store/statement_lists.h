@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace fb {
 class Query;
@@ -16,6 +17,10 @@ inline constexpr const char* kAccountKeySql = "AG ||' - '|| CONTA";
 // How a list is read: a DISTINCT reads every row; an index skip reads one index key per value,
 // where an index and a blank-padding collation allow it (see TableIndexes).
 enum class ListRead { Distinct, IndexSkip };
+
+// The distinct values of `expression` by index skip alone; nothing when the engine hands a value
+// back twice, as a collation that breaks the rule would.
+std::optional<QStringList> listByIndexSkip(fb::Query& general, const QString& expression);
 
 // Distinct HISTORICO values in the database's order, without trailing blanks, a null as "";
 // `progress` hears the row count, then each row.

@@ -1,6 +1,8 @@
-// The index and collation rules behind the fast reads. A text of the default collation of
-// WIN1252 or NONE compares as if padded with blanks; only then is a list read by skipping from
-// one index key to the next the same list as a DISTINCT.
+// The index and collation rules behind the fast reads. A text of the default collation of WIN1252
+// compares as if padded with blanks and sorts, in a DISTINCT as in its index, by its bytes
+// without trailing blanks: only then is a list read by skipping from one index key to the next
+// the same list as a DISTINCT. Texts without a character set (NONE) sort padded with blanks, so
+// a value holding a control character sorts apart from its index key: they read by DISTINCT.
 #include "store/table_indexes.h"
 
 #include "firebird/database.h"
@@ -13,12 +15,11 @@
 namespace store {
 namespace {
 
-constexpr int kCharsetNone = 0;
 constexpr int kCharsetWin1252 = 53;
 constexpr int kTypeText = 14;
 constexpr int kTypeVarying = 37;
 
-// Per column of EXTRATOS: a text of the blank-padding default collation.
+// Per column of EXTRATOS: a text of the default collation of WIN1252.
 QHash<QString, bool> paddedTextColumns(fb::Query& query) {
     query.setSql({QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS NAME, F.RDB$FIELD_TYPE AS FIELD_TYPE,"),
                   QStringLiteral("  COALESCE(F.RDB$CHARACTER_SET_ID, 0) AS CHARSET,"),
@@ -32,7 +33,7 @@ QHash<QString, bool> paddedTextColumns(fb::Query& query) {
         const qint64 charset = query.field(QStringLiteral("CHARSET")).asInteger();
         padded.insert(query.field(QStringLiteral("NAME")).asString(),
                       (type == kTypeText || type == kTypeVarying) &&
-                          (charset == kCharsetNone || charset == kCharsetWin1252) &&
+                          charset == kCharsetWin1252 &&
                           query.field(QStringLiteral("COLLATION")).asInteger() == 0);
     }
     query.close();

@@ -12,7 +12,7 @@ class Database;
 namespace store {
 
 struct TableIndexes {
-    // An active ascending index on HISTORICO alone, and a collation that ignores trailing blanks.
+    // An active ascending index on HISTORICO alone, and the default collation of WIN1252.
     bool historiesByIndex = false;
     // The account-key expression index, over AG and CONTA of that collation.
     bool accountsByIndex = false;
