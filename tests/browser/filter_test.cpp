@@ -27,10 +27,19 @@ QDate march(int day) { return QDate(2024, 3, day); }
 
 const QString kApostropheAccount = QStringLiteral("00'1 - 5");
 
-class FilterTest : public browsertest::StatementWindowTest {
+// Every case on a database with the indexes of scripts/schema.sql (lists by index skip, the list
+// by its plan) and on one without the two that an older database lacks (DISTINCT, the engine's
+// own plan): the same lists.
+enum class Indexes { All, WithoutTheNewOnes };
+
+class FilterTest : public browsertest::StatementWindowTest, public testing::WithParamInterface<Indexes> {
 protected:
     // The list of kAccount from 3 to 5 March, by date then history: 7 3 2 6 5 4 1.
     void SetUp() override {
+        if (GetParam() == Indexes::WithoutTheNewOnes) {
+            db.exec(QStringLiteral("DROP INDEX IDX_EXTRATOS_HISTORICO"));
+            db.exec(QStringLiteral("DROP INDEX IDX_EXTRATOS_DATA_HISTORICO"));
+        }
         const QVariant located = QStringLiteral("SIM");
         insert({{march(5), "1", "TARIFA", 3, "D"},
                 {march(3), "2", "DEPOSITO", 150.5, "C"},
@@ -81,7 +90,7 @@ protected:
     }
 };
 
-TEST_F(FilterTest, SituationsAndHistoriesNarrowTheListOrderedByDateThenHistory) {
+TEST_P(FilterTest, SituationsAndHistoriesNarrowTheListOrderedByDateThenHistory) {
     const struct {
         const char* situation;
         const char* history;
@@ -108,7 +117,7 @@ TEST_F(FilterTest, SituationsAndHistoriesNarrowTheListOrderedByDateThenHistory) 
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(FilterTest, ThePeriodIncludesBothEndsAndIsEmptyWhenReversed) {
+TEST_P(FilterTest, ThePeriodIncludesBothEndsAndIsEmptyWhenReversed) {
     const struct {
         QDate from, to;
         QStringList documents;
@@ -128,7 +137,7 @@ TEST_F(FilterTest, ThePeriodIncludesBothEndsAndIsEmptyWhenReversed) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(FilterTest, EveryAccountHasItsTabEvenWithAnApostropheInItsKey) {
+TEST_P(FilterTest, EveryAccountHasItsTabEvenWithAnApostropheInItsKey) {
     ASSERT_EQ(window->TabConta->count(), 3);
     const struct {
         QString account;
@@ -146,7 +155,7 @@ TEST_F(FilterTest, EveryAccountHasItsTabEvenWithAnApostropheInItsKey) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(FilterTest, ChangingTheTabKeepsPeriodHistoryAndSituation) {
+TEST_P(FilterTest, ChangingTheTabKeepsPeriodHistoryAndSituation) {
     window->Data1->setDate(march(3));
     window->Data2->setDate(march(3));
     chooseHistory(QStringLiteral("DEPOSITO"));
@@ -164,7 +173,7 @@ TEST_F(FilterTest, ChangingTheTabKeepsPeriodHistoryAndSituation) {
     EXPECT_EQ(gridDocuments(), QStringList{"2"});
 }
 
-TEST_F(FilterTest, AnAmountWithADecimalPointListsThatAmount) {
+TEST_P(FilterTest, AnAmountWithADecimalPointListsThatAmount) {
     const struct {
         const char* amount;
         QStringList documents;
@@ -178,7 +187,7 @@ TEST_F(FilterTest, AnAmountWithADecimalPointListsThatAmount) {
     }
 }
 
-TEST_F(FilterTest, AnAmountThatIsNoNumberEmptiesTheListUntilTheNextChange) {
+TEST_P(FilterTest, AnAmountThatIsNoNumberEmptiesTheListUntilTheNextChange) {
     const QString tooLarge(400, u'9');
     for (const QString& amount : {QStringLiteral("1.234.50"), QStringLiteral("150,50"), QStringLiteral("1e2"), QStringLiteral("abc"),
                                   QStringLiteral(" 150.5"), QStringLiteral("150.5."), QStringLiteral("-"),
@@ -199,7 +208,7 @@ TEST_F(FilterTest, AnAmountThatIsNoNumberEmptiesTheListUntilTheNextChange) {
     }
 }
 
-TEST_F(FilterTest, TheGridFollowsEveryFilterControl) {
+TEST_P(FilterTest, TheGridFollowsEveryFilterControl) {
     window->Data1->setDate(march(4));
     EXPECT_EQ(gridDocuments(), (QStringList{"6", "5", "4", "1"}));
     window->Data2->setDate(march(4));
@@ -219,5 +228,24 @@ TEST_F(FilterTest, TheGridFollowsEveryFilterControl) {
     EXPECT_EQ(gridCurrentRow(), 0);
     EXPECT_TRUE(dialogs.messages.empty());
 }
+
+TEST_P(FilterTest, HistoriesAndTabsComeFromTheTableWithTodosFirst) {
+    QStringList histories;
+    for (int i = 0; i < window->CAgrupamento->count(); ++i) histories << window->CAgrupamento->itemText(i);
+    EXPECT_EQ(histories, (QStringList{"Todos", "ABERTURA", "BLOQ", "CHEQUE", "D'AVILA PAGTO", "DEPOSITO", "TARIFA", "TED"}));
+    QStringList tabs;
+    for (int i = 0; i < window->TabConta->count(); ++i) tabs << window->TabConta->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{kApostropheAccount, kAccount, kOtherAccount}));
+}
+
+TEST_P(FilterTest, TheListKeepsTheAccountIndexInItsPlanWhereTheDateHistoryIndexExists) {
+    const bool planned = window->Qry_Extratos->sql().contains(
+        QStringLiteral("PLAN (EXTRATOS ORDER \"IDX_EXTRATOS_DATA_HISTORICO\" INDEX (\"IDX_EXTRATOS_CONTA\"))"));
+    EXPECT_EQ(planned, GetParam() == Indexes::All);
+    EXPECT_EQ(gridDocuments(), (QStringList{"7", "3", "2", "6", "5", "4", "1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, FilterTest, testing::Values(Indexes::All, Indexes::WithoutTheNewOnes),
+                         [](const auto& info) { return info.param == Indexes::All ? "WithAllIndexes" : "WithoutTheNewIndexes"; });
 
 }  // namespace
