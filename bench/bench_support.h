@@ -1,0 +1,53 @@
+// What the start-up, list and locate benchmarks share: the engine's server mode, a database of a
+// million entries made server-side once and kept, isql-fb as the reference, medians and ratios.
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace bench {
+
+// EXTRATOS_BENCH_MODE=super keeps the system's Super mode; otherwise (Classic, the mode in which a
+// second process reads the same file) a private engine root with ServerMode = Classic. To be
+// called before anything loads the engine; isql-fb started later inherits the choice.
+QString chooseServerMode();
+
+// 1,000,000 entries over 5 accounts ("000N - 12345-N", N 0 to 4) and 10 years ending today, about
+// 274 a day and 300 histories, plus "0009 - 99999-9" with 60 entries a year; forced writes off.
+// Made by isql-fb on first use (about a minute) and kept in the temporary folder for the day.
+QString millionDatabase();
+
+// isql-fb on `database` with `script` given as a file (-i: isql reads standard input one byte per
+// call); its output. Wall time of the whole run in `ms` when given.
+QString runIsql(const QString& database, const QString& script, double* ms = nullptr);
+// The "Elapsed time" figures of a run with SET STATS ON, in milliseconds.
+std::vector<double> isqlElapsedMs(const QString& output);
+
+double median(std::vector<double> values);
+
+// Answers every input box with `answer` and counts the messages instead of showing them.
+class QuietDialogs final : public platform::Dialogs {
+public:
+    explicit QuietDialogs(QString answer = {}) : answer_(std::move(answer)) { platform::setDialogs(this); }
+    ~QuietDialogs() override { platform::setDialogs(nullptr); }
+    void showMessage(platform::MessageKind, const QString& text, QWidget*) override { messages << text; }
+    bool inputQuery(const QString&, const QString&, QString& value, QWidget*) override {
+        value = answer_;
+        return true;
+    }
+    QString openFile(const QString&, QWidget*) override { return {}; }
+    QString saveFile(const QString&, const QString&, QWidget*) override { return {}; }
+    int execModal(QDialog&) override { return 0; }
+    QStringList messages;
+
+private:
+    QString answer_;
+};
+
+// "  what: 12.3 ms vs reference 45.6 ms = 0.27x (target <= 0.3x: met)"
+void printRatio(const char* what, double ms, const char* reference, double referenceMs, double targetRatio);
+
+}  // namespace bench

@@ -1,0 +1,170 @@
+// Start-up, the list of one account and year, and the refresh of histories and tabs, on a million
+// entries, beside isql-fb running today's statements and beside the plain DISTINCTs. Prints each
+// figure with its reference and ratio; run it by hand (see the README).
+#include "bench_support.h"
+#include "browser/filter_query.h"
+#include "browser/main_window.h"
+#include "browser/statement_model.h"
+#include "firebird/database.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+#include "module/startup.h"
+#include "store/statement_lists.h"
+#include "store/table_indexes.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRuns = 9;
+const QString kFirstAccount = QStringLiteral("0000 - 12345-0");
+const QString kYearAccount = QStringLiteral("0001 - 12345-1");
+const QString kSmallAccount = QStringLiteral("0009 - 99999-9");
+
+double timeMs(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+std::vector<double> runs(int count, const std::function<double()>& run) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) times.push_back(run());
+    return times;
+}
+
+QString sqlDate(QDate date) { return date.toString(u"''yyyy-MM-dd''"); }
+
+// The statement of the list as isql-fb runs it, its values written in.
+QString listSql(const browser::StatementFilter& filter, const QString& plan, const QString& first = {}) {
+    QString sql = browser::statementFilterSql(filter, plan).join(u'\n');
+    sql.replace(QStringLiteral("SELECT *"), QStringLiteral("SELECT %1*").arg(first));
+    sql.replace(QStringLiteral(":XCONTA"), u'\'' + filter.accountKey + u'\'');
+    sql.replace(QStringLiteral(":XDATA1"), sqlDate(filter.from));
+    sql.replace(QStringLiteral(":XDATA2"), sqlDate(filter.to));
+    return sql + QStringLiteral(";\n");
+}
+
+void benchStartup(const QString& database) {
+    std::printf("\nStart-up: CallProc until the grid has rows (histories, tabs, today's list of %s)\n", qPrintable(kFirstAccount));
+    bench::QuietDialogs dialogs;
+    int rows = 0;
+    const auto module = runs(kRuns, [&] {
+        QWidget host;
+        host.resize(1024, 700);
+        host.show();
+        browser::TFormPrincipal* window = nullptr;
+        const double ms = timeMs([&] {
+            window = module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}});
+            while (window->DS_Extratos->rowCount() == 0 && dialogs.messages.isEmpty()) QApplication::processEvents();
+        });
+        rows = window->DS_Extratos->rowCount();
+        delete window;
+        return ms;
+    });
+    if (!dialogs.messages.isEmpty()) std::printf("  the module said: %s\n", qPrintable(dialogs.messages.first()));
+    const QDate today = QDate::currentDate();
+    const QString script = QStringLiteral("SELECT DISTINCT HISTORICO FROM EXTRATOS ORDER BY HISTORICO;\n"
+                                          "SELECT DISTINCT AG ||' - '|| CONTA AS AG_CONTA FROM EXTRATOS ORDER BY 1;\n") +
+                           listSql({kFirstAccount, today, today}, {});
+    const auto isql = runs(kRuns, [&] {
+        double ms = 0;
+        bench::runIsql(database, script, &ms);
+        return ms;
+    });
+    std::printf("  (%d rows in the grid; isql-fb's times are its whole run, attachment included, as CallProc's are)\n", rows);
+    bench::printRatio("start-up, median", bench::median(module), "isql-fb, today's three statements", bench::median(isql), 0.2);
+}
+
+struct Connection {
+    explicit Connection(const QString& name) {
+        database.setDatabaseName(name);
+        database.params() << QStringLiteral("user_name=SYSDBA");
+        database.connect();
+    }
+    fb::Database database;
+    fb::Transaction transaction{database};
+    fb::Query query{database, transaction};
+};
+
+void benchList(const QString& database) {
+    const int year = QDate::currentDate().year() - 2;
+    const browser::StatementFilter yearList{kYearAccount, QDate(year, 1, 1), QDate(year, 12, 31)};
+    const browser::StatementFilter smallList{kSmallAccount, QDate(year, 1, 1), QDate(year, 12, 31)};
+    double planned = 0, today = 0, smallPlanned = 0, smallToday = 0;
+    int yearRows = 0, smallRows = 0;
+    QString plan;
+    {
+        Connection c(database);
+        const store::TableIndexes indexes = store::readTableIndexes(c.database);
+        plan = browser::statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex);
+        const auto open = [&](const browser::StatementFilter& filter, const QString& withPlan, int* rows) {
+            return bench::median(runs(kRuns, [&] {
+                const double ms = timeMs([&] { browser::openStatementList(c.transaction, c.query, filter, withPlan); });
+                *rows = c.query.rowCount();
+                return ms;
+            }));
+        };
+        planned = open(yearList, plan, &yearRows);
+        today = open(yearList, {}, &yearRows);
+        smallPlanned = open(smallList, plan, &smallRows);
+        smallToday = open(smallList, {}, &smallRows);
+        c.query.close();
+    }
+    std::printf("\nList of %s over %d, first rows (%d read at open); %s\n", qPrintable(kYearAccount), year, yearRows,
+                plan.isEmpty() ? "no plan: the indexes are missing" : qPrintable(plan));
+    const QString stats = QStringLiteral("SET STATS ON;\n");
+    const auto isqlMedian = [&](const QString& sql) {
+        const QString out = bench::runIsql(database, stats + sql.repeated(kRuns));
+        return bench::median(bench::isqlElapsedMs(out));
+    };
+    const double isqlToday = isqlMedian(listSql(yearList, {}, QStringLiteral("FIRST 1000 ")));
+    const double isqlPlanned = isqlMedian(listSql(yearList, plan, QStringLiteral("FIRST 1000 ")));
+    bench::printRatio("module, the plan, median", planned, "isql-fb, today's SELECT FIRST 1000", isqlToday, 0.3);
+    bench::printRatio("module, today's statement, median", today, "isql-fb, today's SELECT FIRST 1000", isqlToday, 1.2);
+    std::printf("  (isql-fb with the plan: %.1f ms)\n", isqlPlanned);
+    std::printf("List of %s over %d (%d rows)\n", qPrintable(kSmallAccount), year, smallRows);
+    bench::printRatio("module, the plan, median", smallPlanned, "module, today's statement", smallToday, 2.0);
+}
+
+void benchRefresh(const QString& database) {
+    Connection c(database);
+    const store::TableIndexes indexes = store::readTableIndexes(c.database);
+    const auto refresh = [&](store::ListRead histories, store::ListRead accounts, int count, int* values) {
+        return bench::median(runs(count, [&] {
+            return timeMs([&] {
+                *values = int(store::distinctHistories(c.query, histories).size() +
+                              store::distinctAccountKeys(c.query, accounts).size());
+            });
+        }));
+    };
+    using store::ListRead;
+    int skipped = 0, distinct = 0;
+    const double fast = refresh(indexes.historiesByIndex ? ListRead::IndexSkip : ListRead::Distinct,
+                                indexes.accountsByIndex ? ListRead::IndexSkip : ListRead::Distinct, kRuns, &skipped);
+    const double slow = refresh(ListRead::Distinct, ListRead::Distinct, 5, &distinct);
+    std::printf("\nHistories and tabs refresh (%d values by %s, %d by DISTINCT)\n", skipped,
+                indexes.historiesByIndex && indexes.accountsByIndex ? "index skip" : "DISTINCT (indexes missing)", distinct);
+    bench::printRatio("index skip, median", fast, "the two DISTINCTs, median", slow, 0.05);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const QString mode = bench::chooseServerMode();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QApplication app(argc, argv);
+    const QString database = bench::millionDatabase();
+    std::printf("Server mode: %s\nDatabase: %s\n", qPrintable(mode), qPrintable(database));
+    benchStartup(database);
+    benchList(database);
+    benchRefresh(database);
+    return 0;
+}
