@@ -1,16 +1,19 @@
-// Locating the document of the last of 100,000 listed entries, from a list just opened (only its
-// first chunk read): the search alone, the button of the main window with its grid, and, beside
-// them, the bare reading of the other rows through this layer and through the engine alone.
+// Locating the document of the last of 100,000 listed entries: from a list just opened (only its
+// first chunk read, or one idle slice of reading ahead) and once the list has been read ahead;
+// beside them, the bare reading of the other rows through this layer and through the engine
+// alone; and the memory the list takes once read ahead.
+#include "bench_support.h"
 #include "browser/filter_query.h"
 #include "browser/locate.h"
 #include "browser/main_window.h"
+#include "browser/read_ahead.h"
+#include "browser/statement_model.h"
 #include "firebird/client.h"
 #include "firebird/database.h"
 #include "firebird/input_message.h"
 #include "firebird/query.h"
 #include "firebird/sql_params.h"
 #include "firebird/transaction.h"
-#include "platform/dialogs.h"
 #include "platform/win1252.h"
 #include "temp_database.h"
 #include "test_server.h"
@@ -18,8 +21,10 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -29,7 +34,6 @@
 namespace {
 
 constexpr int kEntries = 100'000;
-constexpr double kTargetMs = 100;
 const QString kAccount = QStringLiteral("0001 - 12345-6");
 const QDate kFrom(2024, 1, 1);
 const QDate kTo(2024, 12, 31);
@@ -141,47 +145,70 @@ void BM_EngineFetchOfFreshList(benchmark::State& state) {
     fresh.transaction.rollback();
 }
 
-// Answers the input box with the document; the search must find it, so no message is shown.
-class AnswerDocument final : public platform::Dialogs {
-public:
-    void showMessage(platform::MessageKind, const QString&, QWidget*) override { shown = true; }
-    bool inputQuery(const QString&, const QString&, QString& value, QWidget*) override {
-        value = kLastDocument;
-        return true;
+// The main window with the list of the 100,000 entries, its input box answered with the last
+// document; the search must find it, so no message is shown.
+struct LocateWindow {
+    LocateWindow() {
+        window.Data1->setDate(kFrom);
+        window.Data2->setDate(kTo);
+        database().connect(window.AIBZVK);
+        window.FillAccounts();
+        window.show();
     }
-    QString openFile(const QString&, QWidget*) override { return {}; }
-    QString saveFile(const QString&, const QString&, QWidget*) override { return {}; }
-    int execModal(QDialog&) override { return 0; }
-    bool shown = false;
-};
-
-void BM_LocateButtonInFreshList(benchmark::State& state) {
-    AnswerDocument answers;
-    platform::setDialogs(&answers);
-    browser::TFormPrincipal window;
-    window.Data1->setDate(kFrom);
-    window.Data2->setDate(kTo);
-    database().connect(window.AIBZVK);
-    window.FillAccounts();
-    window.show();
-    for (auto _ : state) {
+    // The list opened afresh, as by a filter control, and the event loop's turn after it.
+    void reopen() {
         window.ApplyFilter({});
         QApplication::processEvents();
+    }
+    bool foundLast() const { return answers.messages.isEmpty() && window.Qry_Extratos->currentRow() == kEntries - 1; }
+
+    bench::QuietDialogs answers{kLastDocument};
+    browser::TFormPrincipal window;
+};
+
+// Turns of the event loop until the list has been read ahead (what two seconds of a user looking
+// at the list give it); the length of each turn in `turnsMs` when given.
+void untilReadAhead(browser::TFormPrincipal& window, std::vector<double>* turnsMs = nullptr) {
+    QElapsedTimer turn;
+    while (window.listReadAhead->running()) {
+        turn.start();
+        QApplication::processEvents();
+        if (turnsMs) turnsMs->push_back(double(turn.nsecsElapsed()) / 1e6);
+    }
+}
+
+void BM_LocateButtonInFreshList(benchmark::State& state) {
+    LocateWindow locate;
+    for (auto _ : state) {
+        locate.reopen();
         QElapsedTimer timer;
         timer.start();
-        window.SpeedButton2->click();
+        locate.window.SpeedButton2->click();
         QApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        if (answers.shown || window.Qry_Extratos->currentRow() != kEntries - 1)
-            state.SkipWithError("the last document was not found in its row");
+        if (!locate.foundLast()) state.SkipWithError("the last document was not found in its row");
     }
-    platform::setDialogs(nullptr);
+}
+
+void BM_LocateButtonAfterReadAhead(benchmark::State& state) {
+    LocateWindow locate;
+    for (auto _ : state) {
+        locate.reopen();
+        untilReadAhead(locate.window);
+        QElapsedTimer timer;
+        timer.start();
+        locate.window.SpeedButton2->click();
+        QApplication::processEvents();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (!locate.foundLast()) state.SkipWithError("the last document was not found in its row");
+    }
 }
 
 #define LOCATE_BENCHMARK(name)                                                                                    \
     BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(9)->ReportAggregatesOnly(true)
 LOCATE_BENCHMARK(BM_FindDocumentInFreshList);
 LOCATE_BENCHMARK(BM_LocateButtonInFreshList);
+LOCATE_BENCHMARK(BM_LocateButtonAfterReadAhead);
 LOCATE_BENCHMARK(BM_FetchRestOfFreshList);
 LOCATE_BENCHMARK(BM_EngineFetchOfFreshList);
 
@@ -202,13 +229,11 @@ public:
             return it == medians_.end() ? 0.0 : it->second;
         };
         const double engine = median("BM_EngineFetchOfFreshList");
-        for (const char* name : {"BM_FindDocumentInFreshList", "BM_LocateButtonInFreshList"}) {
-            const double ms = median(name);
-            if (ms <= 0) continue;
-            std::printf("%s: %.0f ms median, %.2fx the target of %.0f ms (target < 1)", name, ms, ms / kTargetMs, kTargetMs);
-            if (engine > 0) std::printf("; the engine's fetch of the rows alone %.0f ms (%.0f%%)", engine, 100 * engine / ms);
-            std::printf("\n");
-        }
+        std::printf("\nLocate the last of %d rows, medians, against the engine's bare fetch of the rows after the first chunk\n", kEntries);
+        bench::printRatio("search alone, list just opened", median("BM_FindDocumentInFreshList"), "engine's fetch", engine, 1.2);
+        bench::printRatio("button, right after the list opened", median("BM_LocateButtonInFreshList"), "engine's fetch", engine, 1.2);
+        bench::printRatio("button, list read ahead", median("BM_LocateButtonAfterReadAhead"), "engine's fetch", engine, 0.1);
+        bench::printRatio("this layer's bare fetch", median("BM_FetchRestOfFreshList"), "engine's fetch", engine, 1.2);
     }
 
 private:
@@ -217,11 +242,48 @@ private:
 
 }  // namespace
 
+long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// In a fresh process, before anything else has grown the heap: the list opened and read ahead.
+void reportReadAheadMemory() {
+    LocateWindow locate;
+    QApplication::processEvents();
+    const long before = residentKb();
+    QElapsedTimer timer;
+    timer.start();
+    locate.window.ApplyFilter({});
+    std::vector<double> turns;
+    untilReadAhead(locate.window, &turns);
+    const double readMs = double(timer.nsecsElapsed()) / 1e6;
+    const long after = residentKb();
+    const double grownMb = double(after - before) / 1024.0;
+    std::sort(turns.begin(), turns.end());
+    const auto share = [&](double below) {
+        return 100.0 * double(std::lower_bound(turns.begin(), turns.end(), below) - turns.begin()) / double(std::max<size_t>(turns.size(), 1));
+    };
+    std::printf("Read-ahead of %d rows: %.0f ms from the open to the last row, in %zu turns of the event loop: median %.1f ms,\n"
+                "  %.0f%% under 10 ms, longest %.1f ms (target: none over about 10 ms)\n",
+                locate.window.DS_Extratos->rowCount(), readMs, turns.size(), bench::median(turns), share(10.0),
+                turns.empty() ? 0.0 : turns.back());
+    std::printf("  memory: %.1f MB more resident than before the list opened (target <= 25 MB: %s)\n\n", grownMb,
+                grownMb <= 25 ? "met" : "MISSED");
+}
+
 int main(int argc, char** argv) {
+    const QString mode = bench::chooseServerMode();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("EXTRATOS_SOURCE_DIR")) qputenv("EXTRATOS_SOURCE_DIR", EXTRATOS_SOURCE_DIR);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
+    std::printf("Server mode: %s%s\n", qPrintable(mode),
+                qEnvironmentVariableIsEmpty("EXTRATOS_TEST_SERVER_DIR") ? "" : " (the list on the private test server)");
+    reportReadAheadMemory();
     // On a shared machine the repetitions of the four are interleaved, so that a busy spell
     // weighs on all of them alike; a flag given on the command line still wins.
     std::vector<char*> args(argv, argv + argc);

@@ -40,7 +40,6 @@ void ListReadAhead::readSlice() {
         finish();
         return;
     }
-    longestSliceNs_ = std::max(longestSliceNs_, slice.nsecsElapsed());
     if (done()) finish();
 }
 

@@ -15,8 +15,9 @@ class ListReadAhead : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDefaultCap = 200'000;
-    // Chunks are read while a slice stays within this; one chunk of the list takes 2 to 7 ms.
-    static constexpr qint64 kSliceBudgetNs = 8'000'000;
+    // Chunks are read while a slice stays within this; a chunk of 1000 rows takes 2 to 4 ms, so a
+    // slice stays under about 10 ms even when its last chunk is slower than the one before.
+    static constexpr qint64 kSliceBudgetNs = 6'000'000;
 
     // Follows `list`: starts when it opens, stops when it closes (a new list, a restart).
     explicit ListReadAhead(fb::Query& list, int cap = kDefaultCap, QObject* parent = nullptr);
@@ -24,8 +25,6 @@ public:
     void setCap(int rows) { cap_ = rows; }
     int cap() const { return cap_; }
     bool running() const { return timer_.isActive(); }
-    // The longest slice so far, for the benchmark.
-    qint64 longestSliceNs() const { return longestSliceNs_; }
 
 signals:
     // The list is read to its end or to the cap, or reading it failed (the failure stays with
@@ -40,7 +39,6 @@ private:
     fb::Query& list_;
     int cap_;
     QTimer timer_;
-    qint64 longestSliceNs_ = 0;
 };
 
 }  // namespace browser
