@@ -250,7 +250,9 @@ long residentKb() {
     return 0;
 }
 
-// In a fresh process, before anything else has grown the heap: the list opened and read ahead.
+// In a fresh process, before anything else has grown the heap: the list opened and read ahead, as a
+// user opens it. In Super mode the engine's page cache is in this process too and becomes
+// resident as the list's pages are first read.
 void reportReadAheadMemory() {
     LocateWindow locate;
     QApplication::processEvents();
@@ -261,8 +263,7 @@ void reportReadAheadMemory() {
     std::vector<double> turns;
     untilReadAhead(locate.window, &turns);
     const double readMs = double(timer.nsecsElapsed()) / 1e6;
-    const long after = residentKb();
-    const double grownMb = double(after - before) / 1024.0;
+    const double grownMb = double(residentKb() - before) / 1024.0;
     std::sort(turns.begin(), turns.end());
     const auto share = [&](double below) {
         return 100.0 * double(std::lower_bound(turns.begin(), turns.end(), below) - turns.begin()) / double(std::max<size_t>(turns.size(), 1));
