@@ -83,10 +83,17 @@ std::vector<double> isqlElapsedMs(const QString& output) {
     return times;
 }
 
+bool scatteredLayout() {
+    return qEnvironmentVariable("EXTRATOS_BENCH_LAYOUT").compare(QLatin1String("scattered"), Qt::CaseInsensitive) == 0;
+}
+
 QString millionDatabase() {
-    const QString path = QDir(workFolder()).filePath(QStringLiteral("million-%1.fdb").arg(QDate::currentDate().toString(u"yyyyMMdd")));
+    const QString layout = scatteredLayout() ? QStringLiteral("scattered") : QStringLiteral("by-date");
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd");
+    const QString path = QDir(workFolder()).filePath(QStringLiteral("million-%1-%2.fdb").arg(layout, today));
     if (QFile::exists(path)) return path;
-    for (const QString& old : QDir(workFolder()).entryList({QStringLiteral("million-*.fdb")})) QFile::remove(QDir(workFolder()).filePath(old));
+    for (const QString& old : QDir(workFolder()).entryList({QStringLiteral("million-%1-*.fdb").arg(layout)}))
+        QFile::remove(QDir(workFolder()).filePath(old));
     const QString schema = QDir(QString::fromUtf8(EXTRATOS_SOURCE_DIR)).filePath(QStringLiteral("scripts/schema.sql"));
     std::printf("Making %s (1,000,000 entries, once a day)...\n", qPrintable(path));
     std::fflush(stdout);
@@ -105,7 +112,7 @@ QString millionDatabase() {
         "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
         "  WHILE (i < 1000000) DO BEGIN\n"
         "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
-        "    VALUES (CURRENT_DATE - 3649 + :i / 274, LPAD(MOD(:i, 97), 4, '0'), LPAD(:i, 17, '0'),\n"
+        "    VALUES (CURRENT_DATE - 3649 + %1, LPAD(MOD(:i, 97), 4, '0'), LPAD(:i, 17, '0'),\n"
         "            'HISTORICO ' || LPAD(MOD(:i * 7, 300), 3, '0'), MOD(:i * 37, 100000) / 100.0,\n"
         "            IIF(MOD(:i, 3) = 0, 'D', IIF(MOD(:i, 7) = 0, '*', 'C')), 'NÃO', '000' || MOD(:i, 5), '12345-' || MOD(:i, 5));\n"
         "    i = i + 1;\n"
@@ -117,7 +124,7 @@ QString millionDatabase() {
         "            '0009', '99999-9');\n"
         "    i = i + 1;\n"
         "  END\n"
-        "END^\nSET TERM ; ^\nCOMMIT;\n"));
+        "END^\nSET TERM ; ^\nCOMMIT;\n").arg(scatteredLayout() ? QStringLiteral("MOD(:i * 7919, 3650)") : QStringLiteral(":i / 274")));
     if (!made.trimmed().isEmpty() || !QFile::rename(part, path))
         throw std::runtime_error(("isql-fb did not make the database: " + made).toStdString());
     return path;

@@ -17,8 +17,11 @@ QString chooseServerMode();
 
 // 1,000,000 entries over 5 accounts ("000N - 12345-N", N 0 to 4) and 10 years ending today, about
 // 274 a day and 300 histories, plus "0009 - 99999-9" with 60 entries a year; forced writes off.
-// Made by isql-fb on first use (about a minute) and kept in the temporary folder for the day.
+// Stored in date order, as daily imports store them; EXTRATOS_BENCH_LAYOUT=scattered stores each
+// next entry on another date, so that the rows of a period lie on many pages. Made by isql-fb on
+// first use (under a minute) and kept in the temporary folder for the day.
 QString millionDatabase();
+bool scatteredLayout();
 
 // isql-fb on `database` with `script` given as a file (-i: isql reads standard input one byte per
 // call); its output. Wall time of the whole run in `ms` when given.

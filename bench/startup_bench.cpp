@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
     const QString database = bench::millionDatabase();
-    std::printf("Server mode: %s\nDatabase: %s\n", qPrintable(mode), qPrintable(database));
+    std::printf("Server mode: %s\nDatabase: %s (%s)\n", qPrintable(mode), qPrintable(database),
+                bench::scatteredLayout() ? "entries on scattered dates" : "entries in date order");
     benchStartup(database);
     benchList(database);
     benchRefresh(database);
