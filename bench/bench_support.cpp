@@ -114,7 +114,7 @@ QString millionDatabase() {
         "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
         "    VALUES (CURRENT_DATE - 3649 + %1, LPAD(MOD(:i, 97), 4, '0'), LPAD(:i, 17, '0'),\n"
         "            'HISTORICO ' || LPAD(MOD(:i * 7, 300), 3, '0'), MOD(:i * 37, 100000) / 100.0,\n"
-        "            IIF(MOD(:i, 3) = 0, 'D', IIF(MOD(:i, 7) = 0, '*', 'C')), 'NÃO', '000' || MOD(:i, 5), '12345-' || MOD(:i, 5));\n"
+        "            IIF(MOD(:i, 3) = 0, 'D', IIF(MOD(:i, 7) = 0, '*', 'C')), 'NÃO', '000' || MOD(%2, 5), '12345-' || MOD(%2, 5));\n"
         "    i = i + 1;\n"
         "  END\n"
         "  i = 0;\n"
@@ -124,7 +124,10 @@ QString millionDatabase() {
         "            '0009', '99999-9');\n"
         "    i = i + 1;\n"
         "  END\n"
-        "END^\nSET TERM ; ^\nCOMMIT;\n").arg(scatteredLayout() ? QStringLiteral("MOD(:i * 7919, 3650)") : QStringLiteral(":i / 274")));
+        "END^\nSET TERM ; ^\nCOMMIT;\n")
+        // Scattered, the entries of a date are every 3650th: their account comes from :i / 7.
+        .arg(scatteredLayout() ? QStringLiteral("MOD(:i * 7919, 3650)") : QStringLiteral(":i / 274"),
+             scatteredLayout() ? QStringLiteral(":i / 7") : QStringLiteral(":i")));
     if (!made.trimmed().isEmpty() || !QFile::rename(part, path))
         throw std::runtime_error(("isql-fb did not make the database: " + made).toStdString());
     return path;

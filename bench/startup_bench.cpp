@@ -62,7 +62,8 @@ void benchStartup(const QString& database) {
         browser::TFormPrincipal* window = nullptr;
         const double ms = timeMs([&] {
             window = module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}});
-            while (window->DS_Extratos->rowCount() == 0 && dialogs.messages.isEmpty()) QApplication::processEvents();
+            while (window->DS_Extratos->rowCount() == 0 && dialogs.messages.isEmpty() && !window->Qry_Extratos->allFetched())
+                QApplication::processEvents();
         });
         rows = window->DS_Extratos->rowCount();
         delete window;
