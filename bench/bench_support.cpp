@@ -124,7 +124,10 @@ QString millionDatabase() {
         "            '0009', '99999-9');\n"
         "    i = i + 1;\n"
         "  END\n"
-        "END^\nSET TERM ; ^\nCOMMIT;\n")
+        "END^\nSET TERM ; ^\nCOMMIT;\n"
+        // The indexes were made on an empty table: their selectivity as a database in use has it.
+        "SET STATISTICS INDEX IDX_EXTRATOS_CONTA;\nSET STATISTICS INDEX IDX_EXTRATOS_DATA;\n"
+        "SET STATISTICS INDEX IDX_EXTRATOS_HISTORICO;\nSET STATISTICS INDEX IDX_EXTRATOS_DATA_HISTORICO;\nCOMMIT;\n")
         // Scattered, the entries of a date are every 3650th: their account comes from :i / 7.
         .arg(scatteredLayout() ? QStringLiteral("MOD(:i * 7919, 3650)") : QStringLiteral(":i / 274"),
              scatteredLayout() ? QStringLiteral(":i / 7") : QStringLiteral(":i")));

@@ -25,6 +25,9 @@ constexpr int kRuns = 9;
 const QString kFirstAccount = QStringLiteral("0000 - 12345-0");
 const QString kYearAccount = QStringLiteral("0001 - 12345-1");
 const QString kSmallAccount = QStringLiteral("0009 - 99999-9");
+// The plan the engine gives today's statement on a database without the (DATA, HISTORICO) index:
+// the reference. (Where that index exists, the engine's own choice depends on its statistics.)
+const QString kTodaysPlan = QStringLiteral("PLAN SORT (EXTRATOS INDEX (IDX_EXTRATOS_DATA, IDX_EXTRATOS_CONTA))");
 
 double timeMs(const std::function<void()>& work) {
     QElapsedTimer timer;
@@ -73,7 +76,7 @@ void benchStartup(const QString& database) {
     const QDate today = QDate::currentDate();
     const QString script = QStringLiteral("SELECT DISTINCT HISTORICO FROM EXTRATOS ORDER BY HISTORICO;\n"
                                           "SELECT DISTINCT AG ||' - '|| CONTA AS AG_CONTA FROM EXTRATOS ORDER BY 1;\n") +
-                           listSql({kFirstAccount, today, today}, {});
+                           listSql({kFirstAccount, today, today}, kTodaysPlan);
     const auto isql = runs(kRuns, [&] {
         double ms = 0;
         bench::runIsql(database, script, &ms);
@@ -113,9 +116,9 @@ void benchList(const QString& database) {
             }));
         };
         planned = open(yearList, plan, &yearRows);
-        today = open(yearList, {}, &yearRows);
+        today = open(yearList, kTodaysPlan, &yearRows);
         smallPlanned = open(smallList, plan, &smallRows);
-        smallToday = open(smallList, {}, &smallRows);
+        smallToday = open(smallList, kTodaysPlan, &smallRows);
         c.query.close();
     }
     std::printf("\nList of %s over %d, first rows (%d read at open); %s\n", qPrintable(kYearAccount), year, yearRows,
@@ -125,11 +128,11 @@ void benchList(const QString& database) {
         const QString out = bench::runIsql(database, stats + sql.repeated(kRuns));
         return bench::median(bench::isqlElapsedMs(out));
     };
-    const double isqlToday = isqlMedian(listSql(yearList, {}, QStringLiteral("FIRST 1000 ")));
+    const double isqlToday = isqlMedian(listSql(yearList, kTodaysPlan, QStringLiteral("FIRST 1000 ")));
     const double isqlPlanned = isqlMedian(listSql(yearList, plan, QStringLiteral("FIRST 1000 ")));
     bench::printRatio("module, the plan, median", planned, "isql-fb, today's SELECT FIRST 1000", isqlToday, 0.3);
     bench::printRatio("module, today's statement, median", today, "isql-fb, today's SELECT FIRST 1000", isqlToday, 1.2);
-    std::printf("  (isql-fb with the plan: %.1f ms)\n", isqlPlanned);
+    std::printf("  (isql-fb with the plan: %.1f ms; today's statement with %s)\n", isqlPlanned, qPrintable(kTodaysPlan));
     std::printf("List of %s over %d (%d rows)\n", qPrintable(kSmallAccount), year, smallRows);
     bench::printRatio("module, the plan, median", smallPlanned, "module, today's statement", smallToday, 2.0);
 }
