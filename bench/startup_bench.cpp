@@ -47,7 +47,7 @@ QString sqlDate(QDate date) { return date.toString(u"''yyyy-MM-dd''"); }
 // The statement of the list as isql-fb runs it, its values written in.
 QString listSql(const browser::StatementFilter& filter, const QString& plan, const QString& first = {}) {
     QString sql = browser::statementFilterSql(filter, plan).join(u'\n');
-    sql.replace(QStringLiteral("SELECT *"), QStringLiteral("SELECT %1*").arg(first));
+    sql.insert(int(QStringLiteral("SELECT ").size()), first);
     sql.replace(QStringLiteral(":XCONTA"), u'\'' + filter.accountKey + u'\'');
     sql.replace(QStringLiteral(":XDATA1"), sqlDate(filter.from));
     sql.replace(QStringLiteral(":XDATA2"), sqlDate(filter.to));
