@@ -29,6 +29,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// clang 14 does not deduce aggregate template arguments (C++20 P1816) without a guide.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 class Layouter {
 public:
