@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <unistd.h>
 
 namespace errors {
 namespace {
@@ -29,13 +31,25 @@ QByteArray toLogBytes(QString text) {
 
 }  // namespace
 
+QString chooseErrorLogDirectory(const QString& executableDirectory, const QString& dataDirectory) {
+    // access() also sees a read-only mount, which permission bits do not show to root.
+    const bool writable = !executableDirectory.isEmpty() && QFileInfo(executableDirectory).isDir() &&
+                          ::access(QFile::encodeName(executableDirectory).constData(), W_OK) == 0;
+    return writable ? executableDirectory : dataDirectory;
+}
+
+QString userDataDirectory() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("extratos"));
+}
+
 QString errorLogDirectory() {
     const QString exe = platform::exeName();
-    return exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
+    return chooseErrorLogDirectory(exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath(), userDataDirectory());
 }
 
 void appendErrorRecord(const QString& directory, const ErrorRecord& record) {
-    if (directory.isEmpty()) return;
+    if (directory.isEmpty() || !QDir().mkpath(directory)) return;
     QFile file(QDir(directory).filePath(kFileName));
     const bool exists = file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;

@@ -14,7 +14,14 @@ struct ErrorRecord {
     QString activeName;  // the focused control; empty when none
 };
 
-// The directory of the running executable (the host's), where the log lives.
+// Where the log goes: `executableDirectory` while that folder can be written, else `dataDirectory`
+// (an installed host lives in a folder the clerk cannot write).
+QString chooseErrorLogDirectory(const QString& executableDirectory, const QString& dataDirectory);
+
+// The user's data folder for the module, e.g. ~/.local/share/extratos; whatever host loaded it.
+QString userDataDirectory();
+
+// The folder of the running executable (the host's) when writable, else the user's data folder.
 QString errorLogDirectory();
 
 // Appends one record to ZVKError.log in `directory`, in Windows-1252 with CR LF line ends.
