@@ -1,5 +1,7 @@
 // extratos-host: stands for the business application that loads the module libraries.
 #include "host_window.h"
+#include "module/qt_translations.h"
+#include "quit_signals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -23,25 +26,60 @@ QString takePasswordFromEnvironment() {
     return password;
 }
 
+struct Options {
+    QCommandLineOption database{QStringLiteral("database"), QStringLiteral("Banco de dados (servidor:arquivo)."),
+                                QStringLiteral("path")};
+    QCommandLineOption user{QStringLiteral("user"), QStringLiteral("Usuário do banco."), QStringLiteral("name")};
+    QCommandLineOption modules{QStringLiteral("modules"),
+                               QStringLiteral("Pasta dos módulos (padrão: a do programa, depois ../lib/extratos)."),
+                               QStringLiteral("folder")};
+    QCommandLineOption open{QStringLiteral("open"), QStringLiteral("Abre o módulo ao iniciar."), QStringLiteral("name")};
+
+    void addTo(QCommandLineParser& parser) const {
+        parser.setApplicationDescription(
+            QStringLiteral("Aplicação hospedeira de referência dos módulos. A senha vem de ISC_PASSWORD ou é pedida."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({database, user, modules, open});
+    }
+};
+
+// --help and --version answer without a display: no widget application is made for them.
+bool asksForHelpOrVersion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        for (const char* option : {"-h", "--help", "--help-all", "-help", "-?", "-v", "--version"})
+            if (std::strcmp(argument, option) == 0) return true;
+    }
+    return false;
+}
+
+void describeApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("extratos-host"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(EXTRATOS_VERSION));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("extratos-host"));
+    const Options options;
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        describeApplication();
+        QCommandLineParser parser;
+        options.addTo(parser);
+        parser.process(core);  // prints and exits
+        return 0;
+    }
 
+    QApplication app(argc, argv);
+    describeApplication();
+    module::installQtTranslations();
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Aplicação hospedeira de referência dos módulos."));
-    parser.addHelpOption();
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Banco de dados (servidor:arquivo)."),
-                                      QStringLiteral("path"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário do banco."), QStringLiteral("name"));
-    const QCommandLineOption modules(QStringLiteral("modules"), QStringLiteral("Pasta dos módulos (padrão: a do programa)."),
-                                     QStringLiteral("folder"));
-    const QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Abre o módulo ao iniciar."), QStringLiteral("name"));
-    parser.addOptions({database, user, modules, open});
+    options.addTo(parser);
     parser.process(app);
 
-    Connection connection{parser.value(database), parser.value(user), {}};
+    Connection connection{parser.value(options.database), parser.value(options.user), {}};
     connection.password = takePasswordFromEnvironment();
     if (connection.password.isEmpty() && !connection.database.isEmpty()) {
         bool ok = false;
@@ -51,12 +89,21 @@ int main(int argc, char** argv) {
         if (!ok) return 1;
     }
 
-    const QString folder = parser.isSet(modules) ? parser.value(modules) : QApplication::applicationDirPath();
-    HostWindow window(loadModules(folder), connection);
-    window.resize(1024, 700);
-    window.showMaximized();
-    if (parser.isSet(open) && !window.openModule(parser.value(open))) {
-        std::fprintf(stderr, "Módulo não encontrado: %s\n", qPrintable(parser.value(open)));
+    auto window = std::make_unique<HostWindow>(parser.isSet(options.modules) ? loadModules(parser.value(options.modules))
+                                                                             : loadModulesBeside(QApplication::applicationDirPath()),
+                                               connection);
+    // Closing the window closes every module through its own path; a signal quits even if one refuses.
+    onQuitSignals([&window] {
+        window->close();
+        QCoreApplication::quit();
+    });
+    window->resize(1024, 700);
+    window->showMaximized();
+    if (parser.isSet(options.open) && !window->openModule(parser.value(options.open))) {
+        std::fprintf(stderr, "Módulo não encontrado: %s\n", qPrintable(parser.value(options.open)));
     }
-    return app.exec();
+    const int status = app.exec();
+    // The modules' windows go while the application and the libraries are still there.
+    window.reset();
+    return status;
 }

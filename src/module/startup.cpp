@@ -4,6 +4,7 @@
 #include "browser/aligned_panel.h"
 #include "browser/main_window.h"
 #include "module/host_calls.h"
+#include "module/qt_translations.h"
 #include "platform/dialogs.h"
 
 #include <QDate>
@@ -72,6 +73,8 @@ QPointer<browser::TFormPrincipal>& mainWindow() {
 std::int32_t currentModuleNumber() { return moduleNumberState; }
 
 browser::TFormPrincipal* openModuleWindow(const OpenRequest& request) {
+    // Qt's own dialogs speak the user's language even in a host that did not load them.
+    ensureQtTranslations();
     // A borderless child that fills the host's container, visible as soon as it exists.
     auto* window = new browser::TFormPrincipal(request.parentWindow);
     if (request.parentWindow) {

@@ -26,7 +26,8 @@ struct OpenRequest {
 QPointer<browser::TFormPrincipal>& mainWindow();
 std::int32_t currentModuleNumber();
 
-// Start-up steps 1 to 13; an error stops them with the limited-resources message, window open.
+// Creates, connects, scales, fills and shows the window; an error stops start-up with the
+// limited-resources message and leaves the window open.
 browser::TFormPrincipal* openModuleWindow(const OpenRequest& request);
 
 // Hides the window and shows it again maximized (filling the host's container).

@@ -1,0 +1,161 @@
+// The reference host closes module windows through the module's own close path: its menu and
+// Ctrl+W, quitting, and SIGTERM or SIGINT to the running program; it tells the module to lay
+// its window out again after a resize. The real module library on a real database.
+#include "temp_database.h"
+
+#include "host_window.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::TempDatabase;
+
+QStringList& logged() {
+    static QStringList lines;
+    return lines;
+}
+
+void recordHostCalls(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category && QLatin1String(context.category) == QLatin1String("extratos.host")) logged() << message;
+    else if (type >= QtWarningMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+template <class Condition>
+bool waitFor(Condition done) {
+    const QDeadlineTimer deadline(30000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+QString statusText(const HostWindow& window) {
+    const QLabel* label = window.statusBar()->findChild<QLabel*>();
+    return label ? label->text() : QString();
+}
+
+class HostClose : public ::testing::Test {
+protected:
+    void SetUp() override {
+        logged().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("extratos.host.info=true"));
+        previous_ = qInstallMessageHandler(recordHostCalls);
+        modules_ = loadModules(QStringLiteral(EXTRATOS_MODULE_FOLDER));
+        ASSERT_EQ(modules_.size(), 1u);
+    }
+    void TearDown() override { qInstallMessageHandler(previous_); }
+
+    std::unique_ptr<HostWindow> host() {
+        auto window = std::make_unique<HostWindow>(modules_, Connection{db_.path(), QStringLiteral("SYSDBA"), QString()});
+        window->resize(1024, 700);
+        window->show();
+        return window;
+    }
+
+    TempDatabase db_;
+    std::vector<LoadedModule> modules_;
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(HostClose, CtrlWAndTheMenuCloseTheShownModuleThroughItsClosePath) {
+    auto window = host();
+    ASSERT_TRUE(window->openModule(QStringLiteral("Extratos")));
+    ASSERT_TRUE(window->openModule(QStringLiteral("Extratos")));
+    EXPECT_EQ(statusText(*window), QStringLiteral("Módulos abertos: 1, 2"));
+    QAction* closeModule = window->findChild<QAction*>(QStringLiteral("FecharModulo"));
+    ASSERT_TRUE(closeModule);
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(statusText(*window), QStringLiteral("Módulos abertos: 1"));
+    closeModule->trigger();
+
+    EXPECT_EQ(logged(), QStringList({"CallProc(1)", "SetLibOpen(1)", "CallProc(2)", "SetLibOpen(2)", "ResetLibOpen(2)",
+                                     "EnabledL1(1)", "ResetLibOpen(1)", "EnabledL1(1)"}));
+    EXPECT_EQ(statusText(*window), QStringLiteral("Nenhum módulo aberto"));
+    EXPECT_EQ(window->openWindowCount(), 0);
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    // Nothing open: the action does nothing.
+    EXPECT_FALSE(window->closeCurrentModule());
+}
+
+TEST_F(HostClose, QuittingClosesEveryModuleWindowFirst) {
+    auto window = host();
+    ASSERT_TRUE(window->openModule(QStringLiteral("Extratos")));
+    ASSERT_TRUE(window->openModule(QStringLiteral("Extratos")));
+    logged().clear();
+
+    EXPECT_TRUE(window->close());
+
+    EXPECT_EQ(logged(), QStringList({"ResetLibOpen(2)", "EnabledL1(1)", "ResetLibOpen(1)", "EnabledL1(1)"}));
+    EXPECT_EQ(window->openWindowCount(), 0);
+}
+
+TEST_F(HostClose, AResizeTellsTheShownModuleOnceItHasSettled) {
+    auto window = host();
+    ASSERT_TRUE(window->openModule(QStringLiteral("Extratos")));
+    logged().clear();
+
+    for (int width : {900, 910, 920}) window->resize(width, 650);
+
+    ASSERT_TRUE(waitFor([] { return logged().contains(QStringLiteral("NewPosition()")); }));
+    EXPECT_EQ(logged(), QStringList({"NewPosition()"}));
+}
+
+// The installed program, as a service manager or a terminal stops it.
+TEST_F(HostClose, SigtermAndSigintCloseTheModuleAndEndTheProgram) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("extratos.host.info=true"));
+        environment.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("embedded"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(EXTRATOS_HOST_PATH), {QStringLiteral("--database"), db_.path(), QStringLiteral("--user"),
+                                                           QStringLiteral("SYSDBA"), QStringLiteral("--open"), QStringLiteral("Extratos")});
+        QByteArray output;
+        const QDeadlineTimer deadline(60000);
+        while (!output.contains("SetLibOpen(1)") && !deadline.hasExpired() && program.state() != QProcess::NotRunning) {
+            program.waitForReadyRead(1000);
+            output += program.readAllStandardError();
+        }
+        ASSERT_TRUE(output.contains("SetLibOpen(1)")) << output.toStdString();
+
+        ::kill(pid_t(program.processId()), signal);
+
+        ASSERT_TRUE(program.waitForFinished(60000));
+        output += program.readAllStandardError();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(program.exitCode(), 0) << signal;
+        const qsizetype reset = output.indexOf("ResetLibOpen(1)");
+        EXPECT_GT(reset, output.indexOf("SetLibOpen(1)")) << output.toStdString();
+        EXPECT_GT(output.indexOf("EnabledL1(1)"), reset) << output.toStdString();
+    }
+}
+
+TEST(HostCommandLine, HelpAndVersionNeedNoDisplay) {
+    const struct {
+        const char* option;
+        const char* expected;
+    } cases[] = {{"--help", "--database <path>"}, {"--version", "extratos-host "}};
+    for (const auto& c : cases) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(name));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(EXTRATOS_HOST_PATH), {QLatin1String(c.option)});
+        ASSERT_TRUE(program.waitForFinished(30000)) << c.option;
+        EXPECT_EQ(program.exitCode(), 0) << c.option;
+        EXPECT_TRUE(program.readAllStandardOutput().contains(c.expected)) << c.option;
+    }
+}
+
+}  // namespace
