@@ -42,7 +42,7 @@ public:
         return true;
     }
     QString openFile(const QString&, QWidget*) override { return {}; }
-    QString saveFile(const QString&, const QString&, QWidget*) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
     int execModal(QDialog&) override { return 0; }
     QStringList messages;
 

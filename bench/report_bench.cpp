@@ -24,7 +24,7 @@ std::vector<StatementRow> statement(int count, int days) {
 
 TFormImprimir& openReport() {
     static TFormImprimir form;
-    fillStatementReport(form, QDate(2024, 1, 1), QDate(2024, 2, 29), "1.000,00", "2.000,00", "300,00", true);
+    fillStatementReport(form, "0001 - 12345-6", QDate(2024, 1, 1), QDate(2024, 2, 29), "1.000,00", "2.000,00", "300,00", true);
     return form;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDateEdit>
 #include <QLabel>
+#include <QTabBar>
 
 namespace browser {
 namespace {
@@ -37,8 +38,9 @@ StatementSource listRows(fb::Query& list) {
 
 void TFormPrincipal::BtImprimirClick() {
     TFormImprimir form;
-    fillStatementReport(form, Data1->date(), Data2->date(), LCredito->text(), LDebito->text(), LBloqueado->text(),
-                        balancesOpen());
+    const QString account = TabConta->currentIndex() >= 0 ? selectedAccountKey() : QString();
+    fillStatementReport(form, account, Data1->date(), Data2->date(), LCredito->text(), LDebito->text(),
+                        LBloqueado->text(), balancesOpen());
     previewReport(form, listRows(*Qry_Extratos), this);
 }
 

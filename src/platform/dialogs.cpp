@@ -2,9 +2,11 @@
 #include "platform/dialogs.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace platform {
 namespace {
@@ -37,8 +39,10 @@ public:
     QString openFile(const QString& filter, QWidget* parent) override {
         return QFileDialog::getOpenFileName(parent, QString(), QString(), qtFilter(filter));
     }
-    QString saveFile(const QString& caption, const QString& filter, QWidget* parent) override {
-        return QFileDialog::getSaveFileName(parent, caption, QString(), qtFilter(filter));
+    QString saveFile(const QString& caption, const QString& filter, const QString& suggestedName,
+                     QWidget* parent) override {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QFileDialog::getSaveFileName(parent, caption, QDir(folder).filePath(suggestedName), qtFilter(filter));
     }
     int execModal(QDialog& dialog) override { return dialog.exec(); }
 };

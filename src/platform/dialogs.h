@@ -21,8 +21,9 @@ public:
     virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent) = 0;
     // A filter in the form "Description (*.ext)|*.ext|..."; an empty result means cancelled.
     virtual QString openFile(const QString& filter, QWidget* parent) = 0;
-    // A file name to write, same filter form; empty means cancelled.
-    virtual QString saveFile(const QString& caption, const QString& filter, QWidget* parent) = 0;
+    // A file name to write, same filter form, `suggestedName` offered; empty means cancelled.
+    virtual QString saveFile(const QString& caption, const QString& filter, const QString& suggestedName,
+                             QWidget* parent) = 0;
     // Runs a modal dialog and returns its result (QDialog::Accepted or Rejected).
     virtual int execModal(QDialog& dialog) = 0;
 };

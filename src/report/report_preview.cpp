@@ -11,8 +11,8 @@
 
 namespace report {
 
-ReportPreview::ReportPreview(PageModel pages, QWidget* parent)
-    : pages_(std::move(pages)), printer_(QPrinter::HighResolution), dialog_(&printer_, parent) {
+ReportPreview::ReportPreview(PageModel pages, const QString& pdfFileName, QWidget* parent)
+    : pages_(std::move(pages)), pdfFileName_(pdfFileName), printer_(QPrinter::HighResolution), dialog_(&printer_, parent) {
     // The default printer, one copy (QPrinter's defaults), on the report's paper.
     setUpPrinter(printer_, pages_);
     printer_.setCopyCount(1);
@@ -37,7 +37,7 @@ int ReportPreview::exec() { return platform::dialogs().execModal(dialog_); }
 
 void ReportPreview::savePdf() {
     QString path = platform::dialogs().saveFile(QStringLiteral("Salvar PDF"), QStringLiteral("Arquivos PDF (*.pdf)|*.pdf"),
-                                                &dialog_);
+                                                pdfFileName_, &dialog_);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
     writePdf(pages_, path);

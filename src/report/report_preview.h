@@ -14,7 +14,8 @@ namespace report {
 
 class ReportPreview {
 public:
-    ReportPreview(PageModel pages, QWidget* parent);
+    // `pdfFileName` is offered when the pages are saved as PDF.
+    ReportPreview(PageModel pages, const QString& pdfFileName, QWidget* parent);
 
     QPrintPreviewDialog& dialog() { return dialog_; }
     QPrinter& printer() { return printer_; }
@@ -27,6 +28,7 @@ private:
     void savePdf();
 
     PageModel pages_;
+    QString pdfFileName_;
     QPrinter printer_;
     QPrintPreviewDialog dialog_;
     QAction* savePdf_ = nullptr;

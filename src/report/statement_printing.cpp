@@ -3,13 +3,32 @@
 
 #include "platform/formatting.h"
 #include "report/page_painter.h"
+#include "report/paper.h"
 #include "report/report_band.h"
 #include "report/report_element.h"
 #include "report/report_preview.h"
 #include "report/units.h"
 
-void fillStatementReport(TFormImprimir& form, QDate from, QDate to, const QString& credito, const QString& debito,
-                         const QString& bloqueado, bool balancesOpen) {
+QString statementPdfName(const QString& accountKey, QDate from, QDate to) {
+    QString account;
+    for (const QChar c : accountKey) {
+        const bool plain = c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_');
+        if (plain) account += c;
+        else if (!account.endsWith(u'-')) account += u'-';
+    }
+    while (account.startsWith(u'-')) account.remove(0, 1);
+    while (account.endsWith(u'-')) account.chop(1);
+    QStringList parts{QStringLiteral("extrato")};
+    if (!account.isEmpty()) parts << account;
+    parts << from.toString(Qt::ISODate) << to.toString(Qt::ISODate);
+    return parts.join(u'-') + QStringLiteral(".pdf");
+}
+
+void fillStatementReport(TFormImprimir& form, const QString& accountKey, QDate from, QDate to, const QString& credito,
+                         const QString& debito, const QString& bloqueado, bool balancesOpen) {
+    form.setPaper(report::paperSize(report::defaultPaper()));
+    form.QrConta->setText(accountKey.isEmpty() ? QString() : QStringLiteral("Conta: ") + accountKey);
+    form.pdfFileName = statementPdfName(accountKey, from, to);
     form.QrPeriodo->setText(QStringLiteral("De: ") + platform::formatShortDate(from) + QStringLiteral(" até ") +
                             platform::formatShortDate(to));
     form.QrCredito->setText(credito);
@@ -21,7 +40,7 @@ void fillStatementReport(TFormImprimir& form, QDate from, QDate to, const QStrin
 }
 
 void previewReport(TFormImprimir& form, const StatementSource& rows, QWidget* parent) {
-    report::ReportPreview preview(form.prepare(rows), parent);
+    report::ReportPreview preview(form.prepare(rows), form.pdfFileName, parent);
     preview.exec();
 }
 

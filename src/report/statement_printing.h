@@ -9,10 +9,15 @@
 
 class QWidget;
 
-// The period line, the three figures of the balances panel as shown there, and whether the
-// daily subtotals and the summary print (only while that panel is open).
-void fillStatementReport(TFormImprimir& form, QDate from, QDate to, const QString& credito, const QString& debito,
-                         const QString& bloqueado, bool balancesOpen);
+// The account and period lines (and the PDF file name they give), the three figures of the
+// balances panel as shown there, and whether the daily subtotals and the summary print (only
+// while that panel is open).
+void fillStatementReport(TFormImprimir& form, const QString& accountKey, QDate from, QDate to, const QString& credito,
+                         const QString& debito, const QString& bloqueado, bool balancesOpen);
+
+// "extrato-<account>-<from>-<to>.pdf", dates as yyyy-mm-dd, only letters, digits, "-" and "_"
+// taken from the account: a safe name on any file system.
+QString statementPdfName(const QString& accountKey, QDate from, QDate to);
 
 // Lays out the report over the rows at once and opens the modal preview, from which the user
 // prints to the default printer or saves a PDF file.

@@ -3,6 +3,7 @@
 
 #include "platform/formatting.h"
 #include "report/layout.h"
+#include "report/paper.h"
 #include "report/report.h"
 #include "report/report_band.h"
 #include "report/report_element.h"
@@ -23,6 +24,13 @@ namespace {
 
 const QColor kBlue(0, 0, 255);
 
+// The layout was drawn for a 195.79 mm band on Letter paper; its columns are measured against
+// A4's narrower 190 mm between the margins, so that one layout fits both papers.
+constexpr double kNarrowerBand = 210.0 - 2 * 10.0;
+constexpr double kDesignedBand = 195.79;
+
+constexpr double x(double designed) { return designed * kNarrowerBand / kDesignedBand; }
+
 Font arial(double points, bool bold = false, bool underline = false, QColor color = Qt::black) {
     return Font{QStringLiteral("Arial"), points, bold, underline, color};
 }
@@ -40,7 +48,7 @@ ReportElement* field(const char* name, ReportBand* band, const ElementFormat& fo
 
 // An auto-width, right-aligned element whose right edge stays at `right`.
 ElementFormat rightEdge(double right, double top, const Font& font, bool transparent = false) {
-    return {.left = right,
+    return {.left = x(right),
             .top = top,
             .autoWidth = true,
             .align = Align::Right,
@@ -49,7 +57,7 @@ ElementFormat rightEdge(double right, double top, const Font& font, bool transpa
 }
 
 ElementFormat autoLeft(double left, double top, const Font& font, bool transparent = false) {
-    return {.left = left, .top = top, .autoWidth = true, .font = font, .transparent = transparent};
+    return {.left = x(left), .top = top, .autoWidth = true, .font = font, .transparent = transparent};
 }
 
 ElementFormat centredOnBand(double top, const Font& font) {
@@ -62,7 +70,7 @@ ElementFormat centredOnBand(double top, const Font& font) {
 }
 
 ElementFormat column(double left, double width, Align align) {
-    return {.left = left, .width = width, .height = 3.97, .align = align, .font = arial(8)};
+    return {.left = x(left), .width = x(width), .height = 3.97, .align = align, .font = arial(8)};
 }
 
 }  // namespace
@@ -79,7 +87,8 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("FormImprimir"));
     QuickRep1 = new report::Report(QStringLiteral("QuickRep1"), this);
     QuickRep1->setTitle(QStringLiteral("Extratos"));
-    QuickRep1->setBandWidth(report::mmFromPixels96(740));  // 195.79 mm, as designed
+    // Bands span the paper between its margins, so that the title is centred on either paper.
+    setPaper(report::paperSize(report::Paper::A4));
 
     const Font base = arial(10);
     const Font columnTitle = arial(9, true, true);
@@ -88,11 +97,12 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
     QRBand3 = new ReportBand(QStringLiteral("QRBand3"), BandKind::PageHeader, 19.05, QuickRep1);
     label("QrTitulo", QRBand3, centredOnBand(1.32, arial(14, false, false, kBlue)), QStringLiteral("EXTRATO"));
     QrPeriodo = label("QrPeriodo", QRBand3, centredOnBand(8.73, base), QString());
+    QrConta = label("QrConta", QRBand3, autoLeft(1.32, 8.73, base, true), QString());
     // The blanks carry the underline across the column below.
     label("QRLabel3", QRBand3, autoLeft(1.32, 14.29, columnTitle),
-          QStringLiteral("Documento") + QString(58, u' '));
+          QStringLiteral("Documento") + QString(56, u' '));
     label("QRLabel19", QRBand3, autoLeft(66.67, 14.29, columnTitle),
-          QStringLiteral("Histórico") + QString(52, u' '));
+          QStringLiteral("Histórico") + QString(50, u' '));
     label("QRLabel9", QRBand3, autoLeft(124.88, 14.29, columnTitle), QStringLiteral("A.G. Origem"));
     label("QRLabel1", QRBand3, autoLeft(152.66, 14.29, columnTitle), QStringLiteral("Valor"));
     label("QRLabel7", QRBand3, autoLeft(162.72, 14.29, columnTitle), QStringLiteral("Situação"));
@@ -124,12 +134,12 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
     QrSaldos =
         new ReportBand(QStringLiteral("QrSaldos"), BandKind::Summary, report::mmFromPixels96(60), QuickRep1);
     QrSaldos->setTopLine(true);
-    // The captions start at different lefts so that all three end just before their values.
-    label("QRLabel5", QrSaldos, autoLeft(17.46, 1.85, caption, true), QStringLiteral("TOTAL DO CRÉDITO :"));
+    // The three captions end just before their values (designed as lefts that made them end there).
+    label("QRLabel5", QrSaldos, rightEdge(53.44, 1.85, caption, true), QStringLiteral("TOTAL DO CRÉDITO :"));
     QrCredito = label("QrCredito", QrSaldos, autoLeft(54.50, 1.85, base), QString());
-    label("QRLabel8", QrSaldos, autoLeft(19.84, 7.14, caption, true), QStringLiteral("TOTAL DO DÉBITO :"));
+    label("QRLabel8", QrSaldos, rightEdge(53.44, 7.14, caption, true), QStringLiteral("TOTAL DO DÉBITO :"));
     QrDebito = label("QrDebito", QrSaldos, autoLeft(54.50, 7.14, base), QString());
-    label("QRLabel10", QrSaldos, autoLeft(16.93, 12.17, caption, true), QStringLiteral("TOTAL BLOQUEADO :"));
+    label("QRLabel10", QrSaldos, rightEdge(53.44, 12.17, caption, true), QStringLiteral("TOTAL BLOQUEADO :"));
     QrBloqueado = label("QrBloqueado", QrSaldos, autoLeft(54.50, 12.17, base), QString());
 
     QRBand4 = new ReportBand(QStringLiteral("QRBand4"), BandKind::PageFooter, 5.29, QuickRep1);
@@ -140,6 +150,8 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
                                    SystemData{SystemValue::PageNumber});
     page->setText(QStringLiteral("Página: "));
 }
+
+void TFormImprimir::setPaper(QSizeF mm) { QuickRep1->setPaperSize(mm); }
 
 report::PageModel TFormImprimir::prepare(const StatementSource& rows, const QDateTime& preparedAt) {
     return report::layoutReport(

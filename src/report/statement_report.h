@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -40,6 +41,11 @@ class TFormImprimir : public QObject {
 public:
     explicit TFormImprimir(QObject* parent = nullptr);
 
+    // A4 unless set otherwise; the columns fit A4 and Letter alike.
+    void setPaper(QSizeF mm);
+    // Offered when the preview saves a PDF file.
+    QString pdfFileName;
+
     // Lays out the report over the rows, read once from first to last.
     report::PageModel prepare(const StatementSource& rows,
                               const QDateTime& preparedAt = QDateTime::currentDateTime());
@@ -52,6 +58,7 @@ public:
     report::ReportBand* QrSaldos;
     report::ReportBand* QRBand4;
     report::ReportElement* QrPeriodo;
+    report::ReportElement* QrConta;  // the account key, left of the period
     report::ReportElement* QrCredito;
     report::ReportElement* QrDebito;
     report::ReportElement* QrBloqueado;

@@ -27,7 +27,7 @@ protected:
     QString printToPdf() {
         const QString path = dir.filePath(QStringLiteral("extrato.pdf"));
         dialogs.answerSaveFile(path);
-        dialogs.answerModal([this](QDialog& dialog) {
+        dialogs.answerModal([](QDialog& dialog) {
             EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
             EXPECT_TRUE(dialog.windowState() & Qt::WindowMaximized);
             QAction* save = nullptr;
@@ -52,7 +52,9 @@ TEST_F(PrintFromWindow, PanelClosedPrintsEntriesWithoutSubtotalsOrSummary) {
     const QString text = printToPdf();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(text.contains(QStringLiteral("EXTRATO")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Conta: 0001 - 12345-6")));
     EXPECT_TRUE(text.contains(QStringLiteral("De: 02/03/2026 até 03/03/2026")));
+    EXPECT_EQ(dialogs.suggestedSaveNames, QStringList({"extrato-0001-12345-6-2026-03-02-2026-03-03.pdf"}));
     EXPECT_TRUE(text.contains(QStringLiteral("00000000000000111")));
     EXPECT_TRUE(text.contains(QStringLiteral("DEPOSITO")));
     EXPECT_FALSE(text.contains(QStringLiteral("SUB-TOTAL:")));

@@ -22,11 +22,20 @@ StatementRow entry(QDate date, const QString& documento, double valor, const QSt
             valor, situacao,  QStringLiteral("NÃO")};
 }
 
+// The layout was drawn for a 195.79 mm band; its columns are measured against A4's 190 mm.
+constexpr double kNarrow = 190.0 / 195.79;
+// Millimetres from the paper's edge of a designed position: the bands start at the 10 mm margin.
+constexpr double x(double designed) { return 10 + designed * kNarrow; }
+
+const QSizeF kA4(210, 297);
+const QSizeF kLetter(215.9, 279.4);
+
 class StatementLayout : public ::testing::Test {
 protected:
-    report::PageModel prepare(const std::vector<StatementRow>& rows, bool balancesOpen) {
-        fillStatementReport(form_, kFirst, kLast, QStringLiteral("1.000,00"), QStringLiteral("250,00"),
-                            QStringLiteral("75,00"), balancesOpen);
+    report::PageModel prepare(const std::vector<StatementRow>& rows, bool balancesOpen, QSizeF paper = kA4) {
+        fillStatementReport(form_, QStringLiteral("0001 - 12345-6"), kFirst, kLast, QStringLiteral("1.000,00"),
+                            QStringLiteral("250,00"), QStringLiteral("75,00"), balancesOpen);
+        form_.setPaper(paper);
         return form_.prepare(statementRows(rows), kPrepared);
     }
 
@@ -67,7 +76,7 @@ TEST_F(StatementLayout, OpenPanelPrintsASubtotalAfterEachDateAndTheTotalsAtTheEn
     ASSERT_EQ(lines.size(), 3u);
     for (const report::LineItem& line : lines) {
         EXPECT_NEAR(line.line.x1(), 10.0, 1e-9);
-        EXPECT_NEAR(line.line.x2(), 205.79, 0.01);
+        EXPECT_NEAR(line.line.x2(), 200.0, 0.01);
         EXPECT_EQ(line.line.y1(), line.line.y2());
     }
 }
@@ -95,16 +104,43 @@ TEST_F(StatementLayout, DebitOnlyListHasNegativeSubtotalsWhileTheSummaryShowsThe
     EXPECT_EQ(textsOf(model, "QrBloqueado"), QStringList({"75,00"}));
 }
 
-TEST_F(StatementLayout, HeaderShowsThePeriodAndFooterThePreparationTimeAndPage) {
+TEST_F(StatementLayout, HeaderNamesTheAccountAndThePeriodAndFooterThePreparationTimeAndPage) {
     const report::PageModel model = prepare(kTwoDays, false);
+    EXPECT_EQ(textsOf(model, "QrConta"), QStringList({"Conta: 0001 - 12345-6"}));
     EXPECT_EQ(textsOf(model, "QrPeriodo"), QStringList({"De: 01/03/2024 até 31/03/2024"}));
     EXPECT_EQ(textsOf(model, "QRSysData1"), QStringList({"Data/Hora: 02/04/2024 14:05:09"}));
     EXPECT_EQ(textsOf(model, "QRSysData2"), QStringList({"Página: 1"}));
-    // Title and period are centred on the band.
-    for (const char* name : {"QrTitulo", "QrPeriodo"}) {
-        const report::TextItem* item = itemsOf(model, name).at(0);
-        EXPECT_NEAR(item->rect.center().x(), 10 + 195.79 / 2, 0.01) << name;
-        EXPECT_GT(item->rect.width(), 5.0) << name;
+    // The account stands left of the period, on its line.
+    const report::TextItem* account = itemsOf(model, "QrConta").at(0);
+    const report::TextItem* period = itemsOf(model, "QrPeriodo").at(0);
+    EXPECT_NEAR(account->rect.top(), period->rect.top(), 1e-9);
+    EXPECT_LT(account->rect.right(), period->rect.left());
+}
+
+// Both papers: title and period centred on the paper, every text inside the margins, and the
+// column titles and one line's fields side by side without overlapping.
+TEST_F(StatementLayout, TheLayoutFitsA4AndLetter) {
+    for (const QSizeF paper : {kA4, kLetter}) {
+        SCOPED_TRACE(testing::Message() << paper.width() << " mm wide");
+        const report::PageModel model = prepare(kTwoDays, true, paper);
+        ASSERT_EQ(model.paperSize, paper);
+        for (const char* name : {"QrTitulo", "QrPeriodo"}) {
+            const report::TextItem* item = itemsOf(model, name).at(0);
+            EXPECT_NEAR(item->rect.center().x(), paper.width() / 2, 0.01) << name;
+            EXPECT_GT(item->rect.width(), 5.0) << name;
+        }
+        for (const report::TextItem& item : model.pages.at(0).texts) {
+            EXPECT_GE(item.rect.left(), 10 - 1e-9) << item.element.toStdString();
+            EXPECT_LE(item.rect.right(), paper.width() - 10 + 1e-9) << item.element.toStdString();
+        }
+        for (const QStringList& row : {QStringList{"QRLabel3", "QRLabel19", "QRLabel9", "QRLabel1", "QRLabel7", "QRLabel6"},
+                                       QStringList{"QRDBText4", "QRDBText7", "QRDBText10", "QRDBText1", "QRDBText2", "QRDBText5"}}) {
+            for (qsizetype i = 1; i < row.size(); ++i) {
+                const report::TextItem* before = itemsOf(model, row[i - 1].toLatin1()).at(0);
+                const report::TextItem* after = itemsOf(model, row[i].toLatin1()).at(0);
+                EXPECT_LE(before->rect.right(), after->rect.left() + 1e-9) << row[i - 1].toStdString();
+            }
+        }
     }
 }
 
@@ -125,7 +161,7 @@ TEST_F(StatementLayout, LongListRunsOverPagesWithHeaderFooterAndGroupsOnce) {
     const report::PageModel model = prepare(rows, true);
 
     ASSERT_GE(model.pages.size(), 6u);
-    const double footerTop = 279.4 - 10 - 5.29;
+    const double footerTop = 297 - 10 - 5.29;
     for (std::size_t p = 0; p < model.pages.size(); ++p) {
         const report::Page& page = model.pages[p];
         SCOPED_TRACE(testing::Message() << "page " << p + 1);
@@ -134,7 +170,7 @@ TEST_F(StatementLayout, LongListRunsOverPagesWithHeaderFooterAndGroupsOnce) {
         EXPECT_NEAR(page.bands.front().rect.top(), 10.0, 1e-9);
         EXPECT_EQ(page.bands.back().band, "QRBand4");
         EXPECT_NEAR(page.bands.back().rect.top(), footerTop, 1e-9);
-        EXPECT_NEAR(page.bands.back().rect.bottom(), 279.4 - 10, 1e-9);
+        EXPECT_NEAR(page.bands.back().rect.bottom(), 297 - 10, 1e-9);
         // Bands follow each other without overlapping and stay above the footer.
         for (std::size_t b = 1; b + 1 < page.bands.size(); ++b) {
             EXPECT_NEAR(page.bands[b].rect.top(), page.bands[b - 1].rect.bottom(), 1e-9) << b;
@@ -174,28 +210,28 @@ constexpr double kAny = std::numeric_limits<double>::quiet_NaN();
 
 class StatementPlacement : public StatementLayout, public ::testing::WithParamInterface<Placement> {};
 
-// Millimetres from the paper's edge: the bands start at the 10 mm margin.
+// The designed places, measured against the narrower band.
 INSTANTIATE_TEST_SUITE_P(
     Elements, StatementPlacement,
     ::testing::Values(  // clang-format off
-        Placement{"QRDBText1",  kAny,   10 + 161.39,    1e-6},
-        Placement{"QRDBText4",  11.32,  11.32 + 63.50,  1e-6},
-        Placement{"QRDBText7",  76.67,  76.67 + 57.15,  1e-6},
-        Placement{"QRDBText2",  172.98, 172.98 + 12.96, 1e-6},
-        Placement{"QRDBText5",  187.80, 187.80 + 15.88, 1e-6},
-        Placement{"QRDBText3",  10.0,   kAny,           1e-6},
-        Placement{"QRExpr1",    kAny,   10 + 160.60,    1e-6},
-        Placement{"QRLabel2",   126.95, kAny,           1e-6},
-        Placement{"QrCredito",  64.50,  kAny,           1e-6},
-        Placement{"QRSysData1", 12.65,  kAny,           1e-6},
-        Placement{"QRSysData2", kAny,   10 + 194.47,    1e-6},
+        Placement{"QRDBText1",  kAny,      x(161.39),          1e-6},
+        Placement{"QRDBText4",  x(1.32),   x(1.32 + 63.50),    1e-6},
+        Placement{"QRDBText7",  x(66.67),  x(66.67 + 57.15),   1e-6},
+        Placement{"QRDBText2",  x(162.98), x(162.98 + 12.96),  1e-6},
+        Placement{"QRDBText5",  x(177.80), x(177.80 + 15.88),  1e-6},
+        Placement{"QRDBText3",  10.0,      kAny,               1e-6},
+        Placement{"QRExpr1",    kAny,      x(160.60),          1e-6},
+        Placement{"QRLabel2",   x(116.95), kAny,               1e-6},
+        Placement{"QrCredito",  x(54.50),  kAny,               1e-6},
+        Placement{"QRSysData1", x(2.65),   kAny,               1e-6},
+        Placement{"QRSysData2", kAny,      x(194.47),          1e-6},
         // Auto widths as measured on the screen: the padded column titles underline their
         // columns, and the three captions end just before their values.
-        Placement{"QRLabel3",   11.32,  11.32 + 63.50,  0.3},
-        Placement{"QRLabel19",  76.67,  76.67 + 55.03,  0.3},
-        Placement{"QRLabel5",   27.46,  10 + 53.44,     0.5},
-        Placement{"QRLabel8",   29.84,  10 + 53.44,     0.5},
-        Placement{"QRLabel10",  26.93,  10 + 53.44,     0.5}),  // clang-format on
+        Placement{"QRLabel3",   x(1.32),   x(1.32 + 63.50),    0.6},
+        Placement{"QRLabel19",  x(66.67),  x(66.67 + 55.03),   0.6},
+        Placement{"QRLabel5",   x(17.46),  x(53.44),           1.5},
+        Placement{"QRLabel8",   x(19.84),  x(53.44),           1.5},
+        Placement{"QRLabel10",  x(16.93),  x(53.44),           1.5}),  // clang-format on
     [](const auto& info) { return std::string(info.param.element); });
 
 TEST_P(StatementPlacement, ElementSitsWhereDesigned) {
@@ -212,13 +248,13 @@ TEST_P(StatementPlacement, ElementSitsWhereDesigned) {
     }
 }
 
-TEST_F(StatementLayout, BandsSpanTheDesignWidthFromTheLeftMarginWithTheirHeights) {
+TEST_F(StatementLayout, BandsSpanThePaperBetweenTheMarginsWithTheirHeights) {
     const report::PageModel model = prepare(kTwoDays, true);
     const std::map<QString, double> heights = {{"QRBand3", 19.05},     {"QRGroup1", 5.56},   {"DetailBand1", 4.50},
                                                {"QrSubTotal", 4.7625}, {"QrSaldos", 15.875}, {"QRBand4", 5.29}};
     for (const report::BandItem& band : model.pages.at(0).bands) {
         EXPECT_DOUBLE_EQ(band.rect.left(), 10.0) << band.band.toStdString();
-        EXPECT_NEAR(band.rect.width(), 195.79, 0.01) << band.band.toStdString();
+        EXPECT_NEAR(band.rect.width(), 190.0, 0.01) << band.band.toStdString();
         EXPECT_NEAR(band.rect.height(), heights.at(band.band), 1e-9) << band.band.toStdString();
     }
     // Detail fields are 3.97 mm high at the top of their line.

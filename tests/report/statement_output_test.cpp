@@ -2,6 +2,7 @@
 // built (not run) with its pages painted.
 #include "page_query.h"
 #include "platform/app_error.h"
+#include "report/paper.h"
 #include "report/report_preview.h"
 #include "report/statement_printing.h"
 
@@ -37,26 +38,32 @@ class StatementOutput : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        fillStatementReport(form_, QDate(2024, 3, 1), QDate(2024, 3, 31), "1.000,00", "250,00", "75,00", true);
+        fillStatementReport(form_, "0001 - 12345-6", QDate(2024, 3, 1), QDate(2024, 3, 31), "1.000,00", "250,00", "75,00", true);
     }
 
     QTemporaryDir dir_;
     TFormImprimir form_;
 };
 
-TEST_F(StatementOutput, PdfHoldsTheReportTextsInOrderOnLetterPaper) {
+TEST_F(StatementOutput, PdfHoldsTheReportTextsInOrderOnA4OrLetterPaper) {
     const std::vector<StatementRow> rows = smallStatement();
     const QString path = dir_.filePath("extrato.pdf");
     writeReportPdf(form_, statementRows(rows), path);
 
+    // No printer here: the paper of Brazil.
     const QString info = run("pdfinfo", {path});
     EXPECT_TRUE(info.contains(QRegularExpression(R"(Pages:\s+1\n)"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(R"(Page size:\s+612 x 792 pts \(letter\))")))
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Page size:\s+595 x 842 pts \(A4\))")))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(R"(Title:\s+Extratos)"))) << info.toStdString();
+    form_.setPaper(report::paperSize(report::Paper::Letter));
+    const QString letter = dir_.filePath("letter.pdf");
+    writeReportPdf(form_, statementRows(rows), letter);
+    EXPECT_TRUE(run("pdfinfo", {letter}).contains(QRegularExpression(R"(Page size:\s+612 x 792 pts \(letter\))")));
 
     const QString text = run("pdftotext", {"-layout", path, "-"});
     const QStringList expected = {"EXTRATO",
+                                  "Conta: 0001 - 12345-6",
                                   "De: 01/03/2024 até 31/03/2024",
                                   "Documento",
                                   "Histórico",
@@ -125,7 +132,7 @@ TEST_F(StatementOutput, PreviewIsMaximizedFitsThePageWidthAndPaintsEveryPage) {
     const std::size_t pageCount = pages.pages.size();
     ASSERT_GT(pageCount, 1u);
 
-    report::ReportPreview preview(std::move(pages), nullptr);
+    report::ReportPreview preview(std::move(pages), QStringLiteral("extrato.pdf"), nullptr);
     EXPECT_TRUE(preview.dialog().windowState() & Qt::WindowMaximized);
     EXPECT_EQ(preview.printer().docName(), "Extratos");
     EXPECT_EQ(preview.printer().copyCount(), 1);
@@ -145,7 +152,7 @@ TEST_F(StatementOutput, PreviewIsMaximizedFitsThePageWidthAndPaintsEveryPage) {
 
 TEST_F(StatementOutput, PreviewOfAnEmptyListHasNothingToSave) {
     const std::vector<StatementRow> none;
-    report::ReportPreview preview(form_.prepare(statementRows(none)), nullptr);
+    report::ReportPreview preview(form_.prepare(statementRows(none)), QStringLiteral("extrato.pdf"), nullptr);
     EXPECT_FALSE(preview.savePdfAction()->isEnabled());
     auto* widget = preview.dialog().findChild<QPrintPreviewWidget*>();
     widget->updatePreview();

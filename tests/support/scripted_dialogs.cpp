@@ -52,8 +52,9 @@ QString ScriptedDialogs::openFile(const QString& filter, QWidget*) {
     return path;
 }
 
-QString ScriptedDialogs::saveFile(const QString& caption, const QString&, QWidget*) {
+QString ScriptedDialogs::saveFile(const QString& caption, const QString&, const QString& suggestedName, QWidget*) {
     expectNoWaitCursor(caption);
+    suggestedSaveNames << suggestedName;
     if (saveFiles_.empty()) {
         ADD_FAILURE() << "unexpected save dialog: " << caption.toStdString();
         return {};

@@ -37,11 +37,12 @@ public:
     QStringList inputCaptions;
     QStringList inputPrompts;
     QStringList fileFilters;
+    QStringList suggestedSaveNames;
 
     void showMessage(platform::MessageKind kind, const QString& text, QWidget*) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*) override;
     QString openFile(const QString& filter, QWidget*) override;
-    QString saveFile(const QString& caption, const QString& filter, QWidget*) override;
+    QString saveFile(const QString& caption, const QString& filter, const QString& suggestedName, QWidget*) override;
     int execModal(QDialog& dialog) override;
 
 private:
