@@ -60,6 +60,25 @@ QDateEdit* datePicker(QWidget* parent, const char* name, int left) {
     return picker;
 }
 
+// Shows a panel's labels only while the panel holds them whole: the closed balances panel keeps
+// its buttons and shows no part of a figure.
+class WholeLabelsOnly : public QObject {
+public:
+    explicit WholeLabelsOnly(QFrame* panel) : QObject(panel), panel_(panel) { panel->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == panel_ && event->type() == QEvent::Resize) {
+            const int inside = panel_->height() - panel_->frameWidth();
+            for (QLabel* label : panel_->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+                label->setVisible(label->geometry().bottom() < inside);
+        }
+        return false;
+    }
+
+private:
+    QFrame* panel_;
+};
+
 }  // namespace
 
 const QString TFormPrincipal::kOpenDialogFilter =
@@ -130,10 +149,14 @@ void TFormPrincipal::buildTopPanel() {
 
     BtImportar = place(new QPushButton(QStringLiteral("Importar"), FlatPanel2), "BtImportar", 7, 6, 97, 25);
     P1 = place(new QProgressBar(FlatPanel2), "P1", 7, 39, 97, 28);
-    P1->setRange(0, 0);
-    P1->setMaximum(100);
+    // A framed bar that reads "0%" before any import, never an empty box like an edit field.
+    P1->setRange(0, 100);
     P1->setValue(0);
-    P1->setTextVisible(false);
+    P1->setTextVisible(true);
+    P1->setAlignment(Qt::AlignCenter);
+    QPalette groove = P1->palette();
+    groove.setColor(QPalette::Base, QColor(0xE4, 0xE4, 0xE4));
+    P1->setPalette(groove);
     Label1 = rightAlignedLabel(FlatPanel2, "Label1", QStringLiteral("De :"), 130, 9, 25);
     Label1->setFont(arial(8, true));
     Data1 = datePicker(FlatPanel2, "Data1", 133);
@@ -171,7 +194,6 @@ void TFormPrincipal::buildList() {
     RxDBGrid1->setShowGrid(true);
     RxDBGrid1->setWordWrap(false);
     RxDBGrid1->verticalHeader()->setFixedWidth(12);
-    RxDBGrid1->horizontalHeader()->setFont(arial(9, true));
     RxDBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     RxDBGrid1->horizontalHeader()->setHighlightSections(false);
     QPalette palette = RxDBGrid1->palette();
@@ -190,7 +212,10 @@ void TFormPrincipal::buildList() {
             [this](const QPoint& at) { PopupMenu1->popup(RxDBGrid1->viewport()->mapToGlobal(at)); });
 }
 
-void TFormPrincipal::fitGridToFont() {
+void TFormPrincipal::fitGridToFont(const scaling::TCoreRes* scaling) {
+    const QFont titleFont = arial(9, true);
+    RxDBGrid1->horizontalHeader()->setFont(scaling ? scaling->scaledFont(titleFont) : titleFont);
+    const double factor = scaling ? scaling->Factor() : 1.0;
     const QFontMetrics cells(RxDBGrid1->font());
     // A row is 17 high for the designed 8-point font, and higher when the font was scaled up.
     RxDBGrid1->verticalHeader()->setDefaultSectionSize(std::max(17, cells.height() + 4));
@@ -202,7 +227,7 @@ void TFormPrincipal::fitGridToFont() {
     for (int i = 0; i < ColumnCount; ++i) {
         const int text = cells.averageCharWidth() * characters[i];
         const int title = titles.horizontalAdvance(statementColumns()[i].label);
-        RxDBGrid1->setColumnWidth(i, fixed[i] ? fixed[i] : std::max(text, title) + 8);
+        RxDBGrid1->setColumnWidth(i, fixed[i] ? int(std::nearbyint(fixed[i] * factor)) : std::max(text, title) + 8);
     }
 }
 
@@ -244,6 +269,7 @@ void TFormPrincipal::buildBalancesPanel() {
     LBloqueado = value("LBloqueado", 476, 54);
     Label8 = caption("Label8", QStringLiteral("Saldo Total:"), 278, 72);
     LSaldoTotal = value("LSaldoTotal", 476, 72);
+    new WholeLabelsOnly(PSaldos);
 }
 
 template <class F>
@@ -326,8 +352,8 @@ void TFormPrincipal::ApplyFilter(const QString& amount) {
 
 void TFormPrincipal::ScaleToScreen() {
     CoreRes1->ScaleControls();
-    // The grid's font may have grown with the controls.
-    fitGridToFont();
+    // The grid's font may have grown with the controls; its titles and fixed widths grow alike.
+    fitGridToFont(CoreRes1);
 }
 
 void TFormPrincipal::Data1Change() { ApplyFilter(QString()); }

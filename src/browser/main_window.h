@@ -149,8 +149,9 @@ private:
     void buildTopPanel();
     void buildList();
     void buildBalancesPanel();
-    // Row heights and column widths for the grid's font, as designed or as scaled.
-    void fitGridToFont();
+    // Row heights, column widths and the titles' font for the grid's font: as designed, or
+    // scaled by `scaling` as the other controls were.
+    void fitGridToFont(const scaling::TCoreRes* scaling = nullptr);
     void connectHandlers();
     // Runs a handler body so that any failure ends in AppException.
     template <class F>

@@ -41,7 +41,8 @@ public:
     }
     QString saveFile(const QString& caption, const QString& filter, const QString& suggestedName,
                      QWidget* parent) override {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QDir(folder).exists()) folder = QDir::homePath();
         return QFileDialog::getSaveFileName(parent, caption, QDir(folder).filePath(suggestedName), qtFilter(filter));
     }
     int execModal(QDialog& dialog) override { return dialog.exec(); }

@@ -61,16 +61,25 @@ QSize TCoreRes::screenSize() const {
     return screen ? screen->geometry().size() : QSize(resBaseWidth_, resBaseHeight_);
 }
 
-void TCoreRes::ScaleControls() {
-    const QObject* owner = parent();
-    if (!owner) return;
+double TCoreRes::Factor() const {
     if (resBaseWidth_ <= 0 || resBaseHeight_ <= 0)
         throw platform::AppError(QStringLiteral("ResBaseWidth e ResBaseHeight devem ser maiores que zero."));
-
     const QSize screen = screenSize();
     const double horizontal = static_cast<double>(screen.width()) / resBaseWidth_;
     const double vertical = static_cast<double>(screen.height()) / resBaseHeight_;
-    const double factor = horizontal > vertical ? vertical : horizontal;
+    return horizontal > vertical ? vertical : horizontal;
+}
+
+QFont TCoreRes::scaledFont(QFont font) const {
+    const double factor = Factor();
+    if (factor != 1.0) setFontHeight(font, scaled(fontHeight(font), factor) - correctFactor_);
+    return font;
+}
+
+void TCoreRes::ScaleControls() {
+    const QObject* owner = parent();
+    if (!owner) return;
+    const double factor = Factor();
 
     const QList<QObject*> controls = scalableControls(*owner, exceptions_);
 
@@ -82,11 +91,8 @@ void TCoreRes::ScaleControls() {
     if (factor == 1.0) return;
 
     for (QObject* control : controls) {
-        if (hasControlProperty(*control, "Font")) {
-            QFont font = readControlProperty(*control, "Font").value<QFont>();
-            setFontHeight(font, scaled(fontHeight(font), factor) - correctFactor_);
-            writeControlProperty(*control, "Font", font);
-        }
+        if (hasControlProperty(*control, "Font"))
+            writeControlProperty(*control, "Font", scaledFont(readControlProperty(*control, "Font").value<QFont>()));
         for (const char* name : {"Width", "Height", "Top", "Left"}) scaleIntProperty(*control, name, factor);
     }
 }

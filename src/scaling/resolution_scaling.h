@@ -1,6 +1,7 @@
 // TCoreRes: scales the controls of its owner window from a design screen size to the real one.
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QSize>
 #include <QStringList>
@@ -37,6 +38,11 @@ public:
 
     // Replaces the primary screen's size (tests, or a host that knows better); nullopt restores it.
     void setScreenSize(std::optional<QSize> size) { screenSize_ = size; }
+
+    // The one factor for both directions: the smaller of the screen's ratios to the base size.
+    double Factor() const;
+    // `font` as ScaleControls scales a control's font: height times Factor, less CorrectFactor.
+    QFont scaledFont(QFont font) const;
 
     // Every call multiplies again. A refused write leaves at once with platform::AppError; the
     // components handled before keep their changes.
