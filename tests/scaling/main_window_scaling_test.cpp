@@ -1,0 +1,74 @@
+// The main window on other screens: the grid's titles and fixed widths scale like the controls,
+// and the closed balances panel shows no part of a figure.
+#include "browser/aligned_panel.h"
+#include "browser/main_window.h"
+#include "browser/statement_columns.h"
+#include "scaling/resolution_scaling.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MainWindowScaling, GridTitlesAndFixedColumnsFollowTheControlsFactor) {
+    const struct {
+        QSize screen;
+        double factor;
+    } cases[] = {{QSize(800, 600), 1.0}, {QSize(1024, 768), 1.28}, {QSize(1920, 1080), 1.8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
+        browser::TFormPrincipal window;
+        const int designedTitle = QFontInfo(window.RxDBGrid1->horizontalHeader()->font()).pixelSize();
+        const int designedButton = QFontInfo(window.BtImportar->font()).pixelSize();
+        window.CoreRes1->setScreenSize(c.screen);
+        window.ScaleToScreen();
+
+        EXPECT_NEAR(window.CoreRes1->Factor(), c.factor, 1e-9);
+        EXPECT_EQ(window.RxDBGrid1->columnWidth(browser::ColHistorico), qRound(198 * c.factor));
+        EXPECT_EQ(window.RxDBGrid1->columnWidth(browser::ColObs), qRound(500 * c.factor));
+        // Titles and buttons grow by the same factor, within a pixel of rounding.
+        const int title = QFontInfo(window.RxDBGrid1->horizontalHeader()->font()).pixelSize();
+        const int button = QFontInfo(window.BtImportar->font()).pixelSize();
+        EXPECT_NEAR(title, designedTitle * c.factor, 1.0);
+        EXPECT_NEAR(button, designedButton * c.factor, 1.0);
+        // Every title is whole in its column.
+        const QFontMetrics metrics(window.RxDBGrid1->horizontalHeader()->font());
+        for (int i = 0; i < browser::ColumnCount; ++i)
+            EXPECT_LE(metrics.horizontalAdvance(browser::statementColumns()[i].label), window.RxDBGrid1->columnWidth(i)) << i;
+    }
+}
+
+TEST(MainWindowScaling, TheClosedBalancesPanelShowsNoFigureTheOpenOneAll) {
+    for (const QSize screen : {QSize(800, 600), QSize(1920, 1080)}) {
+        SCOPED_TRACE(testing::Message() << screen.width() << "x" << screen.height());
+        browser::TFormPrincipal window;
+        window.CoreRes1->setScreenSize(screen);
+        window.ScaleToScreen();
+        window.show();
+        const QList<QLabel*> labels = window.PSaldos->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 10);
+
+        window.PSaldos->setPanelHeight(window.balancesPanelHeight(false));
+        for (const QLabel* label : labels) EXPECT_FALSE(label->isVisible()) << label->objectName().toStdString();
+        EXPECT_TRUE(window.BtSaldos->isVisible());
+
+        window.PSaldos->setPanelHeight(window.balancesPanelHeight(true));
+        for (const QLabel* label : labels) {
+            EXPECT_TRUE(label->isVisible()) << label->objectName().toStdString();
+            EXPECT_LE(label->geometry().bottom(), window.PSaldos->height()) << label->objectName().toStdString();
+        }
+        EXPECT_FALSE(window.Button1->isVisible());
+    }
+}
+
+TEST(MainWindowLook, TheProgressBarShowsZeroPercentBeforeAnyImport) {
+    browser::TFormPrincipal window;
+    EXPECT_TRUE(window.P1->isTextVisible());
+    EXPECT_EQ(window.P1->text(), QStringLiteral("0%"));
+}
+
+}  // namespace
