@@ -37,7 +37,7 @@ public:
     explicit QuietDialogs(QString answer = {}) : answer_(std::move(answer)) { platform::setDialogs(this); }
     ~QuietDialogs() override { platform::setDialogs(nullptr); }
     void showMessage(platform::MessageKind, const QString& text, QWidget*) override { messages << text; }
-    bool inputQuery(const QString&, const QString&, QString& value, QWidget*) override {
+    bool inputQuery(const QString&, const QString&, QString& value, QWidget*, const QString&) override {
         value = answer_;
         return true;
     }

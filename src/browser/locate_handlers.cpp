@@ -13,7 +13,7 @@ namespace browser {
 void TFormPrincipal::SpeedButton2Click() {
     QString typed;
     if (!platform::dialogs().inputQuery(QStringLiteral("Localizar Documento"), QStringLiteral("Especifique um documento"),
-                                        typed, this))
+                                        typed, this, QStringLiteral("Documento")))
         return;
     {
         // A long list is read to its end when the document is near it or missing.

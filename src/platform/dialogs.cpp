@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
 
@@ -30,11 +31,16 @@ public:
                         QString(), text, QMessageBox::Ok, parent);
         box.exec();
     }
-    bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent) override {
-        bool ok = false;
-        const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-        if (ok) value = text;
-        return ok;
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent,
+                    const QString& placeholder) override {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(value);
+        if (auto* field = dialog.findChild<QLineEdit*>()) field->setPlaceholderText(placeholder);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        value = dialog.textValue();
+        return true;
     }
     QString openFile(const QString& filter, QWidget* parent) override {
         return QFileDialog::getOpenFileName(parent, QString(), QString(), qtFilter(filter));

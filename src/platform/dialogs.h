@@ -17,8 +17,10 @@ public:
     virtual ~Dialogs() = default;
     // One OK button.
     virtual void showMessage(MessageKind kind, const QString& text, QWidget* parent) = 0;
-    // An edit field that starts empty; false when the user cancels.
-    virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent) = 0;
+    // An edit field that starts with `value`, showing `placeholder` while empty; false when the
+    // user cancels.
+    virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent,
+                            const QString& placeholder = QString()) = 0;
     // A filter in the form "Description (*.ext)|*.ext|..."; an empty result means cancelled.
     virtual QString openFile(const QString& filter, QWidget* parent) = 0;
     // A file name to write, same filter form, `suggestedName` offered; empty means cancelled.

@@ -1,5 +1,7 @@
 // The main window on other screens: the grid's titles and fixed widths scale like the controls,
 // and the closed balances panel shows no part of a figure.
+#include "scripted_dialogs.h"
+
 #include "browser/aligned_panel.h"
 #include "browser/main_window.h"
 #include "browser/statement_columns.h"
@@ -10,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,10 +68,15 @@ TEST(MainWindowScaling, TheClosedBalancesPanelShowsNoFigureTheOpenOneAll) {
     }
 }
 
-TEST(MainWindowLook, TheProgressBarShowsZeroPercentBeforeAnyImport) {
+TEST(MainWindowLook, TheProgressBarShowsZeroPercentAndTheDocumentSearchItsPlaceholder) {
+    testsupport::ScriptedDialogs dialogs;
     browser::TFormPrincipal window;
     EXPECT_TRUE(window.P1->isTextVisible());
     EXPECT_EQ(window.P1->text(), QStringLiteral("0%"));
+
+    dialogs.cancelInput();
+    window.SpeedButton2->click();
+    EXPECT_EQ(dialogs.inputPlaceholders, QStringList({"Documento"}));
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ void ScriptedDialogs::showMessage(platform::MessageKind kind, const QString& tex
     messages.push_back({kind, text});
 }
 
-bool ScriptedDialogs::inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*) {
+bool ScriptedDialogs::inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*,
+                                 const QString& placeholder) {
+    inputPlaceholders << placeholder;
     expectNoWaitCursor(caption);
     inputCaptions << caption;
     inputPrompts << prompt;

@@ -36,11 +36,13 @@ public:
     QStringList messageTexts() const;
     QStringList inputCaptions;
     QStringList inputPrompts;
+    QStringList inputPlaceholders;
     QStringList fileFilters;
     QStringList suggestedSaveNames;
 
     void showMessage(platform::MessageKind kind, const QString& text, QWidget*) override;
-    bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*) override;
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*,
+                    const QString& placeholder) override;
     QString openFile(const QString& filter, QWidget*) override;
     QString saveFile(const QString& caption, const QString& filter, const QString& suggestedName, QWidget*) override;
     int execModal(QDialog& dialog) override;
