@@ -99,13 +99,19 @@ TEST_F(HostClose, QuittingClosesEveryModuleWindowFirst) {
     EXPECT_EQ(window->openWindowCount(), 0);
 }
 
-TEST_F(HostClose, AResizeTellsTheShownModuleOnceItHasSettled) {
+TEST_F(HostClose, AResizeOrAReturnFromMinimizedTellsTheShownModuleOnce) {
     auto window = host();
     ASSERT_TRUE(window->openModule(QStringLiteral("Extratos")));
     logged().clear();
 
     for (int width : {900, 910, 920}) window->resize(width, 650);
+    ASSERT_TRUE(waitFor([] { return logged().contains(QStringLiteral("NewPosition()")); }));
+    EXPECT_EQ(logged(), QStringList({"NewPosition()"}));
 
+    logged().clear();
+    window->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(logged().isEmpty());
+    window->setWindowState(Qt::WindowNoState);
     ASSERT_TRUE(waitFor([] { return logged().contains(QStringLiteral("NewPosition()")); }));
     EXPECT_EQ(logged(), QStringList({"NewPosition()"}));
 }
