@@ -220,7 +220,7 @@ void TFormPrincipal::fitGridToFont(const scaling::TCoreRes* scaling) {
     // A row is 17 high for the designed 8-point font, and higher when the font was scaled up.
     RxDBGrid1->verticalHeader()->setDefaultSectionSize(std::max(17, cells.height() + 4));
     // A column is as wide as its field's display width in characters, or its title, unless the
-    // layout fixes it (Histórico 198, Obs 500).
+    // layout fixes it (Histórico 198, Obs 500, times the scaling factor).
     const QFontMetrics titles(RxDBGrid1->horizontalHeader()->font());
     const int characters[ColumnCount] = {10, 10, 20, 0, 16, 1, 3, 0};
     const int fixed[ColumnCount] = {0, 0, 0, 198, 0, 0, 0, 500};
