@@ -7,10 +7,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -145,6 +148,25 @@ TEST_F(HostClose, SigtermAndSigintCloseTheModuleAndEndTheProgram) {
         EXPECT_GT(reset, output.indexOf("SetLibOpen(1)")) << output.toStdString();
         EXPECT_GT(output.indexOf("EnabledL1(1)"), reset) << output.toStdString();
     }
+}
+
+// Beside the program in the build folder; under ../lib/extratos once installed.
+TEST(HostModules, FoundBesideTheProgramOrInTheInstalledFolder) {
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QDir root(prefix.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("lib/extratos")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(EXTRATOS_MODULE_FOLDER "/libextratos.so"),
+                            root.filePath(QStringLiteral("lib/extratos/libextratos.so"))));
+
+    const std::vector<LoadedModule> installed = loadModulesBeside(root.filePath(QStringLiteral("bin")));
+    ASSERT_EQ(installed.size(), 1u);
+    EXPECT_EQ(installed[0].description, QStringLiteral("Extratos"));
+    EXPECT_EQ(installed[0].category, QStringLiteral("Financeiro"));
+    EXPECT_EQ(loadModulesBeside(QStringLiteral(EXTRATOS_MODULE_FOLDER)).size(), 1u);
+    // A folder with neither.
+    ASSERT_TRUE(root.mkpath(QStringLiteral("opt/bin")));
+    EXPECT_TRUE(loadModulesBeside(root.filePath(QStringLiteral("opt/bin"))).empty());
 }
 
 TEST(HostCommandLine, HelpAndVersionNeedNoDisplay) {
