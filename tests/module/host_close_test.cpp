@@ -142,8 +142,8 @@ TEST_F(HostClose, SigtermAndSigintCloseTheModuleAndEndTheProgram) {
 
         ASSERT_TRUE(program.waitForFinished(60000));
         output += program.readAllStandardError();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;
-        EXPECT_EQ(program.exitCode(), 0) << signal;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal << "\n" << output.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << signal << "\n" << output.toStdString();
         const qsizetype reset = output.indexOf("ResetLibOpen(1)");
         EXPECT_GT(reset, output.indexOf("SetLibOpen(1)")) << output.toStdString();
         EXPECT_GT(output.indexOf("EnabledL1(1)"), reset) << output.toStdString();

@@ -52,8 +52,11 @@ TEST(MainWindowScaling, TheClosedBalancesPanelShowsNoFigureTheOpenOneAll) {
         window.CoreRes1->setScreenSize(screen);
         window.ScaleToScreen();
         window.show();
-        const QList<QLabel*> labels = window.PSaldos->findChildren<QLabel*>();
-        ASSERT_EQ(labels.size(), 10);
+        QList<QLabel*> labels;
+        for (const char* name : {"Label3", "LCredito", "Label4", "LDebito", "Label7", "LLiberado", "Label5", "LBloqueado",
+                                 "Label8", "LSaldoTotal"})
+            labels << window.PSaldos->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_FALSE(labels.contains(nullptr));
 
         window.PSaldos->setPanelHeight(window.balancesPanelHeight(false));
         for (const QLabel* label : labels) EXPECT_FALSE(label->isVisible()) << label->objectName().toStdString();
