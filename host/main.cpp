@@ -92,18 +92,24 @@ int main(int argc, char** argv) {
     auto window = std::make_unique<HostWindow>(parser.isSet(options.modules) ? loadModules(parser.value(options.modules))
                                                                              : loadModulesBeside(QApplication::applicationDirPath()),
                                                connection);
-    // Closing the window closes every module through its own path; a signal quits even if one refuses.
-    onQuitSignals([&window] {
-        window->close();
-        QCoreApplication::quit();
+    // A signal may come while a module's modal dialog runs its own event loop, whose window must
+    // not go from under it: every event loop is left first, the windows are closed below.
+    bool signalled = false;
+    onQuitSignals([&signalled] {
+        signalled = true;
+        // exit, not quit: quit does nothing while the main loop has not started (a dialog of the
+        // first CallProc), exit leaves every loop running and makes new ones return at once.
+        QCoreApplication::exit(0);
     });
     window->resize(1024, 700);
     window->showMaximized();
     if (parser.isSet(options.open) && !window->openModule(parser.value(options.open))) {
         std::fprintf(stderr, "Módulo não encontrado: %s\n", qPrintable(parser.value(options.open)));
     }
-    const int status = app.exec();
-    // The modules' windows go while the application and the libraries are still there.
+    // A signal during the first CallProc has ended its dialogs already; exec would wait again.
+    const int status = signalled ? 0 : app.exec();
+    // Every module window still open goes through its own close path, while the application and
+    // the libraries are still there.
     window.reset();
     return status;
 }

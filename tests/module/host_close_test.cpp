@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
@@ -119,16 +120,23 @@ TEST_F(HostClose, AResizeOrAReturnFromMinimizedTellsTheShownModuleOnce) {
     EXPECT_EQ(logged(), QStringList({"NewPosition()"}));
 }
 
-// The installed program, as a service manager or a terminal stops it.
+// The program, as a service manager or a terminal stops it; also while the module shows a modal
+// message in its first CallProc (a database that is not there), whose window must outlive it.
 TEST_F(HostClose, SigtermAndSigintCloseTheModuleAndEndTheProgram) {
-    for (int signal : {SIGTERM, SIGINT}) {
+    const QString missing = QDir(QFileInfo(db_.path()).absolutePath()).filePath(QStringLiteral("nao-existe.fdb"));
+    const struct {
+        int signal;
+        QString database;
+    } cases[] = {{SIGTERM, db_.path()}, {SIGINT, db_.path()}, {SIGTERM, missing}};
+    for (const auto& [signal, database] : cases) {
+        SCOPED_TRACE(testing::Message() << "signal " << signal << ", " << database.toStdString());
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("extratos.host.info=true"));
         environment.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("embedded"));
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(EXTRATOS_HOST_PATH), {QStringLiteral("--database"), db_.path(), QStringLiteral("--user"),
+        program.start(QStringLiteral(EXTRATOS_HOST_PATH), {QStringLiteral("--database"), database, QStringLiteral("--user"),
                                                            QStringLiteral("SYSDBA"), QStringLiteral("--open"), QStringLiteral("Extratos")});
         QByteArray output;
         const QDeadlineTimer deadline(60000);
