@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     fb::Query insert(database, insertTransaction), generalQuery(database, general), listQuery(database, list);
     insert.setSql({QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
                    QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, 'NÃO', :XAG, :XCONTA)")});
-    importer::ImportTarget target{insertTransaction, insert, generalQuery};
+    importer::ImportTarget target{insertTransaction, insert};
 
     timer.restart();
     const importer::ImportResult result = importer::importStatementFile(file, target);

@@ -1,44 +1,122 @@
 // The import and the clean-up removal, started from the window's buttons.
 #include "browser/main_window.h"
 
+#include "import/import_summary.h"
 #include "import/statement_import.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabBar>
 
 namespace browser {
+namespace {
+
+// While an import runs the window is painted between batches, and the user can stop it with
+// "Parar" (in Importar's place) or Esc; no other input reaches any window of the application, so
+// nothing else runs inside the import: no second import, no closing the module under it.
+class ImportInProgress : public QObject {
+public:
+    explicit ImportInProgress(TFormPrincipal& window) : window_(window) {
+        window_.BtImportar->hide();
+        window_.BtParar->show();
+        connect(window_.BtParar, &QPushButton::clicked, this, [this] { stop_ = true; });
+        qApp->installEventFilter(this);
+    }
+    ~ImportInProgress() override {
+        qApp->removeEventFilter(this);
+        window_.BtParar->hide();
+        window_.BtImportar->show();
+    }
+
+    importer::ImportProgress progress() {
+        importer::ImportProgress progress;
+        progress.started = [this](int lines) {
+            window_.P1->setMaximum(std::max(lines, 1));
+            window_.P1->setValue(0);
+        };
+        progress.advanced = [this](int line) { window_.P1->setValue(line); };
+        progress.betweenBatches = [] { QApplication::processEvents(); };
+        progress.stopRequested = [this] { return stop_; };
+        return progress;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop_ = true;
+            return true;
+        case QEvent::Close:
+            // Closing stops the import; the window closes when asked again.
+            stop_ = true;
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return watched != window_.BtParar;
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    TFormPrincipal& window_;
+    bool stop_ = false;
+};
+
+// Tabs, histories and list as the table now stands; the progress bar back at rest.
+void refreshAfterImport(TFormPrincipal& window) {
+    window.FillHistories();
+    window.FillAccounts();
+    window.ApplyFilter(QString());
+    window.P1->setValue(0);
+}
+
+}  // namespace
 
 void TFormPrincipal::BtImportarClick() {
     const QString path = platform::dialogs().openFile(kOpenDialogFilter, this);
     if (path.isEmpty()) return;
-    importer::ImportTarget target{Tr_INSExtrato, *Qry_INSExtrato, *Qry_Geral};
-    QElapsedTimer sincePaint;
-    sincePaint.start();
-    importer::ImportProgress progress;
-    progress.started = [this](int lines) {
-        P1->setMaximum(std::max(lines, 1));
-        P1->setValue(0);
-    };
-    progress.advanced = [this, &sincePaint](int done) {
-        P1->setValue(done);
-        // Keeps the window painted during a long file; user input waits for the end.
-        if (sincePaint.elapsed() >= 50) {
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sincePaint.restart();
+    importer::ImportTarget target{Tr_INSExtrato, *Qry_INSExtrato};
+    importer::ImportResult result;
+    try {
+        ImportInProgress running(*this);
+        result = importer::importStatementFile(path, target, running.progress());
+    } catch (const importer::ImportLineError&) {
+        // The lines before the bad one are stored: show them. The import's own error is the one
+        // to report, even when the server that failed it fails the refresh too.
+        try {
+            refreshAfterImport(*this);
+        } catch (const platform::AppError&) {
+            P1->setValue(0);
         }
-    };
-    importer::importStatementFile(path, target, progress);
+        throw;
+    }
+    if (result.stoppedAtLine > 0) {
+        refreshAfterImport(*this);
+        platform::dialogs().showMessage(platform::MessageKind::Information, importer::stoppedMessage(result), this);
+        return;
+    }
     // Without a tab (the table was empty at start) there is no selection to clean.
-    if (TabConta->currentIndex() >= 0) Button1Click();
-    FillHistories();
-    FillAccounts();
-    ApplyFilter(QString());
-    P1->setValue(0);
-    platform::dialogs().showMessage(platform::MessageKind::Information, QStringLiteral("Importação Concluída."), this);
+    importer::CleanupResult removed;
+    if (TabConta->currentIndex() >= 0)
+        removed = importer::cleanupRemoval(*Qry_Geral, {selectedAccountKey(), Data1->date(), Data2->date()});
+    refreshAfterImport(*this);
+    platform::dialogs().showMessage(platform::MessageKind::Information, importer::importSummary(result, removed), this);
 }
 
 void TFormPrincipal::Button1Click() {

@@ -148,6 +148,9 @@ void TFormPrincipal::buildTopPanel() {
     FlatPanel2->setPalette(palette);
 
     BtImportar = place(new QPushButton(QStringLiteral("Importar"), FlatPanel2), "BtImportar", 7, 6, 97, 25);
+    BtParar = place(new QPushButton(QStringLiteral("Parar"), FlatPanel2), "BtParar", 7, 6, 97, 25);
+    BtParar->setToolTip(QStringLiteral("Para a importação (Esc); o que já foi gravado fica."));
+    BtParar->hide();
     P1 = place(new QProgressBar(FlatPanel2), "P1", 7, 39, 97, 28);
     // A framed bar that reads "0%" before any import, never an empty box like an edit field.
     P1->setRange(0, 100);

@@ -57,6 +57,7 @@ public:
     // Top panel.
     AlignedPanel* FlatPanel2;
     QPushButton* BtImportar;
+    QPushButton* BtParar;  // in Importar's place while an import runs
     QProgressBar* P1;
     QLabel* Label1;
     QDateEdit* Data1;

@@ -1,8 +1,7 @@
-// The statement file reader: one pass over the bytes, strict date and amount fields.
+// The fields of a statement file's line: strict date and amount fields.
 #include "import/statement_file.h"
 
 #include "platform/app_error.h"
-#include "platform/win1252.h"
 
 #include <algorithm>
 
@@ -27,7 +26,7 @@ QDate readDate(const QString& field) {
         const QDate date(digits.sliced(4).toInt(), digits.sliced(2, 2).toInt(), digits.sliced(0, 2).toInt());
         if (date.isValid()) return date;
     }
-    throw platform::ConversionError(QStringLiteral("data inválida \"%1\"").arg(field));
+    throw platform::ConversionError(QStringLiteral("data inválida %1").arg(quotedValue(field)));
 }
 
 // Digits only: a field shorter than sixteen characters has no decimals. Signs, blanks, points or
@@ -40,7 +39,7 @@ double readAmount(const QString& field) {
         // QString::toDouble reads with the C locale, whatever the user's regional settings.
         return number.toDouble();
     }
-    throw platform::ConversionError(QStringLiteral("valor inválido \"%1\"").arg(field));
+    throw platform::ConversionError(QStringLiteral("valor inválido %1").arg(quotedValue(field)));
 }
 
 }  // namespace
@@ -56,20 +55,13 @@ void SplitText(const QString& text, const QString& separator, QStringList& list)
     list.append(text.sliced(start));
 }
 
-QStringList readStatementLines(const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    const qsizetype size = std::find(data, data + bytes.size(), '\0') - data;
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c != '\r' && c != '\n') continue;
-        lines.append(platform::fromWin1252(data + start, i - start));
-        if (c == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < size) lines.append(platform::fromWin1252(data + start, size - start));
-    return lines;
+QString quotedValue(const QString& value) {
+    constexpr qsizetype kShown = 60;
+    if (value.size() <= kShown) return u'"' + value + u'"';
+    // Do not cut a character outside the basic plane in two.
+    qsizetype cut = kShown - 1;
+    if (value[cut - 1].isHighSurrogate()) --cut;
+    return u'"' + value.first(cut) + QStringLiteral("…\"");
 }
 
 StatementEntry parseStatementLine(const QString& line) {

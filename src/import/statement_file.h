@@ -1,7 +1,6 @@
 // Reading a bank statement file (".bbt"): its lines, their fields and the entry each line holds.
 #pragma once
 
-#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -17,9 +16,9 @@ struct StatementEntry {
 // n + 1 fields. An empty separator splits nothing.
 void SplitText(const QString& text, const QString& separator, QStringList& list);
 
-// Decodes Windows-1252 bytes up to the first NUL and splits them at CR LF, CR or LF; a final line
-// break adds no empty line.
-QStringList readStatementLines(const QByteArray& bytes);
+// A value for a message: in double quotes, and cut to about 60 characters with "…" when longer,
+// so that a huge bad field cannot flood the message box or the log.
+QString quotedValue(const QString& value);
 
 // Throws platform::IndexError for fewer than 12 fields and platform::ConversionError for a bad
 // date (field 3, ddmmyyyy) or amount (field 10, digits in hundredths). Messages name the value.

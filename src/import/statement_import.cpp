@@ -1,23 +1,25 @@
-// The import procedure: duplicates are counted per file occurrence, so a re-import stores nothing
-// while two identical real entries of one file are both kept. Each entry's count and insert run
-// while the import holds the table's write reservation, so that two imports of the same file at
-// the same time (two clerks, two windows) cannot both find an entry missing and both store it.
+// The import core: duplicates, batches and what stays stored when a line fails. It knows no file
+// format: a reader yields entries and the bank's balance lines.
 #include "import/statement_import.h"
 
 #include "firebird/error.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
-#include "import/statement_file.h"
+#include "import/bbt_reader.h"
+#include "import/import_summary.h"
+#include "import/statement_reader.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <firebird/Interface.h>
+
+#include <QElapsedTimer>
 #include <QHash>
+#include <vector>
 
 namespace importer {
 namespace {
 
 const QString kTable = QStringLiteral("EXTRATOS");
-// Another import holds the reservation for one line at a time; far longer means a stuck client.
+// Another import holds the reservation for one batch at a time; far longer means a stuck client.
 constexpr int kReservationWaitSeconds = 10;
 
 const QStringList& countSql() {
@@ -34,35 +36,11 @@ const QStringList& countSql() {
     return sql;
 }
 
-// The system's own reason is English; the usual ones are said in the user's words.
-QString openFailure(const QFile& file) {
-    const QFileInfo info(file.fileName());
-    if (!info.exists()) return QStringLiteral("o arquivo não existe.");
-    if (info.isDir()) return QStringLiteral("é uma pasta, não um arquivo.");
-    if (!info.isReadable()) return QStringLiteral("sem permissão de leitura.");
-    return file.errorString();
-}
-
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::AppError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, openFailure(file)));
-    return file.readAll();
-}
-
 // The server compares texts as if padded with blanks: "TARIFA " equals "TARIFA".
 QString withoutTrailingBlanks(const QString& text) {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1] == u' ') --end;
     return text.first(end);
-}
-
-// The eight values that make two lines the same entry, compared as the duplicate count does.
-QStringList entryKey(const StatementEntry& entry) {
-    QStringList values{entry.ago, entry.documento, entry.historico, entry.situacao, entry.ag, entry.conta};
-    for (QString& value : values) value = withoutTrailingBlanks(value);
-    values << entry.data.toString(Qt::ISODate) << QString::number(entry.valor, 'g', 17);
-    return values;
 }
 
 // The count and the insert take the same eight values under the same names.
@@ -77,99 +55,226 @@ void bindEntry(fb::Query& query, const StatementEntry& entry) {
     query.setParam(QStringLiteral("XCONTA"), entry.conta);
 }
 
-// Waits for any other import's line to end; the count that follows sees what it stored.
-void reserveTable(ImportTarget& target) {
-    if (target.insertTransaction.active()) target.insertTransaction.rollback();
-    target.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
-}
-
-// Also when the connection is gone: the reservation must not outlive the line.
-void releaseTable(ImportTarget& target) noexcept {
-    try {
-        target.insertTransaction.rollback();
-    } catch (const platform::AppError&) {
-        // The transaction's handle is released all the same; the server ends it with the connection.
+// Which occurrence of an entry a line is, within its run of lines of one account and date. Only
+// the current run is kept, so memory does not grow with the file.
+class Occurrences {
+public:
+    int next(const StatementEntry& entry) {
+        QStringList run{withoutTrailingBlanks(entry.ag), withoutTrailingBlanks(entry.conta), entry.data.toString(Qt::ISODate)};
+        if (run != run_) {
+            run_ = std::move(run);
+            counts_.clear();
+        }
+        QStringList key{entry.ago, entry.documento, entry.historico, entry.situacao};
+        for (QString& value : key) value = withoutTrailingBlanks(value);
+        key << QString::number(entry.valor, 'g', 17);
+        return ++counts_[key];
     }
-}
 
-// In the reserved transaction, committed at once.
-void storeEntry(ImportTarget& target, const StatementEntry& entry) {
-    fb::Query& insert = target.insertQuery;
-    insert.close();
-    bindEntry(insert, entry);
-    insert.execSql();
-    target.insertTransaction.commit();
+private:
+    QStringList run_;
+    QHash<QStringList, int> counts_;
+};
+
+// The lines since the last commit: their counts and inserts in one reserved transaction, and the
+// entries inserted, kept so that they can be stored again when a later statement of the batch
+// fails and its transaction is lost.
+class Batch {
+public:
+    Batch(ImportTarget& target, const BatchLimits& limits)
+        : target_(target), count_(target.insertQuery.database(), target.insertTransaction), limits_(limits) {
+        count_.setSql(countSql());
+    }
+    ~Batch() { abandon(); }
+
+    // Inserts the entry unless it is stored already; true when inserted (not yet committed).
+    bool store(const StatementEntry& entry, int occurrence) {
+        if (!target_.insertTransaction.active()) target_.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
+        if (EntryExists(count_, entry, occurrence)) return false;
+        fb::Query& insert = target_.insertQuery;
+        insert.close();
+        bindEntry(insert, entry);
+        insert.execSql();
+        inserted_.push_back({entry, occurrence});
+        return true;
+    }
+
+    void lineDone() {
+        if (lines_++ == 0) started_.start();
+    }
+    bool full() const { return lines_ >= limits_.lines || (lines_ > 0 && started_.elapsed() >= limits_.milliseconds); }
+
+    // Entries committed.
+    int commit() {
+        if (target_.insertTransaction.active()) target_.insertTransaction.commit();
+        const int committed = int(inserted_.size());
+        inserted_.clear();
+        lines_ = 0;
+        return committed;
+    }
+
+    // After a failed statement: the batch's entries again, in a new transaction, committed.
+    // Never throws; entries committed.
+    int salvage() noexcept {
+        std::vector<Inserted> again = std::exchange(inserted_, {});
+        try {
+            rollback();
+            for (const Inserted& entry : again) store(entry.entry, entry.occurrence);
+            return commit();
+        } catch (const platform::AppError&) {
+            abandon();
+            return 0;
+        }
+    }
+
+    // Whatever is pending is lost; the reservation must not outlive the import.
+    void abandon() noexcept {
+        inserted_.clear();
+        lines_ = 0;
+        rollback();
+    }
+
+private:
+    struct Inserted {
+        StatementEntry entry;
+        int occurrence;
+    };
+
+    void rollback() noexcept {
+        try {
+            count_.close();
+            target_.insertQuery.close();
+            target_.insertTransaction.rollback();
+        } catch (const platform::AppError&) {
+            // The handle is released all the same; the server ends it with the connection.
+        }
+    }
+
+    ImportTarget& target_;
+    fb::Query count_;
+    const BatchLimits limits_;
+    std::vector<Inserted> inserted_;
+    int lines_ = 0;
+    QElapsedTimer started_;
+};
+
+// The server, the network or another program stopped the line, not its content: the same file
+// goes through once that is over.
+bool serverTrouble(const platform::AppError& error) {
+    const auto* database = dynamic_cast<const fb::Error*>(&error);
+    if (!database) return false;
+    for (const long code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
+                            isc_shutdown, isc_att_shutdown, isc_lock_conflict, isc_lock_timeout, isc_deadlock,
+                            isc_update_conflict, isc_io_error})
+        if (database->hasCode(code)) return true;
+    return false;
 }
 
 }  // namespace
 
-int countEntries(fb::Query& general, const StatementEntry& entry) {
-    general.transaction().restart();
-    general.close();
-    general.setSql(countSql());
-    bindEntry(general, entry);
-    general.open();
-    const int count = int(general.field(QStringLiteral("QTD")).asInteger());
-    general.close();
-    return count;
+bool EntryExists(fb::Query& query, const StatementEntry& entry, int occurrence) {
+    query.close();
+    query.setSql(countSql());
+    bindEntry(query, entry);
+    query.open();
+    const qint64 count = query.field(QStringLiteral("QTD")).asInteger();
+    query.close();
+    return count >= occurrence;
 }
 
-bool EntryExists(fb::Query& general, const StatementEntry& entry, int occurrence) {
-    return countEntries(general, entry) >= occurrence;
-}
-
-ImportResult importStatementFile(const QString& path, ImportTarget& target, const ImportProgress& progress) {
-    const QStringList lines = readStatementLines(readWholeFile(path));
-    const QString fileName = QFileInfo(path).fileName();
+ImportResult importStatement(StatementReader& reader, ImportTarget& target, const ImportProgress& progress,
+                             const BatchLimits& limits) {
     ImportResult result;
-    result.lines = int(lines.size());
+    result.sourceName = reader.sourceName();
+    result.lines = reader.lineCount();
     if (progress.started) progress.started(result.lines);
 
-    QHash<QStringList, int> occurrences;
-    for (int index = 0; index < lines.size(); ++index) {
-        if (progress.advanced) progress.advanced(index + 1);
+    Batch batch(target, limits);
+    Occurrences occurrences;
+    BalanceCheck balances;
+    for (int line = 1; line <= result.lines; ++line) {
+        bool reading = true;
         try {
-            const StatementEntry entry = parseStatementLine(lines[index]);
-            const int occurrence = ++occurrences[entryKey(entry)];
-            const bool balance = isBalanceLine(entry);
-            if (!balance) reserveTable(target);
-            if (EntryExists(target.general, entry, occurrence)) {
-                releaseTable(target);
-                ++result.duplicates;
-                continue;
+            if (progress.stopRequested && progress.stopRequested()) {
+                result.stored += batch.commit();
+                result.stoppedAtLine = line;
+                return result;
             }
-            if (balance) {
+            if (progress.advanced) progress.advanced(line);
+            const std::optional<StatementItem> item = reader.next();
+            reading = false;
+            if (!item) break;
+            if (item->kind == StatementItem::Kind::Balance) {
+                balances.addBalance(item->entry);
                 ++result.balances;
-                continue;
+            } else {
+                balances.addEntry(item->entry);
+                if (!batch.store(item->entry, occurrences.next(item->entry))) ++result.duplicates;
             }
-            storeEntry(target, entry);
-            ++result.stored;
+            batch.lineDone();
+            if (batch.full() || line == result.lines) {
+                result.stored += batch.commit();
+                if (progress.betweenBatches) progress.betweenBatches();
+            }
         } catch (const platform::AppError& error) {
-            releaseTable(target);
-            throw ImportLineError(QStringLiteral("Linha %1 de %2: %3").arg(index + 1).arg(fileName, error.message()),
+            // A line the reader refused leaves the batch whole; a failed statement may have ended
+            // its transaction, so the batch is stored again.
+            int kept = 0;
+            if (reading) {
+                try {
+                    kept = batch.commit();
+                } catch (const platform::AppError&) {
+                    kept = batch.salvage();
+                }
+            } else {
+                kept = batch.salvage();
+            }
+            result.stored += kept;
+            const bool fileAtFault = reading || !serverTrouble(error);
+            throw ImportLineError(QStringLiteral("Linha %1 de %2: %3\n%4")
+                                      .arg(line)
+                                      .arg(result.sourceName, error.message(), whatStayed(result.stored, fileAtFault)),
                                   error.className());
         }
     }
+    result.stored += batch.commit();
+    result.balanceChecks = balances.results();
     return result;
 }
 
-void cleanupRemoval(fb::Query& general, const CleanupSelection& selection) {
+ImportResult importStatementFile(const QString& path, ImportTarget& target, const ImportProgress& progress,
+                                 const BatchLimits& limits) {
+    BbtReader reader(path);
+    return importStatement(reader, target, progress, limits);
+}
+
+CleanupResult cleanupRemoval(fb::Query& general, const CleanupSelection& selection) {
     const QString conditions[] = {
         QStringLiteral("(HISTORICO = 'Visanet-Função Crédito') AND (SITUACAO = 'C') AND (AGO = '0000')"),
         QStringLiteral("(HISTORICO = 'Cobrança') AND (SITUACAO = 'C') AND (AGO <> '0000')"),
     };
-    for (const QString& condition : conditions) {
+    const QString selected = QStringLiteral("AND (AG ||' - '|| CONTA = :XCONTA) AND (DATA BETWEEN :XDATA1 AND :XDATA2)");
+    int removed[2] = {};
+    for (int i = 0; i < 2; ++i) {
         general.transaction().restart();
-        general.close();
-        general.setSql({QStringLiteral("DELETE FROM EXTRATOS"), QStringLiteral("WHERE ") + condition,
-                        QStringLiteral("AND (AG ||' - '|| CONTA = :XCONTA)"),
-                        QStringLiteral("AND (DATA BETWEEN :XDATA1 AND :XDATA2)")});
-        general.setParam(QStringLiteral("XCONTA"), selection.accountKey);
-        general.setParam(QStringLiteral("XDATA1"), selection.from);
-        general.setParam(QStringLiteral("XDATA2"), selection.to);
-        general.execSql();
+        // Counted in the transaction that deletes: its snapshot is what the delete removes.
+        for (const char* verb : {"SELECT COUNT(*) AS QTD FROM EXTRATOS", "DELETE FROM EXTRATOS"}) {
+            general.close();
+            general.setSql({QString::fromUtf8(verb), QStringLiteral("WHERE ") + conditions[i], selected});
+            general.setParam(QStringLiteral("XCONTA"), selection.accountKey);
+            general.setParam(QStringLiteral("XDATA1"), selection.from);
+            general.setParam(QStringLiteral("XDATA2"), selection.to);
+            if (*verb == 'S') {
+                general.open();
+                removed[i] = int(general.field(QStringLiteral("QTD")).asInteger());
+                general.close();
+            } else {
+                general.execSql();
+            }
+        }
         general.transaction().commit();
     }
+    return {removed[0], removed[1]};
 }
 
 }  // namespace importer

@@ -1,13 +1,14 @@
-// Storing a statement file: every entry not yet in the table, one committed insert per line,
-// then the clean-up removal for the account and period the user has selected.
+// Storing what a statement reader yields: every entry not yet in the table, in batches each
+// committed as a whole, then (the caller's next step) the clean-up removal for the account and
+// period the user has selected.
 #pragma once
 
+#include "import/import_result.h"
 #include "platform/app_error.h"
 
 #include <QDate>
 #include <QString>
 #include <functional>
-#include <optional>
 
 namespace fb {
 class Query;
@@ -18,23 +19,28 @@ struct StatementEntry;
 
 namespace importer {
 
+class StatementReader;
+
 // The window's components the import writes through.
 struct ImportTarget {
     fb::Transaction& insertTransaction;  // Tr_INSExtrato
     fb::Query& insertQuery;              // Qry_INSExtrato, holding the insert statement
-    fb::Query& general;                  // Qry_Geral on Tr_Geral
 };
 
 struct ImportProgress {
     std::function<void(int lineCount)> started;
-    std::function<void(int linesDone)> advanced;
+    std::function<void(int line)> advanced;  // the line about to be read, from 1
+    // A batch was committed and no transaction is held: the moment to let the window breathe.
+    std::function<void()> betweenBatches;
+    // Asked before each line; true stops the import there, what is stored stays.
+    std::function<bool()> stopRequested;
 };
 
-struct ImportResult {
-    int lines = 0;
-    int stored = 0;
-    int duplicates = 0;
-    int balances = 0;
+// A batch ends after this many lines or this long, whichever comes first: other imports wait
+// for the table at most that long, and a lost server loses at most one batch.
+struct BatchLimits {
+    int lines = 100;
+    int milliseconds = 50;
 };
 
 // The selection the clean-up removal works on.
@@ -44,7 +50,8 @@ struct CleanupSelection {
     QDate to;
 };
 
-// A line the import could not read or store: names the line and the file, keeps the cause's kind.
+// A line the import could not read or store: names the line and the source and says what stayed
+// stored; keeps the cause's kind.
 class ImportLineError : public platform::AppError {
 public:
     ImportLineError(const QString& message, QString causeClass) : AppError(message), causeClass_(std::move(causeClass)) {}
@@ -54,16 +61,25 @@ private:
     QString causeClass_;
 };
 
-// Rows holding the entry's seven identifying values and its amount.
-int countEntries(fb::Query& general, const StatementEntry& entry);
-// True when the table already holds `occurrence` such rows (the first one in a file is 1).
-bool EntryExists(fb::Query& general, const StatementEntry& entry, int occurrence = 1);
+// True when the table already holds `occurrence` rows (the first one is 1) with the entry's
+// seven identifying values and its amount; counts on `query`'s transaction as it stands.
+bool EntryExists(fb::Query& query, const StatementEntry& entry, int occurrence = 1);
 
-// Reads and stores the file; stops at the first bad line with ImportLineError, the lines
-// before it stored. The clean-up is the caller's next step.
-ImportResult importStatementFile(const QString& path, ImportTarget& target, const ImportProgress& progress = {});
+// Stores what the reader yields. Identical entries within one run of lines of the same account
+// and date are distinct entries (two equal fees of a day); a later run of that account and date
+// (files joined, overlapping exports) is matched against what is stored. Each batch's counts and
+// inserts run in one transaction that holds the table's write reservation, so two imports of one
+// file at the same time cannot both find an entry missing. Stops at the first bad line with
+// ImportLineError, the lines before it stored.
+ImportResult importStatement(StatementReader& reader, ImportTarget& target, const ImportProgress& progress = {},
+                             const BatchLimits& limits = {});
+
+// Reads a ".bbt" file; a path that is not a readable regular file throws platform::AppError
+// before anything is stored.
+ImportResult importStatementFile(const QString& path, ImportTarget& target, const ImportProgress& progress = {},
+                                 const BatchLimits& limits = {});
 
 // The two clean-up deletes of credit entries, each in a fresh transaction committed at once.
-void cleanupRemoval(fb::Query& general, const CleanupSelection& selection);
+CleanupResult cleanupRemoval(fb::Query& general, const CleanupSelection& selection);
 
 }  // namespace importer

@@ -8,14 +8,19 @@
 #include "platform/win1252.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -131,7 +136,7 @@ TEST_F(Import, FirstImportIntoAnEmptyTableStoresTheLinesAndFillsTabsAndHistories
                  text({.documento = "0", .historico = "Saldo Anterior", .cents = 99999, .situacao = "C"}),
                  text({.documento = "5", .historico = "Depósito", .cents = 1, .situacao = "*", .ago = "0000"})});
 
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(dialogs.messages.at(0).kind, MessageKind::Information);
     // Texts untrimmed, every new entry not located and without a note; the balance line is not an entry.
     EXPECT_EQ(storedRows(), (QStringList{"0001 - 12345-6|2024-03-12|0000|5|Depósito|0.01|*|NÃO|<null>",
@@ -148,7 +153,7 @@ TEST_F(Import, BalanceLinesAreNeverStored) {
     openWindow();
     importLines({text({.documento = "1", .historico = "Saldo Anterior"}), text({.documento = "2", .historico = "  S A L D O  "}),
                  text({.documento = "3", .historico = "S A L D O"}), text({.documento = "4", .historico = "S A L D O S"})});
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(storedDocuments(), QStringList{"4"});
 }
 
@@ -167,7 +172,7 @@ TEST_F(Import, DuplicatesAreCountedPerOccurrenceOfAllEightValues) {
     // fee of that day and the new entry are stored.
     importLines({fee, fee, fee, text({.documento = "2", .cents = 500}), text({.documento = "1"})}, QStringLiteral("posterior.bbt"));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "9", "9", "9", "9"}));
-    EXPECT_EQ(dialogs.messageTexts(), (QStringList{kDone, kDone, kDone}));
+    EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone, kDone}));
 }
 
 TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
@@ -178,7 +183,7 @@ TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
     EXPECT_EQ(storedRows().size(), 3);
     importLines(lines);
     EXPECT_EQ(storedRows().size(), 3);
-    EXPECT_EQ(dialogs.messageTexts(), (QStringList{kDone, kDone}));
+    EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone}));
 }
 
 TEST_F(Import, NewAccountsAndHistoriesAppearKeepingTheSelection) {
@@ -204,7 +209,7 @@ TEST_F(Import, ASelectionTheCleanupEmptiedFallsBackToTheFirstTabAndTodos) {
     ASSERT_EQ(tabs(), QStringList{"0003 - 1"});
 
     importLines({text({.documento = "2"})});
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(tabs(), QStringList{"0001 - 12345-6"});
     EXPECT_EQ(window->TabConta->currentIndex(), 0);
     EXPECT_EQ(histories(), (QStringList{"Todos", "TARIFA"}));
@@ -260,7 +265,7 @@ TEST_F(Import, CleanupRemovesTheTwoCreditKindsOnlyInTheSelectedAccountAndPeriod)
     insert({{QDate(2024, 1, 2), "antigo", "X"}});
     openWindow(QDate(2024, 3, 10), QDate(2024, 3, 14));
     importLines(cleanupLines());
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     QStringList stored = storedDocuments();
     stored.removeOne(QStringLiteral("antigo"));
     stored.sort();
@@ -280,7 +285,7 @@ TEST_F(Import, LimparRunsTheSameRemovalAlone) {
     QStringList stored = storedDocuments();
     stored.sort();
     EXPECT_EQ(stored, keptDocuments());
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
 }
 
 // A file that ends the import at one line: the lines before it stay, nothing after it is read,
@@ -308,29 +313,42 @@ QByteArray sixLinesThenABadDate() {
 
 class BadFiles : public Import, public testing::WithParamInterface<BadFile> {};
 
-TEST_P(BadFiles, EndTheImportAtTheBadLineWithItsNumberAndTheFile) {
+TEST_P(BadFiles, EndTheImportAtTheBadLineSayingWhatStayedAndShowTheStoredLines) {
     const BadFile& file = GetParam();
     openWindow();
     importLines({text({.documento = "0", .historico = "Visanet-Função Crédito", .situacao = "C", .ago = "0000"})},
                 QStringLiteral("anterior.bbt"));
     ASSERT_EQ(storedDocuments(), QStringList{"0"});  // stored while no tab existed, so not cleaned
     dialogs.messages.clear();
+    int largestMaximum = 0;
+    QObject::connect(window->P1, &QProgressBar::valueChanged, window.get(),
+                     [&] { largestMaximum = std::max(largestMaximum, window->P1->maximum()); });
 
     importFile(writeFile(QString::fromLatin1(file.fileName), file.bytes));
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    // The exception handler may add its own hint after a blank line.
+    // The exception handler adds its own hint after a blank line.
     const QString message = dialogs.messages[0].text.section(QStringLiteral("\n\n"), 0, 0);
-    EXPECT_EQ(message, file.message);
+    const QString headline = message.section(u'\n', 0, -2);
+    EXPECT_EQ(headline, file.message);
+    const int before = file.badLine - 1;
+    EXPECT_EQ(message.section(u'\n', -1),
+              before == 0   ? QStringLiteral("Nenhum lançamento novo foi gravado; importar de novo o arquivo corrigido grava só o que falta.")
+              : before == 1 ? QStringLiteral("1 lançamento das linhas anteriores foi gravado; importar de novo o arquivo corrigido grava só o que falta.")
+                            : QStringLiteral("%1 lançamentos das linhas anteriores foram gravados; importar de novo o arquivo corrigido grava só o que falta.").arg(before));
     QStringList expected{"0"};
     for (int i = 1; i < file.badLine; ++i) expected << QString::number(i);
     EXPECT_EQ(storedDocuments(), expected) << "the clean-up did not run, the lines after the bad one were not read";
-    EXPECT_EQ(window->P1->value(), file.badLine);
-    EXPECT_EQ(window->P1->maximum(), file.lineCount);
+    // The list, the tabs and the bar show the table as it now is.
+    QStringList listed = listDocuments();
+    listed.sort();
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(window->P1->value(), 0);
+    EXPECT_EQ(largestMaximum, file.lineCount);
 
     // The next import works as usual.
     dialogs.messages.clear();
     importLines({text({.documento = "8"})}, QStringLiteral("seguinte.bbt"));
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(window->P1->value(), 0);
 }
 
@@ -344,6 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"eleven_fields", "onze.bbt", bbt({kGood1, kGood2.section(u';', 0, 10)}), 2, 2,
                 "Linha 2 de onze.bbt: a linha tem 11 campos; são necessários 12"},
         BadFile{"bad_date", "extrato.bbt", sixLinesThenABadDate(), 7, 8, "Linha 7 de extrato.bbt: data inválida \"3113\""},
+        BadFile{"blank_line_before_the_blank_end", "meio.bbt", bbt({kGood1, kGood2, {}, text({.documento = "3"}), {}, {}}), 3, 4,
+                "Linha 3 de meio.bbt: a linha tem 1 campo; são necessários 12"},
         BadFile{"long_history", "historico.bbt",
                 bbt({kGood1, text({.documento = "2", .historico = QString(31, u'H')}), text({.documento = "3"})}), 2, 3,
                 "Linha 2 de historico.bbt: o histórico tem 31 caracteres; o máximo é 30."},
@@ -351,7 +371,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"nul_inside_a_line", "nul.bbt",
                 bbt({kGood1}) + platform::toWin1252(kGood2).replace("TARIFA", QByteArray("TAR\0IFA", 7)) + "\r\n" + bbt({kGood1}), 2, 2,
                 "Linha 2 de nul.bbt: a linha tem 10 campos; são necessários 12"},
-        BadFile{"binary", "imagem.bbt", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20), 1, 2,
+        // The Ctrl-Z line after the first one ends the file.
+        BadFile{"binary", "imagem.bbt", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20), 1, 1,
                 "Linha 1 de imagem.bbt: a linha tem 1 campo; são necessários 12"}),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.caseName); });
 
@@ -364,28 +385,131 @@ TEST_F(Import, CarriageReturnLineEndsAndAnEndingNulImportNormally) {
     // The text ends at a NUL byte: what follows it is not read.
     importFile(writeFile(QStringLiteral("nul.bbt"), bbt({text({.documento = "4"})}) + QByteArray("\0", 1) + bbt({text({.documento = "5"})})));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "3", "4"}));
-    EXPECT_EQ(dialogs.messageTexts(), (QStringList{kDone, kDone}));
+    EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone}));
 }
 
-TEST_F(Import, AUtf8FileIsReadAsWindows1252AndKeepsItsBytes) {
+// The same statement saved as UTF-8, with and without the byte-order mark, is the same entries:
+// another client reads the very bytes a Windows-1252 file stores.
+TEST_F(Import, Utf8CopiesOfAFileStoreTheSameBytesAsTheWindows1252File) {
     openWindow();
-    importFile(writeFile(QStringLiteral("utf8.bbt"), (text({.historico = "Tarifa Manutenção"}) + "\r\n").toUtf8()));
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
-    // Each byte of "çã" is a character of its own: the list shows them so.
-    ASSERT_EQ(storedRows().size(), 1);
-    EXPECT_EQ(storedRows().at(0).section(u'|', 4, 4), QStringLiteral("Tarifa ManutenÃ§Ã£o"));
+    const QStringList lines{text({.documento = "1", .historico = "Tarifa Manutenção"}),
+                            text({.documento = "2", .historico = "Crédito de Cobrança €", .situacao = "C"})};
+    const QByteArray utf8 = (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+    importFile(writeFile(QStringLiteral("com-marca.bbt"), "\xEF\xBB\xBF" + utf8));
+    importFile(writeFile(QStringLiteral("ansi.bbt"), bbt(lines)));
+    importFile(writeFile(QStringLiteral("sem-marca.bbt"), utf8));
+    const QStringList messages = dialogs.messageTexts();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[0].section(u'\n', 1, 1), QStringLiteral("2 lançamentos gravados."));
+    for (int i : {1, 2}) {
+        EXPECT_EQ(messages[i].section(u'\n', 1, 2), QStringLiteral("0 lançamentos gravados.\n2 já estavam gravados e foram ignorados."))
+            << messages[i].toStdString();
+    }
+    // The mark is not part of the first entry's branch.
+    EXPECT_EQ(tabs(), QStringList{"0001 - 12345-6"});
 
-    // Another client reads the very bytes of the file back.
     window.reset();
     QProcess isql;
     isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db.path()});
     ASSERT_TRUE(isql.waitForStarted());
-    isql.write("SET LIST ON; SELECT CAST(HISTORICO AS VARCHAR(30) CHARACTER SET OCTETS) AS B FROM EXTRATOS;\n");
+    isql.write("SET LIST ON; SELECT CAST(AG || HISTORICO AS VARCHAR(40) CHARACTER SET OCTETS) AS B FROM EXTRATOS ORDER BY DOCUMENTO;\n");
     isql.closeWriteChannel();
     ASSERT_TRUE(isql.waitForFinished());
-    EXPECT_TRUE(isql.readAllStandardOutput().contains(QByteArray("Tarifa Manuten\xC3\xA7\xC3\xA3o").toHex().toUpper()))
-        << isql.readAllStandardError().toStdString();
+    const QByteArray out = isql.readAllStandardOutput();
+    QByteArrayList stored;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("B ")) stored << line.mid(1).trimmed();
+    EXPECT_EQ(stored, (QByteArrayList{QByteArray("0001Tarifa Manuten\xE7\xE3o").toHex().toUpper(),
+                                      QByteArray("0001Cr\xE9" "dito de Cobran\xE7" "a \x80").toHex().toUpper()}))
+        << out.toStdString() << isql.readAllStandardError().toStdString();
 }
+
+// Blank lines, lines of blanks and a Ctrl-Z after the last entry end the file.
+TEST_F(Import, TheBlankEndOfAFileAndAFinalCtrlZAreNotLines) {
+    openWindow();
+    importFile(writeFile(QStringLiteral("fim.bbt"), bbt({kGood1, kGood2, {}, "   ", "\t"}) + "\x1A"));
+    importFile(writeFile(QStringLiteral("fim-colado.bbt"), bbt({text({.documento = "3"})}) + platform::toWin1252(text({.documento = "4"})) + "\x1A"));
+    EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "3", "4"}));
+    const QStringList messages = dialogs.messageTexts();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], QStringLiteral("Importação Concluída.\n2 lançamentos gravados.\nArquivo: fim.bbt, 2 linhas."));
+    EXPECT_EQ(messages[1], QStringLiteral("Importação Concluída.\n2 lançamentos gravados.\nArquivo: fim-colado.bbt, 2 linhas."));
+}
+
+// What the clerk is told: stored, skipped, balance lines, clean-up removals, the bank's balance.
+TEST_F(Import, TheSummarySaysWhatTheImportDid) {
+    insert({{kDay, "antigo", "X"}});
+    openWindow();
+    const QStringList lines{
+        text({.documento = "0", .historico = "Saldo Anterior", .cents = 100000, .situacao = "C"}),
+        text({.documento = "1", .historico = "CHEQUE", .cents = 15050}),
+        text({.documento = "2", .historico = "Cobrança", .cents = 5000, .situacao = "C"}),
+        text({.documento = "3", .historico = "DEPOSITO", .cents = 7500, .situacao = "*"}),
+        text({.documento = "0", .historico = "S A L D O", .cents = 89950, .situacao = "C"}),
+    };
+    importLines(lines);
+    importLines(lines);
+    const QString balance = QStringLiteral("Saldo do banco conferido: 0001 - 12345-6, 899,50 em 12/03/2024.\n");
+    EXPECT_EQ(dialogs.messageTexts(),
+              (QStringList{"Importação Concluída.\n3 lançamentos gravados.\n2 linhas de saldo.\n"
+                           "1 lançamento removido pela limpeza (Cobrança).\n" + balance + "Arquivo: extrato.bbt, 5 linhas.",
+                           // The removed credit comes back with the file and goes again.
+                           "Importação Concluída.\n1 lançamento gravado.\n2 já estavam gravados e foram ignorados.\n"
+                           "2 linhas de saldo.\n1 lançamento removido pela limpeza (Cobrança).\n" + balance +
+                               "Arquivo: extrato.bbt, 5 linhas."}));
+    EXPECT_EQ(storedDocuments(), (QStringList{"1", "3", "antigo"}));
+}
+
+// Stopping keeps what was committed; importing the file again stores the rest.
+class StopImport : public Import, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
+    openWindow();
+    window->show();
+    constexpr int kLines = 1000;
+    QStringList lines;
+    for (int i = 1; i <= kLines; ++i) lines << text({.documento = QString::number(i)});
+    const bool escape = std::string(GetParam()) == "Esc";
+    bool asked = false;
+    QObject::connect(window->P1, &QProgressBar::valueChanged, window.get(), [&](int line) {
+        if (line != 150 || asked) return;
+        asked = true;
+        // Delivered when the import next lets the window handle its events.
+        if (escape) {
+            QCoreApplication::postEvent(window->RxDBGrid1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        } else {
+            EXPECT_TRUE(window->BtParar->isVisible());
+            EXPECT_FALSE(window->BtImportar->isVisible());
+            QMetaObject::invokeMethod(window->BtParar, &QPushButton::click, Qt::QueuedConnection);
+        }
+    });
+    importLines(lines);
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString message = dialogs.messages[0].text;
+    static const QRegularExpression said(
+        QStringLiteral("^Importação interrompida na linha (\\d+) de extrato.bbt.\n"
+                       "(\\d+) lançamentos das linhas anteriores foram gravados; importar o arquivo de novo grava só o que falta.$"));
+    const QRegularExpressionMatch match = said.match(message);
+    ASSERT_TRUE(match.hasMatch()) << message.toStdString();
+    const int stored = match.captured(2).toInt();
+    EXPECT_EQ(match.captured(1).toInt(), stored + 1);
+    EXPECT_GE(stored, 150);
+    EXPECT_LT(stored, kLines);
+    EXPECT_EQ(storedRows().size(), stored);
+    EXPECT_EQ(listDocuments().size(), stored);
+    EXPECT_EQ(window->P1->value(), 0);
+    EXPECT_TRUE(window->BtImportar->isVisible());
+    EXPECT_FALSE(window->BtParar->isVisible());
+
+    importLines(lines);
+    EXPECT_EQ(dialogs.messages.back().text.section(u'\n', 0, 2),
+              QStringLiteral("Importação Concluída.\n%1 lançamentos gravados.\n%2 já estavam gravados e foram ignorados.")
+                  .arg(QLocale().toString(kLines - stored), QLocale().toString(stored)));
+    EXPECT_EQ(storedRows().size(), kLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, StopImport, testing::Values("Parar", "Esc"));
 
 TEST_F(Import, AFileThatCannotBeOpenedFailsBeforeAnythingIsStoredAndCancellingDoesNothing) {
     openWindow();
@@ -443,7 +567,8 @@ TEST_F(Import, TheProgressBarCountsTheLinesAndTheWindowStaysPainted) {
     PaintsDuringImport paints(window->P1);
 
     importLines(lines);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.section(u'\n', 0, 1), QStringLiteral("Importação Concluída.\n2.000 lançamentos gravados."));
     EXPECT_EQ(storedRows().size(), kLines);
     EXPECT_EQ(largestMaximum, kLines);
     EXPECT_GE(steps, kLines);

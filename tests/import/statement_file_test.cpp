@@ -1,4 +1,4 @@
-// The statement file reader: splitting, line ends and code page, field conversions, bad lines.
+// The fields of a statement line: splitting, conversions, bad values, balance lines.
 #include "import/statement_file.h"
 
 #include "platform/app_error.h"
@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -63,51 +62,6 @@ TEST(SplitText, AppendsToTheCallersList) {
     QStringList list{"kept"};
     SplitText("a;b", ";", list);
     EXPECT_EQ(utf8(list), utf8({"kept", "a", "b"}));
-}
-
-TEST(ReadStatementLines, LineEndsAndEndOfText) {
-    const struct {
-        const char* name;
-        QByteArray bytes;
-        QStringList lines;
-    } cases[] = {
-        {"CR LF", "a\r\nb\r\nc", {"a", "b", "c"}},
-        {"lone CR", "a\rb", {"a", "b"}},
-        {"lone LF", "a\nb", {"a", "b"}},
-        {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
-        {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-        {"final line break adds no line", "a\r\nb\r\n", {"a", "b"}},
-        {"two final line breaks add one empty line", "a\r\n\r\n", {"a", ""}},
-        {"final lone CR", "a\r", {"a"}},
-        {"blank line in the middle", "a\n\nb", {"a", "", "b"}},
-        {"empty file", "", {}},
-        {"one line break", "\n", {""}},
-        {"no line break", "abc", {"abc"}},
-        {"NUL ends the text", QByteArray("a\r\nb\0c\r\nd", 9), {"a", "b"}},
-        {"NUL right after a line break", QByteArray("a\r\n\0b", 5), {"a"}},
-        {"NUL first", QByteArray("\0a\r\nb", 5), {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(utf8(readStatementLines(c.bytes)), utf8(c.lines));
-    }
-}
-
-TEST(ReadStatementLines, DecodesWindows1252) {
-    const struct {
-        const char* name;
-        QByteArray bytes;
-        const char* text;
-    } cases[] = {
-        {"euro sign and curly quotes", "\x80 \x93x\x94", "€ “x”"},
-        {"dashes, S caron, Y diaeresis", "\x96\x97\x8A\x9F", "–—ŠŸ"},
-        {"Portuguese letters", "Fun\xE7\xE3o Cobran\xE7" "a N\xC3O", "Função Cobrança NÃO"},
-        {"UTF-8 bytes read as Windows-1252", "Fun\xC3\xA7\xC3\xA3o", "FunÃ§Ã£o"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(utf8(readStatementLines(c.bytes)), std::vector<std::string>{c.text});
-    }
 }
 
 TEST(ParseStatementLine, ReadsTheExampleLine) {
@@ -228,6 +182,31 @@ TEST(ParseStatementLine, BadLinesThrowTheirKindNamingTheValue) {
     EXPECT_THROW(parseStatementLine(exampleWith(3, "3113")), platform::ConversionError);
 }
 
+// A huge bad value must not flood the message box and the log.
+TEST(ParseStatementLine, ABadValueIsQuotedWithAtMostSixtyCharacters) {
+    const QString huge = QString(2 * 1024 * 1024, u'9');
+    const struct {
+        const char* name;
+        QString line;
+        QString message;
+    } cases[] = {
+        {"2 MiB date", exampleWith(3, huge), "data inválida \"" + QString(59, u'9') + "…\""},
+        {"61-character amount", exampleWith(10, QString(60, u'1') + "x"), "valor inválido \"" + QString(59, u'1') + "…\""},
+        {"60 characters stay whole", exampleWith(10, QString(59, u'1') + "x"), "valor inválido \"" + QString(59, u'1') + "x\""},
+        {"a character outside the basic plane is not cut", exampleWith(3, QString(58, u'1') + "😀😀"),
+         "data inválida \"" + QString(58, u'1') + "…\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parseStatementLine(c.line);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::ConversionError& error) {
+            EXPECT_EQ(error.message().toStdString(), c.message.toStdString());
+        }
+    }
+}
+
 TEST(IsBalanceLine, HistoryTrimmedMatchesExactly) {
     const struct {
         const char* history;
@@ -251,45 +230,6 @@ TEST(IsBalanceLine, HistoryTrimmedMatchesExactly) {
         SCOPED_TRACE(c.history);
         EXPECT_EQ(isBalanceLine(parseStatementLine(exampleWith(9, c.history))), c.balance);
     }
-}
-
-// Random bytes must never crash the reader: each line parses or fails with the module's error.
-TEST(StatementFileRobustness, RandomBytesParseOrThrowAppError) {
-    std::mt19937 random(20050131);
-    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-
-    // No NUL: it would end the text before the shaped lines below.
-    QByteArray blob;
-    for (int i = 0; i < 1 << 16; ++i) blob.append(char(1 + pick(255)));
-    // Lines shaped like the bank's, each field either plausible or junk, so both paths run.
-    const char* const plausible[] = {"001", "31012005", "00000000000015050", "S A L D O", "D", ""};
-    for (int line = 0; line < 2000; ++line) {
-        const int fieldCount = 10 + pick(5);
-        for (int field = 0; field < fieldCount; ++field) {
-            if (field) blob.append(';');
-            if (pick(4)) {
-                blob.append(plausible[pick(std::size(plausible))]);
-            } else {
-                for (int n = pick(20); n > 0; --n) blob.append(char(1 + pick(255)));
-            }
-        }
-        blob.append("\r\n");
-    }
-
-    const QStringList lines = readStatementLines(blob);
-    int parsed = 0;
-    int failed = 0;
-    for (const QString& line : lines) {
-        EXPECT_FALSE(line.contains(u'\r') || line.contains(u'\n') || line.contains(QChar(0)));
-        try {
-            parseStatementLine(line);
-            ++parsed;
-        } catch (const platform::AppError&) {
-            ++failed;
-        }
-    }
-    EXPECT_GT(parsed, 0);
-    EXPECT_GT(failed, 0);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
     });
     importFile(*importing);
 
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     // The list rebuilt after the edit shows the opening entry and the 99 lines committed so far.
     EXPECT_EQ(listedDuringImport, 1 + 99);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO = 'A0' AND LOCALIZADO = 'SIM' "
@@ -140,7 +140,7 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
     expectTheFileStoredOnce();
     editing->Data1->setDate(kToday.addDays(-1));
     EXPECT_EQ(editing->DS_Extratos->rowCount(), 1 + kLines + 1);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
 }
 
 // One thread: the second window's import runs whole from inside the first one's.
@@ -149,7 +149,7 @@ TEST_F(TwoClerks, AnImportInsideTheOtherOnesStoresTheFileOnce) {
     browser::TFormPrincipal* second = openWindow();
     atLine(*first, 40, [&] { importFile(*second); });
     importFile(*first);
-    EXPECT_EQ(dialogs.messageTexts(), (QStringList{kDone, kDone}));
+    EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone}));
     expectTheFileStoredOnce();
 }
 
@@ -170,7 +170,7 @@ TEST_F(TwoClerks, TwoImportsInLockstepStoreTheFileOnce) {
             fb::Transaction insertTransaction(database), general(database);
             fb::Query insert(database, insertTransaction), generalQuery(database, general);
             insert.setSql(insertSql);
-            importer::ImportTarget target{insertTransaction, insert, generalQuery};
+            importer::ImportTarget target{insertTransaction, insert};
             importer::ImportProgress progress;
             progress.advanced = [&](int) { lockstep.arrive_and_wait(); };
             importer::importStatementFile(path, target, progress);
@@ -192,7 +192,7 @@ TEST_F(TwoClerks, TwoImportsInLockstepStoreTheFileOnce) {
     other.join();
 
     EXPECT_TRUE(otherFailure.isEmpty()) << otherFailure.toStdString();
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     expectTheFileStoredOnce();
 }
 
@@ -213,7 +213,7 @@ TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramStopsTheImportWithAClearMessage) {
 
     change.commit();
     importFile(*window);
-    EXPECT_EQ(dialogs.messageTexts().mid(1), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageHeadlines().mid(1), QStringList{kDone});
     expectTheFileStoredOnce();
 }
 

@@ -47,7 +47,7 @@ protected:
         dialogs.answerOpenFile(writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")), lines));
         window->BtImportar->click();
         ASSERT_EQ(dialogs.messages.size(), 1u);
-        ASSERT_EQ(dialogs.messages[0].text, kDone);
+        ASSERT_EQ(dialogs.messageHeadlines().at(0), kDone);
     }
 
     // DOCUMENTO|HISTORICO|LOCALIZADO|OBS of every row, read on a connection of their own.

@@ -110,7 +110,7 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     browser::TFormPrincipal* again = openWindow(2);
     ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.messageTexts().join(u'|').toStdString();
     importFile(*again, path);
-    EXPECT_EQ(dialogs.messageTexts().mid(2), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageHeadlines().mid(2), QStringList{kDone});
     EXPECT_EQ(server.scalar(*db, kRows), 1 + kLines);
     EXPECT_EQ(server.scalar(*db, kDuplicateGroups), 0);
 }

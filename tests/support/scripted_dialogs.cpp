@@ -21,6 +21,12 @@ QStringList ScriptedDialogs::messageTexts() const {
     return texts;
 }
 
+QStringList ScriptedDialogs::messageHeadlines() const {
+    QStringList lines;
+    for (const ShownMessage& message : messages) lines << message.text.section(u'\n', 0, 0);
+    return lines;
+}
+
 void ScriptedDialogs::showMessage(platform::MessageKind kind, const QString& text, QWidget*) {
     expectNoWaitCursor(text);
     messages.push_back({kind, text});

@@ -34,6 +34,8 @@ public:
     std::vector<ShownMessage> messages;
     // The texts of `messages`, in order.
     QStringList messageTexts() const;
+    // The first line of each, as a summary's or an error's headline.
+    QStringList messageHeadlines() const;
     QStringList inputCaptions;
     QStringList inputPrompts;
     QStringList inputPlaceholders;

@@ -1,0 +1,112 @@
+// The encoding must be known before the first line is stored, so the file is read twice: a scan
+// that keeps nothing but a few counters, then the lines one by one. Memory stays flat however
+// long the file is.
+#include "import/bbt_reader.h"
+
+#include "import/regular_file.h"
+#include "platform/app_error.h"
+#include "platform/win1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace importer {
+namespace {
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+constexpr char kCtrlZ = '\x1A';
+
+bool isFiller(char c) { return c == ' ' || c == '\t' || c == kCtrlZ; }
+
+// Empty, blanks only, or an end-of-file mark: what may follow the last entry.
+bool isFillerLine(const QByteArray& line) { return std::all_of(line.begin(), line.end(), isFiller); }
+
+bool isAscii(const QByteArray& line) {
+    return std::all_of(line.begin(), line.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+// A mark at the start of a line (the file's, or one of several files joined) is not text.
+void dropByteOrderMark(QByteArray& line, bool& found) {
+    if (line.startsWith(kByteOrderMark)) {
+        line.remove(0, kByteOrderMark.size());
+        found = true;
+    }
+}
+
+// UTF-8 text; nothing when the bytes are not valid UTF-8.
+std::optional<QString> decodeUtf8(const QByteArray& line) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(line);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+// A Ctrl-Z ending the last line, with nothing but blanks after it, is the end-of-file mark.
+void dropEndOfFileMark(QByteArray& line) {
+    const qsizetype mark = line.indexOf(kCtrlZ);
+    if (mark >= 0 && std::all_of(line.begin() + mark, line.end(), isFiller)) line.truncate(mark);
+}
+
+}  // namespace
+
+TextScan scanText(QIODevice& device) {
+    ByteLines lines(device, kMaxLineBytes);
+    QByteArray line;
+    bool mark = false, valid = true, multiByte = false;
+    int number = 0;
+    TextScan scan;
+    while (lines.next(line)) {
+        ++number;
+        dropByteOrderMark(line, mark);
+        if (!isFillerLine(line)) scan.lineCount = number;
+        if (valid && !isAscii(line)) {
+            multiByte = true;
+            // A cut line may end inside a character: it is refused later anyway.
+            valid = lines.tooLong() || decodeUtf8(line).has_value();
+        }
+    }
+    scan.encoding = valid && (mark || multiByte) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    return scan;
+}
+
+BbtReader::BbtReader(const QString& path) : BbtReader(openRegularFile(path), nullptr, QFileInfo(path).fileName()) {}
+
+BbtReader::BbtReader(QIODevice& device, const QString& name) : BbtReader(nullptr, &device, name) {}
+
+BbtReader::BbtReader(std::unique_ptr<QFile> file, QIODevice* device, const QString& name)
+    : file_(std::move(file)), device_(device ? *device : *file_), name_(name), lines_(device_, kMaxLineBytes) {
+    scan_ = scanText(device_);
+    if (!device_.seek(0))
+        throw platform::AppError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(name_, device_.errorString()));
+}
+
+BbtReader::~BbtReader() = default;
+
+std::optional<QString> BbtReader::nextLine() {
+    if (line_ >= scan_.lineCount || !lines_.next(bytes_)) return std::nullopt;
+    ++line_;
+    if (lines_.tooLong())
+        throw platform::AppError(QStringLiteral("a linha tem mais de %1 bytes; não é uma linha de extrato.")
+                                     .arg(QLocale().toString(kMaxLineBytes)));
+    bool mark = false;
+    dropByteOrderMark(bytes_, mark);
+    if (line_ == scan_.lineCount) dropEndOfFileMark(bytes_);
+    if (scan_.encoding == TextEncoding::Windows1252) return platform::fromWin1252(bytes_);
+    std::optional<QString> text = decodeUtf8(bytes_);
+    if (!text) throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação (esta linha não é mais UTF-8)."));
+    return text;
+}
+
+std::optional<StatementItem> BbtReader::next() {
+    const std::optional<QString> text = nextLine();
+    if (!text) return std::nullopt;
+    StatementItem item;
+    item.entry = parseStatementLine(*text);
+    item.kind = isBalanceLine(item.entry) ? StatementItem::Kind::Balance : StatementItem::Kind::Entry;
+    return item;
+}
+
+}  // namespace importer

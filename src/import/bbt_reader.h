@@ -1,0 +1,57 @@
+// Reads a ".bbt" statement file as a stream: its encoding decided over the whole file first,
+// then each line decoded and read only when the import asks for it.
+#pragma once
+
+#include "import/byte_lines.h"
+#include "import/statement_reader.h"
+
+#include <memory>
+
+class QFile;
+class QIODevice;
+
+namespace importer {
+
+enum class TextEncoding { Windows1252, Utf8 };
+
+// What a first pass over the bytes finds: valid UTF-8 holding a multi-byte sequence, or starting
+// with a byte-order mark, is UTF-8; anything else Windows-1252. Blank lines, lines of blanks and
+// a final Ctrl-Z (0x1A) after the last entry end the file and are not counted.
+struct TextScan {
+    TextEncoding encoding = TextEncoding::Windows1252;
+    int lineCount = 0;
+};
+TextScan scanText(QIODevice& device);
+
+// The longest line read whole; a statement line is about 150 bytes.
+inline constexpr qsizetype kMaxLineBytes = 4 * 1024 * 1024;
+
+class BbtReader : public StatementReader {
+public:
+    // Opens the file (a regular file only) and scans it; throws platform::AppError.
+    explicit BbtReader(const QString& path);
+    // Reads from `device`, positioned at its start; `name` is the file name for messages.
+    BbtReader(QIODevice& device, const QString& name);
+    ~BbtReader() override;
+
+    QString sourceName() const override { return name_; }
+    int lineCount() const override { return scan_.lineCount; }
+    TextEncoding encoding() const { return scan_.encoding; }
+    std::optional<StatementItem> next() override;
+
+    // The next line's text, decoded; nothing after the last counted line.
+    std::optional<QString> nextLine();
+
+private:
+    BbtReader(std::unique_ptr<QFile> file, QIODevice* device, const QString& name);
+
+    std::unique_ptr<QFile> file_;
+    QIODevice& device_;
+    QString name_;
+    TextScan scan_;
+    ByteLines lines_;
+    QByteArray bytes_;
+    int line_ = 0;
+};
+
+}  // namespace importer

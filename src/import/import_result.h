@@ -1,0 +1,28 @@
+// What an import did, counted as it went: the figures of the clerk's summary.
+#pragma once
+
+#include "import/balance_check.h"
+
+#include <QString>
+#include <vector>
+
+namespace importer {
+
+struct ImportResult {
+    QString sourceName;
+    int lines = 0;       // lines of the file (the blank end not counted)
+    int stored = 0;      // entries stored and committed
+    int duplicates = 0;  // entries already in the table, skipped
+    int balances = 0;    // the bank's balance lines, never stored
+    std::vector<AccountBalanceCheck> balanceChecks;
+    // Stopped by the user before this line (1-based); 0 when the file was read to its end.
+    int stoppedAtLine = 0;
+};
+
+// Rows each clean-up delete removed.
+struct CleanupResult {
+    int visanet = 0;   // "Visanet-Função Crédito" credits of branch 0000
+    int cobranca = 0;  // "Cobrança" credits of other branches
+};
+
+}  // namespace importer

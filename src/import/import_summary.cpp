@@ -1,0 +1,59 @@
+// Singular and plural forms are whole sentences: Portuguese agrees the verb and the adjective.
+#include "import/import_summary.h"
+
+#include "platform/formatting.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace importer {
+namespace {
+
+QString number(int n) { return QLocale().toString(n); }
+
+QString cents(qint64 value) { return platform::formatAmount(double(value) / 100.0); }
+
+QString balanceLine(const AccountBalanceCheck& check) {
+    const QString date = platform::formatShortDate(check.date);
+    if (check.agrees)
+        return QStringLiteral("Saldo do banco conferido: %1, %2 em %3.").arg(check.account, cents(check.bankCents), date);
+    return QStringLiteral("Saldo do banco não confere: %1 em %2, banco %3, arquivo %4, diferença %5.")
+        .arg(check.account, date, cents(check.bankCents), cents(check.fileCents), cents(check.bankCents - check.fileCents));
+}
+
+}  // namespace
+
+QString importSummary(const ImportResult& result, const CleanupResult& cleanup) {
+    QStringList lines{QStringLiteral("Importação Concluída.")};
+    lines << (result.stored == 1 ? QStringLiteral("1 lançamento gravado.")
+                                 : QStringLiteral("%1 lançamentos gravados.").arg(number(result.stored)));
+    if (result.duplicates == 1) lines << QStringLiteral("1 já estava gravado e foi ignorado.");
+    if (result.duplicates > 1) lines << QStringLiteral("%1 já estavam gravados e foram ignorados.").arg(number(result.duplicates));
+    if (result.balances == 1) lines << QStringLiteral("1 linha de saldo.");
+    if (result.balances > 1) lines << QStringLiteral("%1 linhas de saldo.").arg(number(result.balances));
+    const std::pair<int, const char*> removals[] = {{cleanup.visanet, "Visanet-Função Crédito"}, {cleanup.cobranca, "Cobrança"}};
+    for (const auto& [count, history] : removals) {
+        if (count == 1) lines << QStringLiteral("1 lançamento removido pela limpeza (%1).").arg(QString::fromUtf8(history));
+        if (count > 1)
+            lines << QStringLiteral("%1 lançamentos removidos pela limpeza (%2).").arg(number(count), QString::fromUtf8(history));
+    }
+    for (const AccountBalanceCheck& check : result.balanceChecks) lines << balanceLine(check);
+    lines << (result.lines == 1 ? QStringLiteral("Arquivo: %1, 1 linha.").arg(result.sourceName)
+                                : QStringLiteral("Arquivo: %1, %2 linhas.").arg(result.sourceName, number(result.lines)));
+    return lines.join(u'\n');
+}
+
+QString whatStayed(int stored, bool fileAtFault) {
+    const QString again = fileAtFault ? QStringLiteral("importar de novo o arquivo corrigido grava só o que falta.")
+                                      : QStringLiteral("importar o arquivo de novo grava só o que falta.");
+    if (stored == 0) return QStringLiteral("Nenhum lançamento novo foi gravado; ") + again;
+    if (stored == 1) return QStringLiteral("1 lançamento das linhas anteriores foi gravado; ") + again;
+    return QStringLiteral("%1 lançamentos das linhas anteriores foram gravados; ").arg(number(stored)) + again;
+}
+
+QString stoppedMessage(const ImportResult& result) {
+    return QStringLiteral("Importação interrompida na linha %1 de %2.\n").arg(number(result.stoppedAtLine), result.sourceName) +
+           whatStayed(result.stored, false);
+}
+
+}  // namespace importer

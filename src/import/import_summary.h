@@ -1,0 +1,21 @@
+// The texts an import ends with, in the clerk's words, numbers under the regional settings.
+#pragma once
+
+#include "import/import_result.h"
+
+#include <QString>
+
+namespace importer {
+
+// "Importação Concluída." and, on the lines after it, what the import stored, skipped and
+// removed, how the bank's balances compared, and the file.
+QString importSummary(const ImportResult& result, const CleanupResult& cleanup);
+
+// Added to a failure: what stayed stored, and that importing again stores only what is missing.
+// `fileAtFault`: the file must be corrected first.
+QString whatStayed(int stored, bool fileAtFault);
+
+// The message of an import the user stopped.
+QString stoppedMessage(const ImportResult& result);
+
+}  // namespace importer

@@ -1,0 +1,33 @@
+// What the import stores from: a reader of one statement source (a ".bbt" file today) that yields
+// its entries and the bank's balance lines in file order. The import core knows no file format.
+#pragma once
+
+#include "import/statement_file.h"
+
+#include <QString>
+#include <optional>
+
+namespace importer {
+
+struct StatementItem {
+    enum class Kind {
+        Entry,    // to be stored
+        Balance,  // the bank's balance of the account at that point; never stored
+    };
+    Kind kind = Kind::Entry;
+    StatementEntry entry;  // for a balance: the account, the date, the amount and "C" or "D"
+};
+
+class StatementReader {
+public:
+    virtual ~StatementReader() = default;
+    // The name messages give the source ("Linha 7 de extrato.bbt").
+    virtual QString sourceName() const = 0;
+    // How many lines next() will return, known before the first one (for the progress bar).
+    virtual int lineCount() const = 0;
+    // The next line's item; nothing at the end. A line it cannot read throws platform::AppError
+    // with the reason only; the import adds the line number and the source name.
+    virtual std::optional<StatementItem> next() = 0;
+};
+
+}  // namespace importer
