@@ -64,6 +64,7 @@ protected:
         path = writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")), lines);
         host.resize(900, 640);
         host.show();
+        insertSql = browser::TFormPrincipal().Qry_INSExtrato->sql();
     }
     void TearDown() override {
         for (const QPointer<browser::TFormPrincipal>& window : windows) delete window.data();
@@ -102,13 +103,25 @@ protected:
         });
     }
 
-    // Runs `action` once, when `window`'s import reaches `line`.
+    // Runs `action` once, as the next event after `window`'s import reaches `line`: the import
+    // handles events between its batches, when it holds no transaction, as a click of the other
+    // clerk would come.
     void atLine(browser::TFormPrincipal& window, int line, std::function<void()> action) {
         auto pending = std::make_shared<std::function<void()>>(std::move(action));
-        QObject::connect(window.P1, &QProgressBar::valueChanged, window.P1, [line, pending](int value) {
+        QObject::connect(window.P1, &QProgressBar::valueChanged, window.P1, [&window, line, pending](int value) {
             if (value != line || !*pending) return;
-            std::exchange(*pending, nullptr)();
+            QMetaObject::invokeMethod(&window, std::exchange(*pending, nullptr), Qt::QueuedConnection);
         });
+    }
+    // An import of the file on a connection of its own, as another clerk's machine runs it.
+    importer::ImportResult importElsewhere(const importer::ImportProgress& progress, const importer::BatchLimits& limits) const {
+        fb::Database database;
+        db.connect(database);
+        fb::Transaction insertTransaction(database);
+        fb::Query insert(database, insertTransaction);
+        insert.setSql(insertSql);
+        importer::ImportTarget target{insertTransaction, insert};
+        return importer::importStatementFile(path, target, progress, limits);
     }
 
     const testsupport::TempDatabase db = TestServer::createDatabase();
@@ -117,6 +130,7 @@ protected:
     QString path;
     QWidget host;
     QList<QPointer<browser::TFormPrincipal>> windows;
+    QStringList insertSql;
 };
 
 TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
@@ -132,8 +146,10 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
     importFile(*importing);
 
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
-    // The list rebuilt after the edit shows the opening entry and the 99 lines committed so far.
-    EXPECT_EQ(listedDuringImport, 1 + 99);
+    // The list rebuilt after the edit shows the opening entry and the lines committed so far:
+    // at least the first 100.
+    EXPECT_GE(listedDuringImport, 1 + 100);
+    EXPECT_LE(listedDuringImport, 1 + kLines + 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO = 'A0' AND LOCALIZADO = 'SIM' "
                                     "AND OBS = 'conferido'")),
               1);
@@ -153,45 +169,53 @@ TEST_F(TwoClerks, AnImportInsideTheOtherOnesStoresTheFileOnce) {
     expectTheFileStoredOnce();
 }
 
-// The other clerk's machine: the import on a connection of its own, line by line in step with
-// the window's import, so that both look for each entry before either has stored it.
+// Two clerks' machines importing the file at once, batch by batch in step: both look for the
+// same entries at the same time, and the reservation lets only one of them store each.
 TEST_F(TwoClerks, TwoImportsInLockstepStoreTheFileOnce) {
-    browser::TFormPrincipal* window = openWindow();
-    const QStringList insertSql = window->Qry_INSExtrato->sql();
     std::barrier lockstep(2);
-    QString otherFailure;
-    std::thread other([&] {
-        try {
-            fb::Database database;
-            database.setDatabaseName(db.connectionString());
-            database.params() = {QStringLiteral("user_name=MARIA"),
-                                 QStringLiteral("password=") + TestServer::password(QStringLiteral("MARIA"))};
-            database.connect();
-            fb::Transaction insertTransaction(database), general(database);
-            fb::Query insert(database, insertTransaction), generalQuery(database, general);
-            insert.setSql(insertSql);
-            importer::ImportTarget target{insertTransaction, insert};
+    const importer::BatchLimits tenLines{.lines = 10, .milliseconds = 1'000'000};
+    importer::ImportResult results[2];
+    QString failures[2];
+    std::vector<std::thread> clerks;
+    for (int clerk = 0; clerk < 2; ++clerk) {
+        clerks.emplace_back([&, clerk] {
             importer::ImportProgress progress;
-            progress.advanced = [&](int) { lockstep.arrive_and_wait(); };
-            importer::importStatementFile(path, target, progress);
+            progress.started = [&](int) { lockstep.arrive_and_wait(); };
+            progress.betweenBatches = [&] { lockstep.arrive_and_wait(); };
+            try {
+                results[clerk] = importElsewhere(progress, tenLines);
+            } catch (const std::exception& error) {
+                failures[clerk] = QString::fromUtf8(error.what());
+                lockstep.arrive_and_drop();
+            }
+        });
+    }
+    for (std::thread& clerk : clerks) clerk.join();
+
+    for (const QString& failure : failures) EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    // Each batch was stored by one of them and skipped by the other.
+    EXPECT_EQ(results[0].stored + results[1].stored, kLines + 1);
+    EXPECT_EQ(results[0].duplicates + results[1].duplicates, kLines + 1);
+    expectTheFileStoredOnce();
+}
+
+// The window's import and another machine's at the same time, each in its own batches.
+TEST_F(TwoClerks, TheWindowAndAnotherMachineImportingAtOnceStoreTheFileOnce) {
+    browser::TFormPrincipal* window = openWindow();
+    importer::ImportResult other;
+    QString otherFailure;
+    std::thread elsewhere([&] {
+        try {
+            other = importElsewhere({}, {});
         } catch (const std::exception& error) {
             otherFailure = QString::fromUtf8(error.what());
-            lockstep.arrive_and_drop();
         }
     });
-    // The bar shows each line as it starts; the lists refreshed after the import move it too.
-    int next = 1;
-    const int fileLines = kLines + 1;
-    QObject::connect(window->P1, &QProgressBar::valueChanged, window->P1, [&](int line) {
-        if (line != next || next > fileLines) return;
-        ++next;
-        lockstep.arrive_and_wait();
-    });
     importFile(*window);
-    if (next <= fileLines) lockstep.arrive_and_drop();
-    other.join();
+    elsewhere.join();
 
     EXPECT_TRUE(otherFailure.isEmpty()) << otherFailure.toStdString();
+    EXPECT_EQ(other.stored + other.duplicates, kLines + 1);
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     expectTheFileStoredOnce();
 }

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace reliability {
@@ -72,7 +73,8 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     browser::TFormPrincipal* window = openWindow(1);
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
 
-    // The bar moves at the start of each line: lines 1 to 119 are stored when the server goes.
+    // The bar moves at the start of each line: the batches before line 120 are committed when
+    // the server goes.
     bool stopped = false;
     QObject::connect(window->P1, &QProgressBar::valueChanged, [&](int line) {
         if (line != kStopAtLine || stopped) return;
@@ -91,7 +93,13 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Linha %1 de extrato.bbt: ").arg(kStopAtLine))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida."))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(kHint)) << shown.toStdString();
-    EXPECT_EQ(window->P1->value(), kStopAtLine);
+    static const QRegularExpression stayed(
+        QStringLiteral("\n(\\d+) lançamentos das linhas anteriores foram gravados; importar o arquivo de novo grava só o que falta."));
+    const QRegularExpressionMatch committed = stayed.match(shown);
+    ASSERT_TRUE(committed.hasMatch()) << shown.toStdString();
+    EXPECT_GE(committed.captured(1).toInt(), 1);
+    EXPECT_LT(committed.captured(1).toInt(), kStopAtLine);
+    EXPECT_EQ(window->P1->value(), 0);
 
     // The next action fails as clearly, and closing the window still works.
     window->Data1->setDate(QDate::currentDate().addDays(-1));
@@ -103,7 +111,7 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     EXPECT_TRUE(module::mainWindow().isNull());
 
     server.start();
-    EXPECT_EQ(server.scalar(*db, kRows), 1 + kStopAtLine - 1);
+    EXPECT_EQ(server.scalar(*db, kRows), 1 + committed.captured(1).toInt());
     EXPECT_EQ(server.scalar(*db, kDuplicateGroups), 0);
     EXPECT_EQ(server.scalar(*db, kIncompleteRows), 0);
 
