@@ -1,12 +1,21 @@
 // Import and list benchmarks on a database of a million entries, beside Firebird's own isql
 // doing the same work. Prints figures and ratios; run it by hand (see the README).
 #include "browser/filter_query.h"
+#include "browser/main_window.h"
 #include "firebird/database.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
+#include "import/bbt_reader.h"
 #include "import/statement_import.h"
+#include "module/startup.h"
+#include "scripted_dialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryFile>
+#include <functional>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +26,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -27,13 +37,18 @@ constexpr int kListRuns = 7;
 
 QString sourceDir() { return QString::fromUtf8(EXTRATOS_SOURCE_DIR); }
 
+// isql reads a script on standard input one byte per call: it gets its script as a file.
 QString runIsql(const QString& script, const QStringList& extraArgs = {}) {
+    QTemporaryFile file;
+    file.open();
+    file.write(script.toUtf8());
+    file.flush();
     QProcess isql;
     isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), QStringList{QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA")} + extraArgs);
+    isql.start(QStringLiteral("isql-fb"), QStringList{QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                                      QStringLiteral("-i"), file.fileName()} +
+                                              extraArgs);
     isql.waitForStarted();
-    isql.write(script.toUtf8());
-    isql.closeWriteChannel();
     isql.waitForFinished(-1);
     return QString::fromUtf8(isql.readAll());
 }
@@ -61,12 +76,13 @@ struct FileLine {
     QString date, ago, documento, historico, valor, situacao, ag, conta;
 };
 
-std::vector<FileLine> makeLines() {
+// 20,000 new lines of 8 accounts. `day` gives each line's date: new dates (none in the table),
+// dates the table already holds ~450 entries of, or a single date.
+std::vector<FileLine> makeLines(int count, const std::function<QDate(int)>& day) {
     std::vector<FileLine> lines;
-    lines.reserve(kFileLines);
-    for (int i = 0; i < kFileLines; ++i) {
-        const QDate date = QDate(2025, 1, 1).addDays(i % 300);
-        lines.push_back({date.toString(QStringLiteral("ddMMyyyy")), QStringLiteral("0%1").arg(i % 900, 3, 10, QChar(u'0')),
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        lines.push_back({day(i).toString(QStringLiteral("ddMMyyyy")), QStringLiteral("0%1").arg(i % 900, 3, 10, QChar(u'0')),
                          QStringLiteral("%1").arg(5'000'000 + i, 17, 10, QChar(u'0')), QStringLiteral("NOVO %1").arg(i % 25),
                          QStringLiteral("%1").arg(1000 + i * 13 % 500000, 17, 10, QChar(u'0')),
                          i % 2 ? QStringLiteral("C") : QStringLiteral("D"), QStringLiteral("0001"),
@@ -87,8 +103,10 @@ void writeStatementFile(const QString& path, const std::vector<FileLine>& lines)
 
 QString sqlText(const QString& value) { return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\''; }
 
-// The same per-line work as the import (count, insert, commit) as plain isql statements.
-QString isqlImportScript(const QString& database, const std::vector<FileLine>& lines) {
+// The same work as the import (count, insert, commit per line, then the two clean-up deletes of
+// the window's selection) as plain isql statements.
+QString isqlImportScript(const QString& database, const std::vector<FileLine>& lines, const QString& account, QDate from,
+                         QDate to) {
     QString script = QStringLiteral("CONNECT '%1';\nSET TRANSACTION;\n").arg(database);
     script.reserve(lines.size() * 700);
     for (const FileLine& l : lines) {
@@ -103,6 +121,12 @@ QString isqlImportScript(const QString& database, const std::vector<FileLine>& l
                       .arg(date, sqlText(l.ago), sqlText(l.documento), sqlText(l.historico), valor, sqlText(l.situacao),
                            sqlText(l.ag), sqlText(l.conta));
     }
+    const QString selection = QStringLiteral("AND (AG ||' - '|| CONTA = %1) AND (DATA BETWEEN DATE '%2' AND DATE '%3');\n")
+                                  .arg(sqlText(account), from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+    script += QStringLiteral("DELETE FROM EXTRATOS WHERE (HISTORICO = 'Visanet-Função Crédito') AND (SITUACAO = 'C') "
+                             "AND (AGO = '0000') ") + selection + QStringLiteral("COMMIT;\n");
+    script += QStringLiteral("DELETE FROM EXTRATOS WHERE (HISTORICO = 'Cobrança') AND (SITUACAO = 'C') AND (AGO <> '0000') ") +
+              selection + QStringLiteral("COMMIT;\n");
     return script;
 }
 
@@ -111,55 +135,221 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+void copyDatabase(const QString& from, const QString& to) {
+    QFile::remove(to);
+    QFile::copy(from, to);
+}
+
+struct Timing {
+    double moduleSeconds = 0;
+    double isqlSeconds = 0;
+    QString summary;
+};
+
+// Click to done: the window's whole handler (lines, clean-up, refreshed tabs, histories and
+// list), against isql-fb doing the same statements on a copy of the same database.
+Timing timeImport(const QString& original, const QString& work, const std::vector<FileLine>& lines) {
+    const QString moduleDb = work + QStringLiteral("/module.fdb"), isqlDb = work + QStringLiteral("/isql.fdb"),
+                  file = work + QStringLiteral("/extrato.bbt");
+    copyDatabase(original, moduleDb);
+    copyDatabase(original, isqlDb);
+    writeStatementFile(file, lines);
+    Timing timing;
+    QString account;
+    QDate from, to;
+    {
+        testsupport::ScriptedDialogs dialogs;
+        QWidget host;
+        browser::TFormPrincipal* window =
+            module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, moduleDb, QStringLiteral("SYSDBA"), QString()});
+        account = window->TabConta->tabText(window->TabConta->currentIndex());
+        from = window->Data1->date();
+        to = window->Data2->date();
+        dialogs.answerOpenFile(file);
+        QElapsedTimer timer;
+        timer.start();
+        window->BtImportar->click();
+        timing.moduleSeconds = timer.elapsed() / 1000.0;
+        timing.summary = dialogs.messageTexts().join(QStringLiteral(" | "));
+        delete window;
+    }
+    const QString script = isqlImportScript(isqlDb, lines, account, from, to);
+    QElapsedTimer timer;
+    timer.start();
+    runIsql(script);
+    timing.isqlSeconds = timer.elapsed() / 1000.0;
+    QFile::remove(moduleDb);
+    QFile::remove(isqlDb);
+    return timing;
+}
+
+// The import core alone, on a copy of the database without some of the indexes: what each buys.
+double coreLinesPerSecond(const QString& original, const QString& work, const QStringList& dropIndexes,
+                          const std::vector<FileLine>& lines) {
+    const QString copy = work + QStringLiteral("/indexes.fdb"), file = work + QStringLiteral("/indexes.bbt");
+    copyDatabase(original, copy);
+    QString drop = QStringLiteral("CONNECT '%1';\n").arg(copy);
+    for (const QString& index : dropIndexes) drop += QStringLiteral("DROP INDEX %1;\nCOMMIT;\n").arg(index);
+    runIsql(drop);
+    writeStatementFile(file, lines);
+    fb::Database database;
+    database.setDatabaseName(copy);
+    database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=");
+    database.connect();
+    fb::Transaction insertTransaction(database);
+    fb::Query insert(database, insertTransaction);
+    insert.setSql({QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
+                   QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, 'NÃO', :XAG, :XCONTA)")});
+    importer::ImportTarget target{insertTransaction, insert};
+    QElapsedTimer timer;
+    timer.start();
+    importer::importStatementFile(file, target);
+    const double seconds = timer.elapsed() / 1000.0;
+    database.disconnect();
+    QFile::remove(copy);
+    return lines.size() / seconds;
+}
+
+void listBenchmark(const QString& original);
+void bigFile(const QString& work, int mebibytes);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QTemporaryDir work;
+    if (argc == 3 && qstrcmp(argv[1], "--big-file") == 0) {
+        bigFile(work.path(), QByteArray(argv[2]).toInt());
+        return 0;
+    }
     const QString original = work.filePath(QStringLiteral("bench.fdb"));
-    const QString copy = work.filePath(QStringLiteral("bench-isql.fdb"));
 
     std::printf("Making a database of %d entries...\n", kEntries);
     QElapsedTimer timer;
     timer.start();
     createDatabase(original);
     std::printf("  made in %.1f s\n", timer.elapsed() / 1000.0);
-    if (qEnvironmentVariableIntValue("EXTRATOS_BENCH_ASYNC")) {
+    const bool async = qEnvironmentVariableIntValue("EXTRATOS_BENCH_ASYNC");
+    if (async) {
         // Without forced writes the figures show the work of each side, not the disk's flushes.
         QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), original});
-        std::printf("  forced writes off (EXTRATOS_BENCH_ASYNC)\n");
     }
-    QFile::copy(original, copy);
+    std::printf("  forced writes %s (EXTRATOS_BENCH_ASYNC=1 turns them off)\n", async ? "off" : "on");
 
-    const std::vector<FileLine> lines = makeLines();
-    const QString file = work.filePath(QStringLiteral("novo.bbt"));
-    writeStatementFile(file, lines);
+    const struct {
+        const char* name;
+        std::function<QDate(int)> day;
+    } files[] = {
+        {"new dates", [](int i) { return QDate(2025, 1, 1).addDays(i % 300); }},
+        {"dates holding ~450 entries each", [](int i) { return QDate(2020, 1, 1).addDays(i % 300); }},
+        {"one date", [](int) { return QDate(2025, 6, 2); }},
+    };
+    double newDates = 0;
+    std::printf("\nImport of %d new lines, click to done, module against isql-fb (-i, count + insert + commit per line, "
+                "then the two deletes)\n", kFileLines);
+    for (const auto& f : files) {
+        const Timing t = timeImport(original, work.path(), makeLines(kFileLines, f.day));
+        if (newDates == 0) newDates = t.moduleSeconds;
+        std::printf("  %-32s module %6.2f s (%6.0f lines/s)  isql-fb %6.2f s  speed %.2fx (target >= %s)  %.2fx the new-dates file\n",
+                    f.name, t.moduleSeconds, kFileLines / t.moduleSeconds, t.isqlSeconds, t.isqlSeconds / t.moduleSeconds,
+                    async ? "3" : "5", t.moduleSeconds / newDates);
+        std::printf("    %s\n", qPrintable(t.summary));
+    }
 
+    // What the two indexes buy an existing database, on the hard case: many lines of one date.
+    constexpr int kIndexLines = 2'000;
+    const std::vector<FileLine> oneDate = makeLines(kIndexLines, [](int) { return QDate(2025, 6, 2); });
+    const std::vector<FileLine> busyDate = makeLines(kIndexLines, [](int) { return QDate(2020, 3, 2); });
+    const struct {
+        const char* name;
+        QStringList dropped;
+    } schemas[] = {
+        {"DOCUMENTO and HISTORICO indexes", {}},
+        {"HISTORICO index, no DOCUMENTO", {QStringLiteral("IDX_EXTRATOS_DOCUMENTO")}},
+        {"neither (the older schema)", {QStringLiteral("IDX_EXTRATOS_DOCUMENTO"), QStringLiteral("IDX_EXTRATOS_HISTORICO")}},
+    };
+    std::printf("\nImport core alone, %d lines on one new date / on a date holding ~450 entries, by index\n", kIndexLines);
+    double full[2] = {};
+    for (const auto& schema : schemas) {
+        const double rates[2] = {coreLinesPerSecond(original, work.path(), schema.dropped, oneDate),
+                                 coreLinesPerSecond(original, work.path(), schema.dropped, busyDate)};
+        if (full[0] == 0) std::copy(rates, rates + 2, full);
+        std::printf("  %-34s %7.0f lines/s (%.2fx)   %7.0f lines/s (%.2fx)\n", schema.name, rates[0], rates[0] / full[0], rates[1],
+                    rates[1] / full[1]);
+    }
+
+    listBenchmark(original);
+    return 0;
+}
+
+namespace {
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Memory of a long import: a file of `mebibytes` read by the reader alone, then imported into an
+// empty database (forced writes off). The peak stays where a small file leaves it.
+void bigFile(const QString& work, int mebibytes) {
+    const QString file = work + QStringLiteral("/grande.bbt"), db = work + QStringLiteral("/grande.fdb");
+    {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        const qint64 bytes = qint64(mebibytes) << 20;
+        for (int i = 0; out.size() < bytes; ++i) {
+            const QDate date = QDate(2025, 1, 1).addDays(i / 5000);
+            out.write(QStringLiteral("0001;C%1;x;%2;x;0%3;x;%4;x;NOVO %5;%6;%7\r\n")
+                          .arg(i % 8)
+                          .arg(date.toString(QStringLiteral("ddMMyyyy")))
+                          .arg(i % 900, 3, 10, QChar(u'0'))
+                          .arg(i, 17, 10, QChar(u'0'))
+                          .arg(i % 25)
+                          .arg(1000 + i % 500000, 17, 10, QChar(u'0'))
+                          .arg(i % 2 ? u'C' : u'D')
+                          .toLatin1());
+        }
+    }
+    const long before = peakKilobytes();
+    QElapsedTimer timer;
+    timer.start();
+    int lines = 0;
+    {
+        importer::BbtReader reader(file);
+        while (reader.next()) ++lines;
+    }
+    std::printf("Reader alone: %d MiB, %d lines in %.1f s; peak memory %ld -> %ld kB\n", mebibytes, lines,
+                timer.elapsed() / 1000.0, before, peakKilobytes());
+    runIsql(QStringLiteral("CREATE DATABASE '%1' DEFAULT CHARACTER SET WIN1252;\nINPUT '%2/scripts/schema.sql';\nCOMMIT;\n")
+                .arg(db, sourceDir()));
+    QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), db});
+    fb::Database database;
+    database.setDatabaseName(db);
+    database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=");
+    database.connect();
+    fb::Transaction insertTransaction(database);
+    fb::Query insert(database, insertTransaction);
+    insert.setSql({QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
+                   QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, 'NÃO', :XAG, :XCONTA)")});
+    importer::ImportTarget target{insertTransaction, insert};
+    const long connected = peakKilobytes();
+    timer.restart();
+    const importer::ImportResult result = importer::importStatementFile(file, target);
+    std::printf("Import: %d lines (%d stored) in %.1f s; peak memory %ld -> %ld kB\n", result.lines, result.stored,
+                timer.elapsed() / 1000.0, connected, peakKilobytes());
+}
+
+void listBenchmark(const QString& original) {
+    QElapsedTimer timer;
     fb::Database database;
     database.setDatabaseName(original);
     database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=");
     database.connect();
-    fb::Transaction insertTransaction(database), general(database), list(database);
-    fb::Query insert(database, insertTransaction), generalQuery(database, general), listQuery(database, list);
-    insert.setSql({QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
-                   QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, 'NÃO', :XAG, :XCONTA)")});
-    importer::ImportTarget target{insertTransaction, insert};
-
-    timer.restart();
-    const importer::ImportResult result = importer::importStatementFile(file, target);
-    const double moduleSeconds = timer.elapsed() / 1000.0;
-
-    const QString script = isqlImportScript(copy, lines);
-    timer.restart();
-    runIsql(script);
-    const double isqlSeconds = timer.elapsed() / 1000.0;
-
-    std::printf("\nImport of %d lines (%d stored)\n", result.lines, result.stored);
-    std::printf("  module : %8.0f lines/s\n", kFileLines / moduleSeconds);
-    std::printf("  isql-fb: %8.0f lines/s\n", kFileLines / isqlSeconds);
-    std::printf("  module / isql-fb speed: %.2fx (target >= 1)\n", isqlSeconds / moduleSeconds);
-
+    fb::Transaction list(database);
+    fb::Query listQuery(database, list);
     browser::StatementFilter filter;
     filter.accountKey = QStringLiteral("0001 - C3");
     filter.from = QDate(2021, 1, 1);
@@ -198,5 +388,6 @@ int main(int argc, char** argv) {
         std::printf("  module / isql-fb time: %.2fx (target <= 1.2)\n", median(moduleTimes) / median(isqlTimes));
     }
     std::printf("  %s\n", qPrintable(plan));
-    return 0;
 }
+
+}  // namespace

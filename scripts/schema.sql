@@ -30,5 +30,10 @@ CREATE INDEX IDX_EXTRATOS_HISTORICO ON EXTRATOS (HISTORICO);
 -- The list of one account and period comes in its order (date, history) without a sort.
 CREATE INDEX IDX_EXTRATOS_DATA_HISTORICO ON EXTRATOS (DATA, HISTORICO);
 CREATE INDEX IDX_EXTRATO_SALDOS_CONTA ON EXTRATO_SALDOS COMPUTED BY (AG ||' - '|| CONTA);
+-- The import's duplicate count finds its rows by document, whatever the date holds, and so does
+-- the search for a document.
+CREATE INDEX IDX_EXTRATOS_DOCUMENTO ON EXTRATOS (DOCUMENTO);
+-- The history list read by probing this index instead of every row.
+CREATE INDEX IDX_EXTRATOS_HISTORICO ON EXTRATOS (HISTORICO);
 
 COMMIT;
