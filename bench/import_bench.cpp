@@ -135,6 +135,20 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The import core on a connection of its own to an embedded database, with the window's insert.
+struct CoreImport {
+    explicit CoreImport(const QString& path) {
+        database.setDatabaseName(path);
+        database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=");
+        database.connect();
+        insert.setSql(browser::TFormPrincipal().Qry_INSExtrato->sql());
+    }
+    fb::Database database;
+    fb::Transaction insertTransaction{database};
+    fb::Query insert{database, insertTransaction};
+    importer::ImportTarget target{insertTransaction, insert};
+};
+
 void copyDatabase(const QString& from, const QString& to) {
     QFile::remove(to);
     QFile::copy(from, to);
@@ -170,7 +184,7 @@ Timing timeImport(const QString& original, const QString& work, const std::vecto
         timer.start();
         window->BtImportar->click();
         timing.moduleSeconds = timer.elapsed() / 1000.0;
-        timing.summary = dialogs.messageTexts().join(QStringLiteral(" | "));
+        timing.summary = dialogs.messageTexts().join(QStringLiteral(" | ")).replace(u'\n', QStringLiteral(" / "));
         delete window;
     }
     const QString script = isqlImportScript(isqlDb, lines, account, from, to);
@@ -192,20 +206,14 @@ double coreLinesPerSecond(const QString& original, const QString& work, const QS
     for (const QString& index : dropIndexes) drop += QStringLiteral("DROP INDEX %1;\nCOMMIT;\n").arg(index);
     runIsql(drop);
     writeStatementFile(file, lines);
-    fb::Database database;
-    database.setDatabaseName(copy);
-    database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=");
-    database.connect();
-    fb::Transaction insertTransaction(database);
-    fb::Query insert(database, insertTransaction);
-    insert.setSql({QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
-                   QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, 'NÃO', :XAG, :XCONTA)")});
-    importer::ImportTarget target{insertTransaction, insert};
-    QElapsedTimer timer;
-    timer.start();
-    importer::importStatementFile(file, target);
-    const double seconds = timer.elapsed() / 1000.0;
-    database.disconnect();
+    double seconds = 0;
+    {
+        CoreImport core(copy);
+        QElapsedTimer timer;
+        timer.start();
+        importer::importStatementFile(file, core.target);
+        seconds = timer.elapsed() / 1000.0;
+    }
     QFile::remove(copy);
     return lines.size() / seconds;
 }
@@ -256,6 +264,9 @@ int main(int argc, char** argv) {
                     f.name, t.moduleSeconds, kFileLines / t.moduleSeconds, t.isqlSeconds, t.isqlSeconds / t.moduleSeconds,
                     async ? "3" : "5", t.moduleSeconds / newDates);
         std::printf("    %s\n", qPrintable(t.summary));
+        // The lines alone: what the handler adds is the clean-up and the refreshed lists.
+        const double core = coreLinesPerSecond(original, work.path(), {}, makeLines(kFileLines, f.day));
+        std::printf("    import core alone %6.0f lines/s, %.2fx isql-fb\n", core, core / (kFileLines / t.isqlSeconds));
     }
 
     // What the two indexes buy an existing database, on the hard case: many lines of one date.
@@ -326,18 +337,10 @@ void bigFile(const QString& work, int mebibytes) {
     runIsql(QStringLiteral("CREATE DATABASE '%1' DEFAULT CHARACTER SET WIN1252;\nINPUT '%2/scripts/schema.sql';\nCOMMIT;\n")
                 .arg(db, sourceDir()));
     QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), db});
-    fb::Database database;
-    database.setDatabaseName(db);
-    database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=");
-    database.connect();
-    fb::Transaction insertTransaction(database);
-    fb::Query insert(database, insertTransaction);
-    insert.setSql({QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
-                   QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, 'NÃO', :XAG, :XCONTA)")});
-    importer::ImportTarget target{insertTransaction, insert};
+    CoreImport core(db);
     const long connected = peakKilobytes();
     timer.restart();
-    const importer::ImportResult result = importer::importStatementFile(file, target);
+    const importer::ImportResult result = importer::importStatementFile(file, core.target);
     std::printf("Import: %d lines (%d stored) in %.1f s; peak memory %ld -> %ld kB\n", result.lines, result.stored,
                 timer.elapsed() / 1000.0, connected, peakKilobytes());
 }

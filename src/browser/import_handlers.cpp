@@ -86,6 +86,11 @@ void refreshAfterImport(TFormPrincipal& window) {
     window.P1->setValue(0);
 }
 
+// The account and period the window shows.
+importer::CleanupSelection selectedPeriod(const TFormPrincipal& window) {
+    return {window.selectedAccountKey(), window.Data1->date(), window.Data2->date()};
+}
+
 }  // namespace
 
 void TFormPrincipal::BtImportarClick() {
@@ -114,13 +119,13 @@ void TFormPrincipal::BtImportarClick() {
     // Without a tab (the table was empty at start) there is no selection to clean.
     importer::CleanupResult removed;
     if (TabConta->currentIndex() >= 0)
-        removed = importer::cleanupRemoval(*Qry_Geral, {selectedAccountKey(), Data1->date(), Data2->date()});
+        removed = importer::cleanupRemoval(*Qry_Geral, selectedPeriod(*this));
     refreshAfterImport(*this);
     platform::dialogs().showMessage(platform::MessageKind::Information, importer::importSummary(result, removed), this);
 }
 
 void TFormPrincipal::Button1Click() {
-    importer::cleanupRemoval(*Qry_Geral, {selectedAccountKey(), Data1->date(), Data2->date()});
+    importer::cleanupRemoval(*Qry_Geral, selectedPeriod(*this));
 }
 
 }  // namespace browser
