@@ -320,7 +320,7 @@ void bigFile(const QString& work, int mebibytes) {
                           .arg(i, 17, 10, QChar(u'0'))
                           .arg(i % 25)
                           .arg(1000 + i % 500000, 17, 10, QChar(u'0'))
-                          .arg(i % 2 ? u'C' : u'D')
+                          .arg(QChar(i % 2 ? u'C' : u'D'))
                           .toLatin1());
         }
     }

@@ -248,33 +248,40 @@ ImportResult importStatementFile(const QString& path, ImportTarget& target, cons
     return importStatement(reader, target, progress, limits);
 }
 
+namespace {
+
+// One of the clean-up's statements over the rows of `condition` in the selected account and period.
+void setCleanupStatement(fb::Query& general, const QString& head, const QString& condition, const CleanupSelection& selection) {
+    general.close();
+    general.setSql({head, QStringLiteral("WHERE ") + condition, QStringLiteral("AND (AG ||' - '|| CONTA = :XCONTA)"),
+                    QStringLiteral("AND (DATA BETWEEN :XDATA1 AND :XDATA2)")});
+    general.setParam(QStringLiteral("XCONTA"), selection.accountKey);
+    general.setParam(QStringLiteral("XDATA1"), selection.from);
+    general.setParam(QStringLiteral("XDATA2"), selection.to);
+}
+
+// Rows removed. Counted in the transaction that deletes: its snapshot holds exactly the rows the
+// delete removes.
+int removeRows(fb::Query& general, const QString& condition, const CleanupSelection& selection) {
+    general.transaction().restart();
+    setCleanupStatement(general, QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS"), condition, selection);
+    general.open();
+    const int count = int(general.field(QStringLiteral("QTD")).asInteger());
+    setCleanupStatement(general, QStringLiteral("DELETE FROM EXTRATOS"), condition, selection);
+    general.execSql();
+    general.transaction().commit();
+    return count;
+}
+
+}  // namespace
+
 CleanupResult cleanupRemoval(fb::Query& general, const CleanupSelection& selection) {
-    const QString conditions[] = {
-        QStringLiteral("(HISTORICO = 'Visanet-Função Crédito') AND (SITUACAO = 'C') AND (AGO = '0000')"),
-        QStringLiteral("(HISTORICO = 'Cobrança') AND (SITUACAO = 'C') AND (AGO <> '0000')"),
-    };
-    const QString selected = QStringLiteral("AND (AG ||' - '|| CONTA = :XCONTA) AND (DATA BETWEEN :XDATA1 AND :XDATA2)");
-    int removed[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        general.transaction().restart();
-        // Counted in the transaction that deletes: its snapshot is what the delete removes.
-        for (const char* verb : {"SELECT COUNT(*) AS QTD FROM EXTRATOS", "DELETE FROM EXTRATOS"}) {
-            general.close();
-            general.setSql({QString::fromUtf8(verb), QStringLiteral("WHERE ") + conditions[i], selected});
-            general.setParam(QStringLiteral("XCONTA"), selection.accountKey);
-            general.setParam(QStringLiteral("XDATA1"), selection.from);
-            general.setParam(QStringLiteral("XDATA2"), selection.to);
-            if (*verb == 'S') {
-                general.open();
-                removed[i] = int(general.field(QStringLiteral("QTD")).asInteger());
-                general.close();
-            } else {
-                general.execSql();
-            }
-        }
-        general.transaction().commit();
-    }
-    return {removed[0], removed[1]};
+    CleanupResult removed;
+    removed.visanet = removeRows(
+        general, QStringLiteral("(HISTORICO = 'Visanet-Função Crédito') AND (SITUACAO = 'C') AND (AGO = '0000')"), selection);
+    removed.cobranca =
+        removeRows(general, QStringLiteral("(HISTORICO = 'Cobrança') AND (SITUACAO = 'C') AND (AGO <> '0000')"), selection);
+    return removed;
 }
 
 }  // namespace importer

@@ -265,7 +265,10 @@ TEST_F(Import, CleanupRemovesTheTwoCreditKindsOnlyInTheSelectedAccountAndPeriod)
     insert({{QDate(2024, 1, 2), "antigo", "X"}});
     openWindow(QDate(2024, 3, 10), QDate(2024, 3, 14));
     importLines(cleanupLines());
-    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.section(u'\n', 2, 3),
+              QStringLiteral("3 lançamentos removidos pela limpeza (Visanet-Função Crédito).\n"
+                             "1 lançamento removido pela limpeza (Cobrança)."));
     QStringList stored = storedDocuments();
     stored.removeOne(QStringLiteral("antigo"));
     stored.sort();
