@@ -57,7 +57,9 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            return watched != window_.BtParar;
+            // A click comes to the screen's window first, which hands it to the widget under the
+            // pointer: only there is it known whether that is Parar.
+            return watched->isWidgetType() && watched != window_.BtParar;
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:

@@ -14,6 +14,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -479,11 +481,17 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
         asked = true;
         // Delivered when the import next lets the window handle its events.
         if (escape) {
-            QCoreApplication::postEvent(window->RxDBGrid1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         } else {
             EXPECT_TRUE(window->BtParar->isVisible());
             EXPECT_FALSE(window->BtImportar->isVisible());
-            QMetaObject::invokeMethod(window->BtParar, &QPushButton::click, Qt::QueuedConnection);
+            // A click as the screen delivers it: to the top-level window, at Parar's place.
+            QWindow* screenWindow = window->windowHandle();
+            const QPointF at = window->BtParar->mapTo(window.get(), window->BtParar->rect().center());
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(screenWindow, new QMouseEvent(type, at, screenWindow->mapToGlobal(at), Qt::LeftButton,
+                                                                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                                          Qt::NoModifier));
         }
     });
     importLines(lines);
