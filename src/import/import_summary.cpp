@@ -13,6 +13,11 @@ QString number(int n) { return QLocale().toString(n); }
 
 QString cents(qint64 value) { return platform::formatAmount(double(value) / 100.0); }
 
+QString skipped(int duplicates) {
+    return duplicates == 1 ? QStringLiteral("1 já estava gravado e foi ignorado.")
+                           : QStringLiteral("%1 já estavam gravados e foram ignorados.").arg(number(duplicates));
+}
+
 QString balanceLine(const AccountBalanceCheck& check) {
     const QString date = platform::formatShortDate(check.date);
     if (check.agrees)
@@ -27,8 +32,7 @@ QString importSummary(const ImportResult& result, const CleanupResult& cleanup) 
     QStringList lines{QStringLiteral("Importação Concluída.")};
     lines << (result.stored == 1 ? QStringLiteral("1 lançamento gravado.")
                                  : QStringLiteral("%1 lançamentos gravados.").arg(number(result.stored)));
-    if (result.duplicates == 1) lines << QStringLiteral("1 já estava gravado e foi ignorado.");
-    if (result.duplicates > 1) lines << QStringLiteral("%1 já estavam gravados e foram ignorados.").arg(number(result.duplicates));
+    if (result.duplicates > 0) lines << skipped(result.duplicates);
     if (result.balances == 1) lines << QStringLiteral("1 linha de saldo.");
     if (result.balances > 1) lines << QStringLiteral("%1 linhas de saldo.").arg(number(result.balances));
     const std::pair<int, const char*> removals[] = {{cleanup.visanet, "Visanet-Função Crédito"}, {cleanup.cobranca, "Cobrança"}};
@@ -52,8 +56,10 @@ QString whatStayed(int stored, bool fileAtFault) {
 }
 
 QString stoppedMessage(const ImportResult& result) {
-    return QStringLiteral("Importação interrompida na linha %1 de %2.\n").arg(number(result.stoppedAtLine), result.sourceName) +
-           whatStayed(result.stored, false);
+    QString message = QStringLiteral("Importação interrompida na linha %1 de %2.\n").arg(number(result.stoppedAtLine), result.sourceName) +
+                      whatStayed(result.stored, false);
+    if (result.duplicates > 0) message += u'\n' + skipped(result.duplicates);
+    return message;
 }
 
 }  // namespace importer
