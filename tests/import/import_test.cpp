@@ -367,6 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"eleven_fields", "onze.bbt", bbt({kGood1, kGood2.section(u';', 0, 10)}), 2, 2,
                 "Linha 2 de onze.bbt: a linha tem 11 campos; são necessários 12"},
         BadFile{"bad_date", "extrato.bbt", sixLinesThenABadDate(), 7, 8, "Linha 7 de extrato.bbt: data inválida \"3113\""},
+        // A 2 MiB bad value is quoted by its first characters only.
+        BadFile{"huge_bad_date", "enorme.bbt", bbt({kGood1, text({.documento = "2"}).replace("12032024", QString(2 << 20, u'9'))}), 2, 2,
+                "Linha 2 de enorme.bbt: data inválida \"" + QString(59, u'9') + "…\""},
         BadFile{"blank_line_before_the_blank_end", "meio.bbt", bbt({kGood1, kGood2, {}, text({.documento = "3"}), {}, {}}), 3, 4,
                 "Linha 3 de meio.bbt: a linha tem 1 campo; são necessários 12"},
         BadFile{"long_history", "historico.bbt",
