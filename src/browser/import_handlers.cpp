@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QWindow>
 
 namespace browser {
 namespace {
@@ -51,7 +52,9 @@ protected:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop_ = true;
             return true;
         case QEvent::Close:
-            // Closing stops the import; the window closes when asked again.
+            // Closing the module or the host stops the import; they close when asked again.
+            // Other windows (a tooltip going away) close as usual.
+            if (!closesThisWindow(watched)) return false;
             stop_ = true;
             return true;
         case QEvent::MouseButtonPress:
@@ -76,6 +79,12 @@ protected:
     }
 
 private:
+    bool closesThisWindow(QObject* watched) const {
+        if (const auto* widget = qobject_cast<const QWidget*>(watched))
+            return widget == &window_ || widget->isAncestorOf(&window_);
+        return watched == window_.window()->windowHandle();
+    }
+
     TFormPrincipal& window_;
     bool stop_ = false;
 };

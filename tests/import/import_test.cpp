@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
@@ -477,14 +478,16 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
     constexpr int kLines = 1000;
     QStringList lines;
     for (int i = 1; i <= kLines; ++i) lines << text({.documento = QString::number(i)});
-    const bool escape = std::string(GetParam()) == "Esc";
+    const std::string how = GetParam();
     bool asked = false;
     QObject::connect(window->P1, &QProgressBar::valueChanged, window.get(), [&](int line) {
         if (line != 150 || asked) return;
         asked = true;
         // Delivered when the import next lets the window handle its events.
-        if (escape) {
+        if (how == "Esc") {
             QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        } else if (how == "closing the window") {
+            QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
         } else {
             EXPECT_TRUE(window->BtParar->isVisible());
             EXPECT_FALSE(window->BtImportar->isVisible());
@@ -513,6 +516,7 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
     EXPECT_EQ(storedRows().size(), stored);
     EXPECT_EQ(listDocuments().size(), stored);
     EXPECT_EQ(window->P1->value(), 0);
+    EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->BtImportar->isVisible());
     EXPECT_FALSE(window->BtParar->isVisible());
 
@@ -523,7 +527,12 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
     EXPECT_EQ(storedRows().size(), kLines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Import, StopImport, testing::Values("Parar", "Esc"));
+INSTANTIATE_TEST_SUITE_P(Import, StopImport, testing::Values("Parar", "Esc", "closing the window"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST_F(Import, AFileThatCannotBeOpenedFailsBeforeAnythingIsStoredAndCancellingDoesNothing) {
     openWindow();
@@ -579,8 +588,15 @@ TEST_F(Import, TheProgressBarCountsTheLinesAndTheWindowStaysPainted) {
         if (value > 0) ++steps;
     });
     PaintsDuringImport paints(window->P1);
+    // Another window that closes meanwhile (a tooltip going away) does not stop the import.
+    QWidget other;
+    other.show();
+    QObject::connect(window->P1, &QProgressBar::valueChanged, &other, [&](int value) {
+        if (value == 500) QMetaObject::invokeMethod(&other, &QWidget::close, Qt::QueuedConnection);
+    });
 
     importLines(lines);
+    EXPECT_FALSE(other.isVisible());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text.section(u'\n', 0, 1), QStringLiteral("Importação Concluída.\n2.000 lançamentos gravados."));
     EXPECT_EQ(storedRows().size(), kLines);
