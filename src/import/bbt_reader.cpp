@@ -86,8 +86,9 @@ BbtReader::BbtReader(std::unique_ptr<QFile> file, QIODevice* device, const QStri
 BbtReader::~BbtReader() = default;
 
 std::optional<QString> BbtReader::nextLine() {
-    if (line_ >= scan_.lineCount || !lines_.next(bytes_)) return std::nullopt;
+    if (line_ >= scan_.lineCount) return std::nullopt;
     ++line_;
+    if (!lines_.next(bytes_)) throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação (ficou mais curto)."));
     if (lines_.tooLong())
         throw platform::AppError(QStringLiteral("a linha tem mais de %1 bytes; não é uma linha de extrato.")
                                      .arg(QLocale().toString(kMaxLineBytes)));
@@ -96,7 +97,7 @@ std::optional<QString> BbtReader::nextLine() {
     if (line_ == scan_.lineCount) dropEndOfFileMark(bytes_);
     if (scan_.encoding == TextEncoding::Windows1252) return platform::fromWin1252(bytes_);
     std::optional<QString> text = decodeUtf8(bytes_);
-    if (!text) throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação (esta linha não é mais UTF-8)."));
+    if (!text) throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação (esta linha não é UTF-8)."));
     return text;
 }
 

@@ -39,7 +39,8 @@ public:
     TextEncoding encoding() const { return scan_.encoding; }
     std::optional<StatementItem> next() override;
 
-    // The next line's text, decoded; nothing after the last counted line.
+    // The next line's text, decoded; nothing after the last counted line. A file that changed
+    // since the scan (shorter, or no longer UTF-8) throws platform::AppError.
     std::optional<QString> nextLine();
 
 private:

@@ -137,6 +137,35 @@ TEST(BbtReader, ALineOverTheLimitIsRefusedWhenItsTurnComes) {
     }
 }
 
+// The lines are read again after the scan: a file changed in between is refused, not misread.
+TEST(BbtReader, AFileChangedAfterTheScanIsRefused) {
+    const struct {
+        const char* name;
+        QByteArray scanned;
+        QByteArray read;
+        const char* message;
+    } cases[] = {
+        {"shorter", "a\r\nb\r\nc", "a\r\nb", "o arquivo mudou durante a importação (ficou mais curto)."},
+        {"no longer UTF-8", "a\r\n\xC3\xA7", "a\r\n\xE7", "o arquivo mudou durante a importação (esta linha não é UTF-8)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.scanned;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        BbtReader reader(buffer, QStringLiteral("t.bbt"));
+        bytes = c.read;  // the buffer reads what its array now holds
+        QStringList read;
+        try {
+            while (const std::optional<QString> line = reader.nextLine()) read << *line;
+            ADD_FAILURE() << "no error";
+        } catch (const platform::AppError& error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(read.value(0), QStringLiteral("a"));
+    }
+}
+
 // Random bytes must never crash the reader: each line parses or fails with the module's error.
 TEST(BbtReader, RandomBytesParseOrThrowAppError) {
     std::mt19937 random(20050131);
