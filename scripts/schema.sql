@@ -33,7 +33,5 @@ CREATE INDEX IDX_EXTRATO_SALDOS_CONTA ON EXTRATO_SALDOS COMPUTED BY (AG ||' - '|
 -- The import's duplicate count finds its rows by document, whatever the date holds, and so does
 -- the search for a document.
 CREATE INDEX IDX_EXTRATOS_DOCUMENTO ON EXTRATOS (DOCUMENTO);
--- The history list read by probing this index instead of every row.
-CREATE INDEX IDX_EXTRATOS_HISTORICO ON EXTRATOS (HISTORICO);
 
 COMMIT;

@@ -264,7 +264,7 @@ TEST_F(TwoClerks, AFailedDetailsSaveLeavesNoLockForEitherWindowsImport) {
     change.rollback();
     importFile(*second);
     importFile(*editing);
-    EXPECT_EQ(dialogs.messageTexts().mid(1), (QStringList{kDone, kDone}));
+    EXPECT_EQ(dialogs.messageHeadlines().mid(1), (QStringList{kDone, kDone}));
     expectTheFileStoredOnce();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE OBS IS NOT NULL OR LOCALIZADO <> 'NÃO'")), 0);
 }

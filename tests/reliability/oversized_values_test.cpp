@@ -60,7 +60,10 @@ TEST_F(OversizedValues, AFileLineTooLongForItsColumnEndsTheImportNamingLineField
         dialogs.answerOpenFile(writeBankFile(QDir(files.path()).filePath(QStringLiteral("x.bbt")), lines));
         window->BtImportar->click();
         ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(lastMessage(), c.message);
+        EXPECT_EQ(lastMessage().section(u'\n', 0, 0), c.message);
+        EXPECT_EQ(lastMessage().section(u'\n', 1),
+                  QStringLiteral("6 lançamentos das linhas anteriores foram gravados; importar de novo o arquivo corrigido grava só o "
+                                 "que falta."));
         EXPECT_EQ(stored(), 6);
         EXPECT_EQ(stored(QStringLiteral("AG <> '0001' OR HISTORICO STARTING WITH 'CHEQ'")), 0);
     }
