@@ -279,9 +279,12 @@ int main(int argc, char** argv) {
         const char* name;
         QStringList dropped;
     } schemas[] = {
-        {"DOCUMENTO and HISTORICO indexes", {}},
-        {"HISTORICO index, no DOCUMENTO", {QStringLiteral("IDX_EXTRATOS_DOCUMENTO")}},
-        {"neither (the older schema)", {QStringLiteral("IDX_EXTRATOS_DOCUMENTO"), QStringLiteral("IDX_EXTRATOS_HISTORICO")}},
+        {"every index of schema.sql", {}},
+        {"without DOCUMENTO", {QStringLiteral("IDX_EXTRATOS_DOCUMENTO")}},
+        {"HISTORICO, no DOCUMENTO nor (DATA, HISTORICO)",
+         {QStringLiteral("IDX_EXTRATOS_DOCUMENTO"), QStringLiteral("IDX_EXTRATOS_DATA_HISTORICO")}},
+        {"the older schema (DATA and account only)",
+         {QStringLiteral("IDX_EXTRATOS_DOCUMENTO"), QStringLiteral("IDX_EXTRATOS_DATA_HISTORICO"), QStringLiteral("IDX_EXTRATOS_HISTORICO")}},
     };
     std::printf("\nImport core alone, %d lines on one new date / on a date holding ~450 entries, by index\n", kIndexLines);
     double full[2] = {};
@@ -289,7 +292,7 @@ int main(int argc, char** argv) {
         const double rates[2] = {coreLinesPerSecond(original, work.path(), schema.dropped, oneDate),
                                  coreLinesPerSecond(original, work.path(), schema.dropped, busyDate)};
         if (full[0] == 0) std::copy(rates, rates + 2, full);
-        std::printf("  %-34s %7.0f lines/s (%.2fx)   %7.0f lines/s (%.2fx)\n", schema.name, rates[0], rates[0] / full[0], rates[1],
+        std::printf("  %-46s %7.0f lines/s (%.2fx)   %7.0f lines/s (%.2fx)\n", schema.name, rates[0], rates[0] / full[0], rates[1],
                     rates[1] / full[1]);
     }
 
