@@ -43,6 +43,28 @@ using Ref = std::unique_ptr<T, Releaser>;
 template <class T>
 using Owned = std::unique_ptr<T, Disposer>;
 
+// Overwrites a parameter block holding credentials when it goes out of scope: the builder frees
+// its buffer without clearing it. Declared after the builder's owner, so it runs first.
+class WipedBlock {
+public:
+    explicit WipedBlock(Firebird::IXpbBuilder& block) : block_(block) {}
+    ~WipedBlock() {
+        try {
+            Status status;
+            auto* bytes = const_cast<unsigned char*>(block_.getBuffer(&status));
+            volatile unsigned char* at = bytes;
+            for (unsigned i = 0, n = block_.getBufferLength(&status); i < n; ++i) at[i] = 0;
+        } catch (const Error&) {
+            // A builder that cannot report its buffer holds nothing to wipe.
+        }
+    }
+    WipedBlock(const WipedBlock&) = delete;
+    WipedBlock& operator=(const WipedBlock&) = delete;
+
+private:
+    Firebird::IXpbBuilder& block_;
+};
+
 // The attachment's character set, WIN1252, as the server numbers it.
 constexpr unsigned kWin1252CharSet = 53;
 constexpr unsigned kOctetsCharSet = 1;

@@ -73,9 +73,9 @@ void Database::attachIn(CharSet charSet) {
     // Every string of the block is UTF-8: without the marker the client reads them in the
     // system's encoding and refuses a password with an accented letter.
     dpb->insertTag(&status, isc_dpb_utf8_filename);
-    insertCredentials(state_->params, isc_dpb_user_name, isc_dpb_password, [&](unsigned char tag, const QString& value) {
-        dpb->insertString(&status, tag, value.toUtf8().constData());
-    });
+    insertCredentials(state_->params, isc_dpb_user_name, isc_dpb_password,
+                      [&](unsigned char tag, const char* utf8) { dpb->insertString(&status, tag, utf8); });
+    const WipedBlock wiped(*dpb);
     const TextCodec codec(charSet);
     dpb->insertString(&status, isc_dpb_lc_ctype, codec.name());
     dpb->insertInt(&status, isc_dpb_sql_dialect, 3);

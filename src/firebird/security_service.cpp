@@ -117,9 +117,9 @@ void SecurityService::attach() {
     Owned<Firebird::IXpbBuilder> spb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::SPB_ATTACH, nullptr, 0));
     // All strings, here and in the requests, are UTF-8; the marker tells the client so.
     spb->insertTag(&status, isc_spb_utf8_filename);
-    insertCredentials(params_, isc_spb_user_name, isc_spb_password, [&](unsigned char tag, const QString& value) {
-        spb->insertString(&status, tag, value.toUtf8().constData());
-    });
+    insertCredentials(params_, isc_spb_user_name, isc_spb_password,
+                      [&](unsigned char tag, const char* utf8) { spb->insertString(&status, tag, utf8); });
+    const WipedBlock wiped(*spb);
     spb->insertInt(&status, isc_spb_connect_timeout, Database::kConnectTimeoutSeconds);
     const QByteArray name = (server_ + QStringLiteral(":service_mgr")).toUtf8();
     Ref<Firebird::IService> service(

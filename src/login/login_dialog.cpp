@@ -7,6 +7,7 @@
 #include "login/login_text.h"
 #include "platform/design_placement.h"
 #include "platform/dialogs.h"
+#include "platform/secrets.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -40,7 +41,7 @@ struct WipedParams {
     QStringList& service;
     ~WipedParams() {
         for (QStringList* lines : {&connection, &service})
-            for (QString& line : *lines) wipeSecret(line);
+            for (QString& line : *lines) platform::wipeSecret(line);
     }
 };
 
@@ -138,7 +139,7 @@ bool TFormLogin::EUsuarioKeyPress(QKeyEvent* key) {
 void TFormLogin::wipePassword() {
     // Shares the field's buffer: overwriting it overwrites what the field holds.
     QString held = ESenha->text();
-    if (passwordTyped_) wipeSecret(held);
+    if (passwordTyped_) platform::wipeSecret(held);
     ESenha->clear();
 }
 

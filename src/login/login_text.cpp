@@ -15,14 +15,4 @@ QString upperAsciiLetters(const QString& text) {
     return upper;
 }
 
-void wipeSecret(QString& secret) {
-    QString::DataPointer& data = secret.data_ptr();
-    if (data.isMutable()) {
-        // Volatile, so the stores are not dropped as dead before the buffer is freed.
-        volatile char16_t* at = data.data();
-        for (qsizetype i = 0; i < data.size; ++i) at[i] = u'\0';
-    }
-    secret.clear();
-}
-
 }  // namespace login

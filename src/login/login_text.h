@@ -1,5 +1,4 @@
-// Text rules of the login check: the server part of a database path, ASCII-only upper case, and
-// wiping a typed password.
+// Text rules of the login check: the server part of a database path and ASCII-only upper case.
 #pragma once
 
 #include <QString>
@@ -12,9 +11,5 @@ QString serverPart(const QString& databasePath);
 // Upper case for the letters a to z only: accented letters keep their case, as the server's
 // user list stores names.
 QString upperAsciiLetters(const QString& text);
-
-// Overwrites the characters of `secret` where they lie (every copy that shares them sees zeros),
-// then empties it. A text built into the program is not a secret and is left alone.
-void wipeSecret(QString& secret);
 
 }  // namespace login
