@@ -1,0 +1,235 @@
+// Reading an OFX file into its element tree. The SGML form is read by one rule: an element
+// followed by text is a leaf, closed by its own end tag or by the next tag; an element followed
+// by another tag is an aggregate, closed by its end tag (closing an aggregate also closes what is
+// still open inside it). The XML form goes through QXmlStreamReader.
+#include "import/ofx_document.h"
+
+#include "platform/app_error.h"
+#include "platform/win1252.h"
+
+#include <QSet>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <algorithm>
+
+namespace ofx {
+namespace {
+
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+
+QString decode(const QByteArray& bytes) {
+    if (bytes.startsWith(kUtf8Mark)) return QString::fromUtf8(bytes.sliced(kUtf8Mark.size()));
+    const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    if (multiByte) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(bytes);
+        if (!utf8.hasError()) return text;
+    }
+    return platform::fromWin1252(bytes);
+}
+
+// The leaves the statement is read from.
+const QSet<QString> kLeaves{QStringLiteral("BRANCHID"), QStringLiteral("ACCTID"),   QStringLiteral("TRNAMT"),
+                            QStringLiteral("DTPOSTED"), QStringLiteral("FITID"),    QStringLiteral("CHECKNUM"),
+                            QStringLiteral("REFNUM"),   QStringLiteral("MEMO"),     QStringLiteral("NAME"),
+                            QStringLiteral("BALAMT"),   QStringLiteral("DTASOF"),   QStringLiteral("TRNTYPE")};
+
+QString upper(QStringView name) { return name.toString().toUpper(); }
+
+bool isTagName(QStringView name) {
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_';
+    });
+}
+
+QString decodeEntities(const QString& text) {
+    if (!text.contains(u'&')) return text;
+    static const std::pair<QStringView, QChar> named[] = {
+        {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", QChar(0xA0)}};
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = text[i] == u'&' ? text.indexOf(u';', i) : -1;
+        if (end > i && end - i <= 8) {
+            const QStringView entity = QStringView(text).sliced(i + 1, end - i - 1);
+            bool known = false;
+            for (const auto& [entityName, character] : named)
+                if (entity == entityName) {
+                    out += character;
+                    known = true;
+                }
+            if (!known && entity.startsWith(u'#')) {
+                bool ok = false;
+                const uint code = entity.startsWith(u"#x") ? entity.sliced(2).toUInt(&ok, 16) : entity.sliced(1).toUInt(&ok);
+                if (ok && code > 0 && code < 0x110000) {
+                    out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+                    known = true;
+                }
+            }
+            if (known) {
+                i = end;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+class SgmlReader {
+public:
+    explicit SgmlReader(QString text) : text_(std::move(text)) { stack_.push_back(&root_); }
+
+    Element read() {
+        qsizetype pos = 0;
+        while (pos < text_.size()) {
+            const qsizetype open = text_.indexOf(u'<', pos);
+            pending_ += QStringView(text_).sliced(pos, (open < 0 ? text_.size() : open) - pos);
+            if (open < 0) break;
+            const qsizetype close = text_.indexOf(u'>', open);
+            if (close < 0) throw platform::AppError(QStringLiteral("marca sem \">\" na linha %1.").arg(lineAt(open)));
+            handleTag(QStringView(text_).sliced(open + 1, close - open - 1).trimmed(), lineAt(open));
+            pos = close + 1;
+        }
+        settleLeaf();
+        if (stack_.size() > 1)
+            throw platform::AppError(
+                QStringLiteral("o arquivo termina antes do fim de <%1> (linha %2): está incompleto.").arg(stack_.back()->name).arg(stack_.back()->line));
+        if (root_.children.empty()) throw platform::AppError(QStringLiteral("não há conteúdo OFX."));
+        return std::move(root_.children.front());
+    }
+
+private:
+    int lineAt(qsizetype pos) {
+        for (; scanned_ < pos; ++scanned_)
+            if (text_[scanned_] == u'\n') ++line_;
+        return line_;
+    }
+
+    void handleTag(QStringView tag, int line) {
+        if (tag.startsWith(u'?') || tag.startsWith(u'!')) return;  // processing instructions, comments
+        const bool end = tag.startsWith(u'/');
+        const QStringView name = end ? tag.sliced(1).trimmed() : tag;
+        if (!isTagName(name))
+            throw platform::AppError(QStringLiteral("marca inválida \"<%1>\" na linha %2.").arg(tag.left(60)).arg(line));
+        if (end) return closeElement(upper(name), line);
+        settleLeaf();
+        if (stack_.size() == 1 && !root_.children.empty())
+            throw platform::AppError(QStringLiteral("conteúdo depois de </%1> na linha %2.").arg(root_.children.front().name).arg(line));
+        Element& parent = *stack_.back();
+        parent.children.push_back(Element{upper(name), {}, line, {}});
+        stack_.push_back(&parent.children.back());
+    }
+
+    // Text after an element without children makes it a leaf, which the next tag closes; so does
+    // the next tag after an empty element that is always a leaf (an empty <MEMO> must not swallow
+    // the elements after it). Returns the element it closed.
+    const Element* settleLeaf() {
+        const QString text = pending_.trimmed();
+        pending_.clear();
+        if (stack_.size() == 1) return nullptr;
+        Element& top = *stack_.back();
+        if (!top.children.empty() || (text.isEmpty() && !kLeaves.contains(top.name))) return nullptr;
+        top.text = decodeEntities(text);
+        stack_.pop_back();
+        return &top;
+    }
+
+    void closeElement(const QString& name, int line) {
+        if (const Element* closed = settleLeaf(); closed && closed->name == name) return;
+        for (auto at = stack_.size(); at-- > 1;)
+            if (stack_[at]->name == name) {
+                stack_.resize(at);
+                return;
+            }
+        throw platform::AppError(QStringLiteral("</%1> na linha %2 fecha um elemento que não está aberto.").arg(name).arg(line));
+    }
+
+    const QString text_;
+    Element root_;
+    std::vector<Element*> stack_;
+    QString pending_;
+    qsizetype scanned_ = 0;
+    int line_ = 1;
+};
+
+Element readXml(const QString& text) {
+    QXmlStreamReader xml(text);
+    Element root;
+    std::vector<Element*> stack{&root};
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            Element& parent = *stack.back();
+            parent.children.push_back(Element{upper(xml.name()), {}, int(xml.lineNumber()), {}});
+            stack.push_back(&parent.children.back());
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (stack.size() > 1) stack.back()->text += xml.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            stack.back()->text = stack.back()->text.trimmed();
+            stack.pop_back();
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        throw platform::AppError(xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                                     ? QStringLiteral("o arquivo termina antes do fim do documento XML: está incompleto.")
+                                     : QStringLiteral("XML malformado na linha %1, coluna %2.").arg(xml.lineNumber()).arg(xml.columnNumber()));
+    if (root.children.empty()) throw platform::AppError(QStringLiteral("não há conteúdo OFX."));
+    return std::move(root.children.front());
+}
+
+QStringView withoutLeadingBlanks(const QString& text) {
+    qsizetype start = 0;
+    while (start < text.size() && (text[start].isSpace() || text[start] == QChar(0xFEFF))) ++start;
+    return QStringView(text).sliced(start);
+}
+
+}  // namespace
+
+const Element* Element::child(QStringView childName) const {
+    for (const Element& element : children)
+        if (element.name == childName) return &element;
+    return nullptr;
+}
+
+QString Element::childText(QStringView childName) const {
+    const Element* element = child(childName);
+    return element ? element->text : QString();
+}
+
+std::vector<const Element*> Element::descendants(QStringView descendantName) const {
+    std::vector<const Element*> found;
+    for (const Element& element : children) {
+        if (element.name == descendantName) {
+            found.push_back(&element);
+            continue;
+        }
+        const auto below = element.descendants(descendantName);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+bool looksLikeOfx(const QByteArray& bytes) {
+    const QByteArray start = bytes.left(4096).toUpper();
+    qsizetype at = start.startsWith(kUtf8Mark) ? kUtf8Mark.size() : 0;
+    while (at < start.size() && QChar::isSpace(uchar(start[at]))) ++at;
+    return start.sliced(at).startsWith("OFXHEADER") || start.contains("<OFX>") || start.contains("<?OFX ");
+}
+
+Element readOfxDocument(const QByteArray& bytes) {
+    const QString text = decode(bytes);
+    const QStringView body = withoutLeadingBlanks(text);
+    Element ofx = body.startsWith(u"<?xml", Qt::CaseInsensitive)
+                      ? readXml(text)
+                      : SgmlReader(text).read();
+    if (ofx.name != u"OFX") throw platform::AppError(QStringLiteral("o elemento principal é <%1>, não <OFX>.").arg(ofx.name));
+    return ofx;
+}
+
+}  // namespace ofx
