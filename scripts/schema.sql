@@ -35,3 +35,21 @@ CREATE INDEX IDX_EXTRATO_SALDOS_CONTA ON EXTRATO_SALDOS COMPUTED BY (AG ||' - '|
 CREATE INDEX IDX_EXTRATOS_DOCUMENTO ON EXTRATOS (DOCUMENTO);
 
 COMMIT;
+
+-- The OFX transaction ids already imported, per account, and the entry each became: a
+-- transaction whose FITID is here is not stored again, even when the bank has changed its memo.
+-- The module uses the table where it exists and works without it. AG and CONTA are wider than in
+-- EXTRATOS, so that they hold an existing database's wider columns too.
+CREATE TABLE EXTRATO_OFX_FITID (
+  AG VARCHAR(30) NOT NULL,
+  CONTA VARCHAR(40) NOT NULL,
+  FITID VARCHAR(255) NOT NULL,
+  DATA DATE,
+  DOCUMENTO VARCHAR(20),
+  HISTORICO VARCHAR(30),
+  VALOR DOUBLE PRECISION,
+  SITUACAO VARCHAR(1),
+  CONSTRAINT PK_EXTRATO_OFX_FITID PRIMARY KEY (AG, CONTA, FITID)
+);
+
+COMMIT;

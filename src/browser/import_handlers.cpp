@@ -2,6 +2,8 @@
 #include "browser/main_window.h"
 
 #include "import/import_summary.h"
+#include "import/ofx_reader.h"
+#include "import/ofx_summary.h"
 #include "import/statement_import.h"
 #include "platform/dialogs.h"
 
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QWindow>
+#include <memory>
 
 namespace browser {
 namespace {
@@ -109,9 +112,13 @@ void TFormPrincipal::BtImportarClick() {
     if (path.isEmpty()) return;
     importer::ImportTarget target{Tr_INSExtrato, *Qry_INSExtrato};
     importer::ImportResult result;
+    // The content, not the name, decides the reader.
+    std::unique_ptr<importer::OfxReader> ofx;
     try {
         ImportInProgress running(*this);
-        result = importer::importStatementFile(path, target, running.progress());
+        if (importer::isOfxFile(path)) ofx = std::make_unique<importer::OfxReader>(path);
+        result = ofx ? importer::importStatement(*ofx, target, running.progress())
+                     : importer::importStatementFile(path, target, running.progress());
     } catch (const importer::ImportLineError&) {
         // The lines before the bad one are stored: show them. The import's own error is the one
         // to report, even when the server that failed it fails the refresh too.
@@ -132,7 +139,8 @@ void TFormPrincipal::BtImportarClick() {
     if (TabConta->currentIndex() >= 0)
         removed = importer::cleanupRemoval(*Qry_Geral, selectedPeriod(*this));
     refreshAfterImport(*this);
-    platform::dialogs().showMessage(platform::MessageKind::Information, importer::importSummary(result, removed), this);
+    const QStringList ofxLines = ofx ? importer::ofxSummaryLines(ofx->statement(), AIBZVK, *Qry_Geral) : QStringList();
+    platform::dialogs().showMessage(platform::MessageKind::Information, importer::importSummary(result, removed, ofxLines), this);
 }
 
 void TFormPrincipal::Button1Click() {

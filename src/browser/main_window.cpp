@@ -82,7 +82,7 @@ private:
 }  // namespace
 
 const QString TFormPrincipal::kOpenDialogFilter =
-    QStringLiteral("Extratos do Banco (*.bbt)|*.bbt|Todos os Arquivos (*.*)|*.*");
+    QStringLiteral("Extratos do Banco (*.bbt)|*.bbt|Extratos OFX (*.ofx)|*.ofx|Todos os Arquivos (*.*)|*.*");
 
 TFormPrincipal::TFormPrincipal(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FormPrincipal"));

@@ -10,6 +10,7 @@ namespace importer {
 
 struct ImportResult {
     QString sourceName;
+    QString sourceSize;  // "18 linhas", "4 transações"
     int lines = 0;       // lines of the file (the blank end not counted)
     int stored = 0;      // entries stored and committed
     int duplicates = 0;  // entries already in the table, skipped

@@ -28,7 +28,7 @@ QString balanceLine(const AccountBalanceCheck& check) {
 
 }  // namespace
 
-QString importSummary(const ImportResult& result, const CleanupResult& cleanup) {
+QString importSummary(const ImportResult& result, const CleanupResult& cleanup, const QStringList& readerLines) {
     QStringList lines{QStringLiteral("Importação Concluída.")};
     lines << (result.stored == 1 ? QStringLiteral("1 lançamento gravado.")
                                  : QStringLiteral("%1 lançamentos gravados.").arg(number(result.stored)));
@@ -42,8 +42,7 @@ QString importSummary(const ImportResult& result, const CleanupResult& cleanup) 
             lines << QStringLiteral("%1 lançamentos removidos pela limpeza (%2).").arg(number(count), QString::fromUtf8(history));
     }
     for (const AccountBalanceCheck& check : result.balanceChecks) lines << balanceLine(check);
-    lines << (result.lines == 1 ? QStringLiteral("Arquivo: %1, 1 linha.").arg(result.sourceName)
-                                : QStringLiteral("Arquivo: %1, %2 linhas.").arg(result.sourceName, number(result.lines)));
+    lines << readerLines << QStringLiteral("Arquivo: %1, %2.").arg(result.sourceName, result.sourceSize);
     return lines.join(u'\n');
 }
 

@@ -4,12 +4,13 @@
 #include "import/import_result.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace importer {
 
 // "Importação Concluída." and, on the lines after it, what the import stored, skipped and
-// removed, how the bank's balances compared, and the file.
-QString importSummary(const ImportResult& result, const CleanupResult& cleanup);
+// removed, how the bank's balances compared, what the reader adds (`readerLines`), and the file.
+QString importSummary(const ImportResult& result, const CleanupResult& cleanup, const QStringList& readerLines = {});
 
 // Added to a failure: what stayed stored, and that importing again stores only what is missing.
 // `fileAtFault`: the file must be corrected first.

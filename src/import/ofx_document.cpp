@@ -11,11 +11,18 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <optional>
 
 namespace ofx {
 namespace {
 
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+// Real statements nest a handful of levels; a hostile file must not exhaust the host's stack.
+constexpr std::size_t kMaxDepth = 32;
+
+void checkDepth(std::size_t depth, int line) {
+    if (depth > kMaxDepth) throw platform::AppError(QStringLiteral("elementos aninhados demais na linha %1.").arg(line));
+}
 
 QString decode(const QByteArray& bytes) {
     if (bytes.startsWith(kUtf8Mark)) return QString::fromUtf8(bytes.sliced(kUtf8Mark.size()));
@@ -42,35 +49,33 @@ bool isTagName(QStringView name) {
     });
 }
 
-QString decodeEntities(const QString& text) {
-    if (!text.contains(u'&')) return text;
+// The character an entity's name stands for ("amp", "#233", "#xE9"); nothing for an unknown one.
+std::optional<QString> entityText(QStringView name) {
     static const std::pair<QStringView, QChar> named[] = {
         {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", QChar(0xA0)}};
+    for (const auto& [entity, character] : named)
+        if (name == entity) return QString(character);
+    if (!name.startsWith(u'#')) return std::nullopt;
+    bool ok = false;
+    const char32_t code = name.startsWith(u"#x") ? name.sliced(2).toUInt(&ok, 16) : name.sliced(1).toUInt(&ok);
+    if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+    return QString::fromUcs4(&code, 1);
+}
+
+// Entities the bank wrote ("P&amp;G"); an ampersand that starts none stays as it is.
+QString decodeEntities(const QString& text) {
+    if (!text.contains(u'&')) return text;
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype end = text[i] == u'&' ? text.indexOf(u';', i) : -1;
-        if (end > i && end - i <= 8) {
-            const QStringView entity = QStringView(text).sliced(i + 1, end - i - 1);
-            bool known = false;
-            for (const auto& [entityName, character] : named)
-                if (entity == entityName) {
-                    out += character;
-                    known = true;
-                }
-            if (!known && entity.startsWith(u'#')) {
-                bool ok = false;
-                const uint code = entity.startsWith(u"#x") ? entity.sliced(2).toUInt(&ok, 16) : entity.sliced(1).toUInt(&ok);
-                if (ok && code > 0 && code < 0x110000) {
-                    out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
-                    known = true;
-                }
-            }
-            if (known) {
-                i = end;
-                continue;
-            }
+        const std::optional<QString> entity =
+            end > i && end - i <= 8 ? entityText(QStringView(text).sliced(i + 1, end - i - 1)) : std::nullopt;
+        if (entity) {
+            out += *entity;
+            i = end;
+        } else {
+            out += text[i];
         }
-        out += text[i];
     }
     return out;
 }
@@ -110,11 +115,12 @@ private:
         const bool end = tag.startsWith(u'/');
         const QStringView name = end ? tag.sliced(1).trimmed() : tag;
         if (!isTagName(name))
-            throw platform::AppError(QStringLiteral("marca inválida \"<%1>\" na linha %2.").arg(tag.left(60)).arg(line));
+            throw platform::AppError(QStringLiteral("marca inválida %1 na linha %2.").arg(quoted(u'<' + tag.toString() + u'>')).arg(line));
         if (end) return closeElement(upper(name), line);
         settleLeaf();
         if (stack_.size() == 1 && !root_.children.empty())
             throw platform::AppError(QStringLiteral("conteúdo depois de </%1> na linha %2.").arg(root_.children.front().name).arg(line));
+        checkDepth(stack_.size(), line);
         Element& parent = *stack_.back();
         parent.children.push_back(Element{upper(name), {}, line, {}});
         stack_.push_back(&parent.children.back());
@@ -159,6 +165,7 @@ Element readXml(const QString& text) {
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
+            checkDepth(stack.size(), int(xml.lineNumber()));
             Element& parent = *stack.back();
             parent.children.push_back(Element{upper(xml.name()), {}, int(xml.lineNumber()), {}});
             stack.push_back(&parent.children.back());
@@ -190,6 +197,11 @@ QStringView withoutLeadingBlanks(const QString& text) {
 }
 
 }  // namespace
+
+QString quoted(const QString& value) {
+    constexpr qsizetype width = 60;
+    return u'"' + (value.size() > width ? value.first(width) + QChar(0x2026) : value) + u'"';
+}
 
 const Element* Element::child(QStringView childName) const {
     for (const Element& element : children)

@@ -12,11 +12,8 @@ namespace {
 
 constexpr qsizetype kDocumentWidth = 20;
 constexpr qsizetype kHistoryWidth = 30;
-constexpr qsizetype kQuotedWidth = 60;
-
-QString quoted(const QString& value) {
-    return u'"' + (value.size() > kQuotedWidth ? value.first(kQuotedWidth) + QChar(0x2026) : value) + u'"';
-}
+// The most OFX allows, and what the FITID table holds.
+constexpr qsizetype kFitidWidth = 255;
 
 // "20240312", "20240312100000", "20240312100000.000[-3:BRT]": the first eight digits are the date
 // in the zone the bank wrote it in.
@@ -61,11 +58,11 @@ private:
         account.ag = from->childText(u"BRANCHID");
         account.conta = acctid;
         if (account.ag.isEmpty()) {
-            static const QRegularExpression separator(QStringLiteral("[/ ]+"));
-            const QRegularExpressionMatch match = separator.match(acctid);
+            static const QRegularExpression branchAndAccount(QStringLiteral("^([^/ ]+)[/ ]+(\\S.*)$"));
+            const QRegularExpressionMatch match = branchAndAccount.match(acctid);
             if (match.hasMatch()) {
-                account.ag = acctid.first(match.capturedStart());
-                account.conta = acctid.sliced(match.capturedEnd());
+                account.ag = match.captured(1);
+                account.conta = match.captured(2);
             }
         }
         if (const Element* list = statement.child(u"BANKTRANLIST"))
@@ -78,6 +75,8 @@ private:
         Transaction transaction;
         transaction.position = ++position_;
         transaction.fitid = element.childText(u"FITID");
+        if (transaction.fitid.size() > kFitidWidth)
+            throw transactionError(transaction, QStringLiteral("FITID com mais de %1 caracteres").arg(kFitidWidth));
         StatementEntry& entry = transaction.entry;
         entry.ag = account.ag;
         entry.conta = account.conta;
@@ -114,9 +113,7 @@ private:
     }
 
     platform::ConversionError transactionError(const Transaction& transaction, const QString& what) const {
-        const QString which = transaction.fitid.isEmpty() ? QStringLiteral("sem FITID") : QStringLiteral("FITID %1").arg(quoted(transaction.fitid));
-        return platform::ConversionError(
-            QStringLiteral("Transação %1 (%2) de %3: %4.").arg(transaction.position).arg(which, fileName_, what));
+        return platform::ConversionError(QStringLiteral("%1: %2.").arg(transactionName(transaction, fileName_), what));
     }
 
     static QString firstNonEmpty(std::initializer_list<QString> values) {
@@ -131,6 +128,11 @@ private:
 };
 
 }  // namespace
+
+QString transactionName(const Transaction& transaction, const QString& fileName) {
+    const QString which = transaction.fitid.isEmpty() ? QStringLiteral("sem FITID") : QStringLiteral("FITID ") + quoted(transaction.fitid);
+    return QStringLiteral("Transação %1 (%2) de %3").arg(transaction.position).arg(which, fileName);
+}
 
 int Statement::transactionCount() const {
     int count = 0;

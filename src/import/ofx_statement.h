@@ -38,6 +38,9 @@ struct Statement {
     int transactionCount() const;
 };
 
+// How messages name a transaction: "Transação 3 (FITID "X1") de extrato.ofx".
+QString transactionName(const Transaction& transaction, const QString& fileName);
+
 // Each transaction becomes an entry: AG BRANCHID, CONTA ACCTID (when BRANCHID is missing or
 // empty and ACCTID reads "branch/account" or "branch account", it is split at the first "/" or
 // blank); DATA the date of DTPOSTED as the bank wrote it, that is in the statement's own time

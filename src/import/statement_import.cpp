@@ -7,6 +7,7 @@
 #include "firebird/transaction.h"
 #include "import/bbt_reader.h"
 #include "import/import_summary.h"
+#include "import/ofx_fitid_register.h"
 #include "import/statement_reader.h"
 
 #include <firebird/Interface.h>
@@ -82,21 +83,27 @@ private:
 class Batch {
 public:
     Batch(ImportTarget& target, const BatchLimits& limits)
-        : target_(target), count_(target.insertQuery.database(), target.insertTransaction), limits_(limits) {
+        : target_(target), count_(target.insertQuery.database(), target.insertTransaction),
+          fitids_(target.insertQuery.database(), target.insertTransaction), limits_(limits) {
         count_.setSql(countSql());
     }
     ~Batch() { abandon(); }
 
-    // Inserts the entry unless it is stored already; true when inserted (not yet committed).
-    bool store(const StatementEntry& entry, int occurrence) {
+    // Inserts the entry unless it is stored already; true when inserted (not yet committed). An
+    // entry whose bank id was imported before is stored, whatever its texts say now.
+    bool store(const StatementEntry& entry, const QString& sourceId, int occurrence) {
         if (!target_.insertTransaction.active()) target_.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
-        if (EntryExists(count_, entry, occurrence)) return false;
-        fb::Query& insert = target_.insertQuery;
-        insert.close();
-        bindEntry(insert, entry);
-        insert.execSql();
-        inserted_.push_back({entry, occurrence});
-        return true;
+        if (fitids_.known(entry, sourceId)) return false;
+        const bool stored = EntryExists(count_, entry, occurrence);
+        if (!stored) {
+            fb::Query& insert = target_.insertQuery;
+            insert.close();
+            bindEntry(insert, entry);
+            insert.execSql();
+            inserted_.push_back({entry, sourceId, occurrence});
+        }
+        fitids_.remember(entry, sourceId);
+        return !stored;
     }
 
     void lineDone() {
@@ -119,7 +126,7 @@ public:
         std::vector<Inserted> again = std::exchange(inserted_, {});
         try {
             rollback();
-            for (const Inserted& entry : again) store(entry.entry, entry.occurrence);
+            for (const Inserted& entry : again) store(entry.entry, entry.sourceId, entry.occurrence);
             return commit();
         } catch (const platform::AppError&) {
             abandon();
@@ -137,12 +144,14 @@ public:
 private:
     struct Inserted {
         StatementEntry entry;
+        QString sourceId;
         int occurrence;
     };
 
     void rollback() noexcept {
         try {
             count_.close();
+            fitids_.close();
             target_.insertQuery.close();
             target_.insertTransaction.rollback();
         } catch (const platform::AppError&) {
@@ -152,6 +161,7 @@ private:
 
     ImportTarget& target_;
     fb::Query count_;
+    FitidRegister fitids_;
     const BatchLimits limits_;
     std::vector<Inserted> inserted_;
     int lines_ = 0;
@@ -187,6 +197,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
     ImportResult result;
     result.sourceName = reader.sourceName();
     result.lines = reader.lineCount();
+    result.sourceSize = reader.sizeText(result.lines);
     if (progress.started) progress.started(result.lines);
 
     Batch batch(target, limits);
@@ -209,7 +220,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
                 ++result.balances;
             } else {
                 balances.addEntry(item->entry);
-                if (!batch.store(item->entry, occurrences.next(item->entry))) ++result.duplicates;
+                if (!batch.store(item->entry, item->sourceId, occurrences.next(item->entry))) ++result.duplicates;
             }
             batch.lineDone();
             if (batch.full() || line == result.lines) {
@@ -231,9 +242,8 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
             }
             result.stored += kept;
             const bool fileAtFault = reading || !serverTrouble(error);
-            throw ImportLineError(QStringLiteral("Linha %1 de %2: %3\n%4")
-                                      .arg(line)
-                                      .arg(result.sourceName, error.message(), whatStayed(result.stored, fileAtFault)),
+            throw ImportLineError(QStringLiteral("%1: %2\n%3")
+                                      .arg(reader.itemName(line), error.message(), whatStayed(result.stored, fileAtFault)),
                                   error.className());
         }
     }

@@ -4,6 +4,7 @@
 
 #include "import/statement_file.h"
 
+#include <QLocale>
 #include <QString>
 #include <optional>
 
@@ -16,6 +17,8 @@ struct StatementItem {
     };
     Kind kind = Kind::Entry;
     StatementEntry entry;  // for a balance: the account, the date, the amount and "C" or "D"
+    // The bank's own id of the entry (an OFX FITID), whole; empty where the source has none.
+    QString sourceId;
 };
 
 class StatementReader {
@@ -28,6 +31,11 @@ public:
     // The next line's item; nothing at the end. A line it cannot read throws platform::AppError
     // with the reason only; the import adds the line number and the source name.
     virtual std::optional<StatementItem> next() = 0;
+    // How messages name the item of a line, and the size of the source in the summary.
+    virtual QString itemName(int line) const { return QStringLiteral("Linha %1 de %2").arg(line).arg(sourceName()); }
+    virtual QString sizeText(int lines) const {
+        return lines == 1 ? QStringLiteral("1 linha") : QStringLiteral("%1 linhas").arg(QLocale().toString(lines));
+    }
 };
 
 }  // namespace importer

@@ -72,6 +72,25 @@ TEST(OfxStatement, EachFormBanksSendGivesTheSameEntries) {
     }
 }
 
+// What the header or the XML declaration says about the code page does not count: the bytes do.
+TEST(OfxStatement, TheBytesNotTheDeclarationDecideTheCodePage) {
+    const QByteArray xml = fixture(QStringLiteral("extrato-211.ofx"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8 under a Windows-1252 header", QByteArray(fixture("extrato-utf8.ofx")).replace("CHARSET:NONE", "CHARSET:1252")},
+        {"UTF-8 after a byte-order mark", "\xEF\xBB\xBF" + fixture("extrato-utf8.ofx")},
+        {"XML in Windows-1252 declared so",
+         platform::toWin1252(QString::fromUtf8(xml).replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"windows-1252\"")))},
+        {"XML in Windows-1252 declared UTF-8", platform::toWin1252(QString::fromUtf8(xml))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.bytes), kMainStatement);
+    }
+}
+
 TEST(OfxStatement, TwoAccountsInOneFileAndABranchInsideTheAccountNumber) {
     EXPECT_EQ(read(fixture(QStringLiteral("duas-contas.ofx"))),
               (std::vector<std::string>{"[1234|56789-0] saldo 480.00 em 2024-03-14",
@@ -80,6 +99,26 @@ TEST(OfxStatement, TwoAccountsInOneFileAndABranchInsideTheAccountNumber) {
                                         "[4321|11111-1] saldo -65.25 em 2024-03-15",
                                         "#3 B1-0001|2024-03-14|0000|B1-0001|Pagamento de boleto|75.25|D",
                                         "#4 B1-0002|2024-03-15|0000|B1-0002|Rendimento|10.00|C", "encurtados 0"}));
+}
+
+TEST(OfxStatement, TheBranchIsTakenFromTheAccountNumberOnlyWhenBothAreThere) {
+    const struct {
+        QByteArray account;  // what BANKACCTFROM holds besides BANKID
+        std::string key;
+    } cases[] = {
+        {"<BRANCHID>1234\r\n<ACCTID>4321/111\r\n", "[1234|4321/111]"},
+        {"<BRANCHID>\r\n<ACCTID>4321/11111-1\r\n", "[4321|11111-1]"},
+        {"<ACCTID>4321  11111-1\r\n", "[4321|11111-1]"},
+        {"<ACCTID>11111-1\r\n", "[|11111-1]"},
+        {"<ACCTID>4321/\r\n", "[|4321/]"},
+        {"<ACCTID>/11111-1\r\n", "[|/11111-1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account.toStdString());
+        QByteArray bytes = fixture(QStringLiteral("extrato-1252.ofx"));
+        bytes.replace("<BRANCHID>1234\r\n<ACCTID>56789-0\r\n", c.account);
+        EXPECT_EQ(read(bytes).at(0), c.key + " saldo 2003.70 em 2024-03-12");
+    }
 }
 
 // Changes to the first transaction of the Windows-1252 file, and the line it then reads as.
@@ -163,6 +202,12 @@ TEST(OfxStatement, WhatIsNotACompleteBankStatementIsRefusedNamingFileAndTransact
          "Transação 3 (FITID \"TX-2024-03-12-0000000003-TARIFA\") de extrato.ofx: data (DTPOSTED) inválida \"\"."},
         {"no FITID", QByteArray(fixture("extrato-1252.ofx")).replace("<FITID>20240311001\r\n", "").replace("<TRNAMT>-150.50", "<TRNAMT>abc"),
          "Transação 1 (sem FITID) de extrato.ofx: valor (TRNAMT) inválido \"abc\"."},
+        {"nesting without end", "OFXHEADER:100\r\n\r\n<OFX>" + QByteArray("<A>").repeated(200000),
+         "Arquivo extrato.ofx: não é um arquivo OFX legível: elementos aninhados demais na linha 3."},
+        {"XML nesting without end", "<?xml version=\"1.0\"?>\n<OFX>" + QByteArray("<A>").repeated(200000),
+         "Arquivo extrato.ofx: não é um arquivo OFX legível: elementos aninhados demais na linha 2."},
+        {"FITID longer than OFX allows", QByteArray(fixture("extrato-1252.ofx")).replace("<FITID>20240311002", "<FITID>" + QByteArray(256, 'F')),
+         "Transação 2 (FITID \"" + std::string(60, 'F') + "…\") de extrato.ofx: FITID com mais de 255 caracteres."},
         {"bad balance", QByteArray(fixture("extrato-1252.ofx")).replace("<BALAMT>2003.70", "<BALAMT>2.003,70"),
          "Arquivo extrato.ofx: saldo (BALAMT) inválido \"2.003,70\" na linha 71."},
     };

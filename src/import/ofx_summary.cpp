@@ -1,0 +1,53 @@
+// The summary of an OFX import. An OFX file has no opening balance, so the bank's balance can
+// only be checked against what the table holds, where the account has a base balance.
+#include "import/ofx_summary.h"
+
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+#include "platform/formatting.h"
+#include "store/statement_lists.h"
+#include "totals/balances.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace importer {
+namespace {
+
+bool hasBalanceRow(fb::Query& general, const QString& accountKey) {
+    general.transaction().restart();
+    general.close();
+    general.setSql({QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATO_SALDOS WHERE %1 = :XCONTA").arg(QLatin1String(store::kAccountKeySql))});
+    general.setParam(QStringLiteral("XCONTA"), accountKey);
+    general.open();
+    const bool found = general.field(QStringLiteral("QTD")).asInteger() > 0;
+    general.close();
+    return found;
+}
+
+QString ledgerLine(const QString& accountKey, const ofx::LedgerBalance& ledger, const fb::Database& database, fb::Query& general) {
+    const QString bank = platform::formatAmount(ledger.amount);
+    const QString day = platform::formatShortDate(ledger.date);
+    if (!hasBalanceRow(general, accountKey))
+        return QStringLiteral("Saldo do banco: %1, %2 em %3 (a conta não tem saldo base para conferir).").arg(accountKey, bank, day);
+    const double released = totals::computeBalances(database, general, accountKey, ledger.date, ledger.date).released;
+    // Compared in cents, as both are shown.
+    if (std::llround(ledger.amount * 100) == std::llround(released * 100))
+        return QStringLiteral("Saldo do banco conferido: %1, %2 em %3.").arg(accountKey, bank, day);
+    return QStringLiteral("Saldo do banco não confere: %1 em %2, banco %3, saldo liberado %4, diferença %5.")
+        .arg(accountKey, day, bank, platform::formatAmount(released), platform::formatAmount(ledger.amount - released));
+}
+
+}  // namespace
+
+QStringList ofxSummaryLines(const ofx::Statement& statement, const fb::Database& database, fb::Query& general) {
+    QStringList lines;
+    const int shortened = statement.shortenedHistories;
+    if (shortened == 1) lines << QStringLiteral("1 histórico encurtado para 30 caracteres.");
+    if (shortened > 1) lines << QStringLiteral("%1 históricos encurtados para 30 caracteres.").arg(QLocale().toString(shortened));
+    for (const ofx::AccountStatement& account : statement.accounts)
+        if (account.ledger) lines << ledgerLine(account.accountKey(), *account.ledger, database, general);
+    return lines;
+}
+
+}  // namespace importer

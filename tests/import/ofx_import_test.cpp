@@ -1,0 +1,226 @@
+// OFX files imported through the main window's "Importar": what is stored (read back with isql-fb,
+// as another client sees it), duplicates by FITID and by the eight values, the summary with the
+// bank's balance, and files refused without storing anything.
+#include "statement_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDone = QStringLiteral("Importação Concluída.");
+
+// The first file's four transactions, as every form of it stores them.
+const QStringList kFirstFileRows{
+    "1234 - 56789-0|2024-03-11|0000|000123|Cheque compensado|150.50|D|NÃO",
+    "1234 - 56789-0|2024-03-11|0000|778899|Depósito em dinheiro – caixa|1200.00|C|NÃO",
+    "1234 - 56789-0|2024-03-12|0000|20240312004|Transferência recebida de João|89.10|C|NÃO",
+    "1234 - 56789-0|2024-03-12|0000|TX-2024-03-12-000000|Tarifa pacote serviços|35.90|D|NÃO",
+};
+
+QString fixturePath(const char* name) { return QDir(QStringLiteral(OFX_FIXTURES)).filePath(QString::fromLatin1(name)); }
+
+class OfxImport : public browsertest::StatementWindowTest {
+protected:
+    void openWindow() { StatementWindowTest::openWindow(QDate(2024, 3, 11), QDate(2024, 3, 15)); }
+
+    void importFile(const QString& path) {
+        dialogs.answerOpenFile(path);
+        window->BtImportar->click();
+    }
+    void importFixture(const char* name) { importFile(fixturePath(name)); }
+
+    // The texts of the messages shown, each cut before the exception handler's own hint.
+    QStringList messages() const {
+        QStringList texts;
+        for (const QString& text : dialogs.messageTexts()) texts << text.section(QStringLiteral("\n\n"), 0, 0);
+        return texts;
+    }
+
+    // Rows of `sql`'s one column, read by isql-fb after the window has let the file go.
+    QStringList isqlRows(const QString& sql) {
+        window.reset();
+        QProcess isql;
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                                               QStringLiteral("-user"), QStringLiteral("SYSDBA"), db.path()});
+        if (!isql.waitForStarted()) ADD_FAILURE() << "isql-fb did not start";
+        isql.write(("SET HEADING OFF;\n" + sql + ";\n").toUtf8());
+        isql.closeWriteChannel();
+        if (!isql.waitForFinished()) ADD_FAILURE() << "isql-fb did not finish";
+        const QByteArray errors = isql.readAllStandardError();
+        if (!errors.isEmpty()) ADD_FAILURE() << errors.toStdString();
+        QStringList rows;
+        for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(u'\n'))
+            if (!line.trimmed().isEmpty()) rows << line.trimmed();
+        return rows;
+    }
+    QStringList storedRows() {
+        return isqlRows(QStringLiteral(
+            "SELECT AG ||' - '|| CONTA ||'|'|| DATA ||'|'|| AGO ||'|'|| DOCUMENTO ||'|'|| HISTORICO ||'|'||"
+            " CAST(VALOR AS NUMERIC(15, 2)) ||'|'|| SITUACAO ||'|'|| LOCALIZADO FROM EXTRATOS ORDER BY AG, CONTA, DATA, DOCUMENTO, HISTORICO"));
+    }
+
+    // A balance row for the statement's account: released `released` at the end of 10/03/2024.
+    void baseBalance(const char* released) {
+        db.exec(QStringLiteral("INSERT INTO EXTRATO_SALDOS(AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE) "
+                               "VALUES('1234', '56789-0', 0, %1, '2024-03-10')")
+                    .arg(QLatin1String(released)));
+    }
+};
+
+TEST_F(OfxImport, AStatementIsStoredAndTheSummarySaysWhatHappened) {
+    openWindow();
+    importFixture("extrato-1252.ofx");
+    EXPECT_EQ(messages(), QStringList{kDone + "\n4 lançamentos gravados.\n1 histórico encurtado para 30 caracteres.\n"
+                                              "Saldo do banco: 1234 - 56789-0, 2.003,70 em 12/03/2024 (a conta não tem saldo base para conferir).\n"
+                                              "Arquivo: extrato-1252.ofx, 4 transações."});
+    EXPECT_EQ(dialogs.messages.at(0).kind, platform::MessageKind::Information);
+    EXPECT_EQ(dialogs.fileFilters, QStringList{"Extratos do Banco (*.bbt)|*.bbt|Extratos OFX (*.ofx)|*.ofx|Todos os Arquivos (*.*)|*.*"});
+    EXPECT_EQ(window->TabConta->tabText(0), QStringLiteral("1234 - 56789-0"));
+    EXPECT_EQ(listDocuments(), (QStringList{"000123", "778899", "TX-2024-03-12-000000", "20240312004"}));
+    EXPECT_EQ(window->P1->value(), 0);
+    EXPECT_EQ(storedRows(), kFirstFileRows);
+    // The long FITID is kept whole beside the shortened document.
+    EXPECT_EQ(isqlRows(QStringLiteral("SELECT FITID ||'|'|| DOCUMENTO FROM EXTRATO_OFX_FITID WHERE FITID STARTING WITH 'TX'")),
+              QStringList{"TX-2024-03-12-0000000003-TARIFA|TX-2024-03-12-000000"});
+}
+
+TEST_F(OfxImport, TheSameStatementInAnyFormStoresNothingMore) {
+    openWindow();
+    importFixture("extrato-1252.ofx");
+    for (const char* name : {"extrato-1252.ofx", "extrato-utf8.ofx", "extrato-211.ofx"}) importFixture(name);
+    const QString again = QStringLiteral("\n0 lançamentos gravados.\n4 já estavam gravados e foram ignorados.\n"
+                                         "1 histórico encurtado para 30 caracteres.\n"
+                                         "Saldo do banco: 1234 - 56789-0, 2.003,70 em 12/03/2024 (a conta não tem saldo base para conferir).\n"
+                                         "Arquivo: %1, 4 transações.");
+    EXPECT_EQ(messages().mid(1), (QStringList{kDone + again.arg("extrato-1252.ofx"), kDone + again.arg("extrato-utf8.ofx"),
+                                              kDone + again.arg("extrato-211.ofx")}));
+    EXPECT_EQ(storedRows(), kFirstFileRows);
+}
+
+// The second file repeats two transactions, one with a memo the bank has reworded since.
+TEST_F(OfxImport, AnOverlappingFileStoresOnlyWhatIsNewAndAKnownFitidIsADuplicateWhateverItsMemo) {
+    const QString reworded = QStringLiteral("1234 - 56789-0|2024-03-12|0000|20240312004|TED recebida João S Gonçalves|89.10|C|NÃO");
+    const struct {
+        const char* name;
+        bool fitidTable;
+        QString counts;
+        bool rewordedStored;
+    } cases[] = {
+        {"FITIDs kept", true, "2 lançamentos gravados.\n2 já estavam gravados e foram ignorados.", false},
+        {"without the FITID table, the eight values alone", false, "3 lançamentos gravados.\n1 já estava gravado e foi ignorado.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
+        if (!c.fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
+        dialogs.messages.clear();
+        openWindow();
+        importFixture("extrato-1252.ofx");
+        importFixture("extrato-sobreposto.ofx");
+        ASSERT_EQ(messages().size(), 2);
+        EXPECT_EQ(messages()[1].section(u'\n', 1, 2), c.counts);
+        QStringList expected = kFirstFileRows;
+        if (c.rewordedStored) expected.insert(2, reworded);
+        expected << "1234 - 56789-0|2024-03-13|0000|000124|Cheque compensado|42.00|D|NÃO"
+                 << "1234 - 56789-0|2024-03-13|0000|20240313006|Pix recebido|300.00|C|NÃO";
+        EXPECT_EQ(storedRows().join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    }
+}
+
+TEST_F(OfxImport, TwoAccountsOfOneFileGetTheirTabsAndTheBranchFromTheAccountNumber) {
+    openWindow();
+    importFixture("duas-contas.ofx");
+    ASSERT_EQ(window->TabConta->count(), 2);
+    EXPECT_EQ(window->TabConta->tabText(0), QStringLiteral("1234 - 56789-0"));
+    EXPECT_EQ(window->TabConta->tabText(1), QStringLiteral("4321 - 11111-1"));
+    EXPECT_EQ(storedRows(), (QStringList{"1234 - 56789-0|2024-03-14|0000|A1-0001|Depósito|500.00|C|NÃO",
+                                         "1234 - 56789-0|2024-03-14|0000|A1-0002|Tarifa|20.00|D|NÃO",
+                                         "4321 - 11111-1|2024-03-14|0000|B1-0001|Pagamento de boleto|75.25|D|NÃO",
+                                         "4321 - 11111-1|2024-03-15|0000|B1-0002|Rendimento|10.00|C|NÃO"}));
+}
+
+// Base 10/03; the bank's balance is of 12/03: rolled forward over the 11th, then the 12th added.
+TEST_F(OfxImport, TheBanksBalanceIsCheckedAgainstTheReleasedBalanceOfThatDay) {
+    const struct {
+        const char* released;
+        const char* line;
+    } cases[] = {
+        {"901.00", "Saldo do banco conferido: 1234 - 56789-0, 2.003,70 em 12/03/2024."},
+        {"900.00", "Saldo do banco não confere: 1234 - 56789-0 em 12/03/2024, banco 2.003,70, saldo liberado 2.002,70, diferença 1,00."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.released);
+        db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
+        db.exec(QStringLiteral("DELETE FROM EXTRATO_OFX_FITID"));
+        db.exec(QStringLiteral("DELETE FROM EXTRATO_SALDOS"));
+        baseBalance(c.released);
+        dialogs.messages.clear();
+        openWindow();
+        importFixture("extrato-1252.ofx");
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_EQ(messages()[0].section(u'\n', 3, 3), QString::fromUtf8(c.line));
+    }
+}
+
+TEST_F(OfxImport, TheContentNotTheNameDecidesTheReader) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("extrato.bbt"));
+    ASSERT_TRUE(QFile::copy(fixturePath("extrato-211.ofx"), path));
+    openWindow();
+    importFile(path);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].endsWith(QStringLiteral("Arquivo: extrato.bbt, 4 transações."))) << messages()[0].toStdString();
+    EXPECT_EQ(storedRows(), kFirstFileRows);
+}
+
+TEST_F(OfxImport, AFileThatIsNotACompleteBankStatementStoresNothing) {
+    const struct {
+        const char* fixture;
+        QString message;
+    } cases[] = {
+        {"cartao.ofx", "Arquivo cartao.ofx: é um extrato de cartão de crédito, não de conta bancária. Nada foi gravado."},
+        {"quebrado.ofx", "Arquivo quebrado.ofx: não é um arquivo OFX legível: o arquivo termina antes do fim de <STMTTRN> (linha 56): "
+                         "está incompleto. Nada foi gravado."},
+    };
+    openWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        dialogs.messages.clear();
+        importFixture(c.fixture);
+        EXPECT_EQ(messages(), QStringList{c.message});
+    }
+    EXPECT_EQ(storedRows(), QStringList{});
+}
+
+// The earlier transactions stay stored, as with a ".bbt" line; the later ones are not read.
+TEST_F(OfxImport, ATransactionThatCannotBeStoredEndsTheImportThereNamingIt) {
+    QFile original(fixturePath("duas-contas.ofx"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("conta-longa.ofx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Wider than the CONTA column.
+    file.write(original.readAll().replace("<ACCTID>4321/11111-1", "<ACCTID>4321/1111111111111111111111-1"));
+    file.close();
+    openWindow();
+    importFile(path);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Transação 3 (FITID \"B1-0001\") de conta-longa.ofx: ")))
+        << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].endsWith(QStringLiteral(
+        "\n2 lançamentos das linhas anteriores foram gravados; importar de novo o arquivo corrigido grava só o que falta.")))
+        << messages()[0].toStdString();
+    EXPECT_EQ(window->TabConta->count(), 1) << "the window shows what was stored";
+    EXPECT_EQ(storedRows(), (QStringList{"1234 - 56789-0|2024-03-14|0000|A1-0001|Depósito|500.00|C|NÃO",
+                                         "1234 - 56789-0|2024-03-14|0000|A1-0002|Tarifa|20.00|D|NÃO"}));
+}
+
+}  // namespace
