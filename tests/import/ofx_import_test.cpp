@@ -134,6 +134,27 @@ TEST_F(OfxImport, AnOverlappingFileStoresOnlyWhatIsNewAndAKnownFitidIsADuplicate
     }
 }
 
+// A bank that lists one transaction twice (two statement periods in one file) gives it one FITID.
+TEST_F(OfxImport, ATransactionListedTwiceInOneFileIsStoredOnce) {
+    QFile original(fixturePath("extrato-1252.ofx"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    const qsizetype start = bytes.indexOf("<STMTTRN>\r\n<TRNTYPE>CREDIT");
+    const QByteArray twice = bytes.mid(start, bytes.indexOf("</STMTTRN>\r\n", start) + 12 - start);
+    bytes.insert(start, twice);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("repetida.ofx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    openWindow();
+    importFile(path);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].section(u'\n', 1, 2), QStringLiteral("4 lançamentos gravados.\n1 já estava gravado e foi ignorado."));
+    EXPECT_TRUE(messages()[0].endsWith(QStringLiteral("Arquivo: repetida.ofx, 5 transações."))) << messages()[0].toStdString();
+    EXPECT_EQ(storedRows(), kFirstFileRows);
+}
+
 TEST_F(OfxImport, TwoAccountsOfOneFileGetTheirTabsAndTheBranchFromTheAccountNumber) {
     openWindow();
     importFixture("duas-contas.ofx");
