@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QString kDone = QStringLiteral("Importação Concluída.");
@@ -35,6 +37,17 @@ protected:
         window->BtImportar->click();
     }
     void importFixture(const char* name) { importFile(fixturePath(name)); }
+    // A copy of a fixture under another name, changed by `change`.
+    QString changedFixture(const char* name, const QString& copyName, const std::function<void(QByteArray&)>& change) {
+        QFile original(fixturePath(name));
+        if (!original.open(QIODevice::ReadOnly)) ADD_FAILURE() << "missing fixture " << name;
+        QByteArray bytes = original.readAll();
+        change(bytes);
+        const QString path = QDir(files.path()).filePath(copyName);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << copyName.toStdString();
+        return path;
+    }
 
     // The texts of the messages shown, each cut before the exception handler's own hint.
     QStringList messages() const {
@@ -60,6 +73,8 @@ protected:
             if (!line.trimmed().isEmpty()) rows << line.trimmed();
         return rows;
     }
+    QTemporaryDir files;
+
     QStringList storedRows() {
         return isqlRows(QStringLiteral(
             "SELECT AG ||' - '|| CONTA ||'|'|| DATA ||'|'|| AGO ||'|'|| DOCUMENTO ||'|'|| HISTORICO ||'|'||"
@@ -136,17 +151,10 @@ TEST_F(OfxImport, AnOverlappingFileStoresOnlyWhatIsNewAndAKnownFitidIsADuplicate
 
 // A bank that lists one transaction twice (two statement periods in one file) gives it one FITID.
 TEST_F(OfxImport, ATransactionListedTwiceInOneFileIsStoredOnce) {
-    QFile original(fixturePath("extrato-1252.ofx"));
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    QByteArray bytes = original.readAll();
-    const qsizetype start = bytes.indexOf("<STMTTRN>\r\n<TRNTYPE>CREDIT");
-    const QByteArray twice = bytes.mid(start, bytes.indexOf("</STMTTRN>\r\n", start) + 12 - start);
-    bytes.insert(start, twice);
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("repetida.ofx"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
+    const QString path = changedFixture("extrato-1252.ofx", QStringLiteral("repetida.ofx"), [](QByteArray& bytes) {
+        const qsizetype start = bytes.indexOf("<STMTTRN>\r\n<TRNTYPE>CREDIT");
+        bytes.insert(start, bytes.mid(start, bytes.indexOf("</STMTTRN>\r\n", start) + 12 - start));
+    });
     openWindow();
     importFile(path);
     ASSERT_EQ(messages().size(), 1);
@@ -191,9 +199,7 @@ TEST_F(OfxImport, TheBanksBalanceIsCheckedAgainstTheReleasedBalanceOfThatDay) {
 }
 
 TEST_F(OfxImport, TheContentNotTheNameDecidesTheReader) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("extrato.bbt"));
-    ASSERT_TRUE(QFile::copy(fixturePath("extrato-211.ofx"), path));
+    const QString path = changedFixture("extrato-211.ofx", QStringLiteral("extrato.bbt"), [](QByteArray&) {});
     openWindow();
     importFile(path);
     ASSERT_EQ(messages().size(), 1);
@@ -222,15 +228,10 @@ TEST_F(OfxImport, AFileThatIsNotACompleteBankStatementStoresNothing) {
 
 // The earlier transactions stay stored, as with a ".bbt" line; the later ones are not read.
 TEST_F(OfxImport, ATransactionThatCannotBeStoredEndsTheImportThereNamingIt) {
-    QFile original(fixturePath("duas-contas.ofx"));
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("conta-longa.ofx"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     // Wider than the CONTA column.
-    file.write(original.readAll().replace("<ACCTID>4321/11111-1", "<ACCTID>4321/1111111111111111111111-1"));
-    file.close();
+    const QString path = changedFixture("duas-contas.ofx", QStringLiteral("conta-longa.ofx"), [](QByteArray& bytes) {
+        bytes.replace("<ACCTID>4321/11111-1", "<ACCTID>4321/1111111111111111111111-1");
+    });
     openWindow();
     importFile(path);
     ASSERT_EQ(messages().size(), 1);
