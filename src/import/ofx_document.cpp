@@ -190,6 +190,20 @@ Element readXml(const QString& text) {
     return std::move(root.children.front());
 }
 
+// Some banks put an XML declaration over values without end tags: what is not XML but reads
+// as SGML is taken so; a file that is neither gets the XML form's refusal.
+Element readXmlOrSgml(const QString& text) {
+    try {
+        return readXml(text);
+    } catch (const platform::AppError& xmlError) {
+        try {
+            return SgmlReader(text).read();
+        } catch (const platform::AppError&) {
+            throw xmlError;
+        }
+    }
+}
+
 QStringView withoutLeadingBlanks(const QString& text) {
     qsizetype start = 0;
     while (start < text.size() && (text[start].isSpace() || text[start] == QChar(0xFEFF))) ++start;
@@ -237,9 +251,7 @@ bool looksLikeOfx(const QByteArray& bytes) {
 Element readOfxDocument(const QByteArray& bytes) {
     const QString text = decode(bytes);
     const QStringView body = withoutLeadingBlanks(text);
-    Element ofx = body.startsWith(u"<?xml", Qt::CaseInsensitive)
-                      ? readXml(text)
-                      : SgmlReader(text).read();
+    Element ofx = body.startsWith(u"<?xml", Qt::CaseInsensitive) ? readXmlOrSgml(text) : SgmlReader(text).read();
     if (ofx.name != u"OFX") throw platform::AppError(QStringLiteral("o elemento principal é <%1>, não <OFX>.").arg(ofx.name));
     return ofx;
 }

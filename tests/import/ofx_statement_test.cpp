@@ -84,6 +84,8 @@ TEST(OfxStatement, TheBytesNotTheDeclarationDecideTheCodePage) {
         {"XML in Windows-1252 declared so",
          platform::toWin1252(QString::fromUtf8(xml).replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"windows-1252\"")))},
         {"XML in Windows-1252 declared UTF-8", platform::toWin1252(QString::fromUtf8(xml))},
+        {"an XML declaration over values without end tags",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + QByteArray(fixture("extrato-utf8.ofx")).replace("OFXHEADER:100", "")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
