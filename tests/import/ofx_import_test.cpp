@@ -228,21 +228,33 @@ TEST_F(OfxImport, AFileThatIsNotACompleteBankStatementStoresNothing) {
 
 // The earlier transactions stay stored, as with a ".bbt" line; the later ones are not read.
 TEST_F(OfxImport, ATransactionThatCannotBeStoredEndsTheImportThereNamingIt) {
-    // Wider than the CONTA column.
-    const QString path = changedFixture("duas-contas.ofx", QStringLiteral("conta-longa.ofx"), [](QByteArray& bytes) {
-        bytes.replace("<ACCTID>4321/11111-1", "<ACCTID>4321/1111111111111111111111-1");
-    });
-    openWindow();
-    importFile(path);
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Transação 3 (FITID \"B1-0001\") de conta-longa.ofx: ")))
-        << messages()[0].toStdString();
-    EXPECT_TRUE(messages()[0].endsWith(QStringLiteral(
-        "\n2 lançamentos das linhas anteriores foram gravados; importar de novo o arquivo corrigido grava só o que falta.")))
-        << messages()[0].toStdString();
-    EXPECT_EQ(window->TabConta->count(), 1) << "the window shows what was stored";
-    EXPECT_EQ(storedRows(), (QStringList{"1234 - 56789-0|2024-03-14|0000|A1-0001|Depósito|500.00|C|NÃO",
-                                         "1234 - 56789-0|2024-03-14|0000|A1-0002|Tarifa|20.00|D|NÃO"}));
+    const struct {
+        const char* name;
+        const char* fixture;
+        QByteArray from, to;
+        QString message;  // its first line
+        QStringList rows;
+    } cases[] = {
+        {"an account number wider than its column", "duas-contas.ofx", "<ACCTID>4321/11111-1", "<ACCTID>4321/1111111111111111111111-1",
+         "Transação 3 (FITID \"B1-0001\") de extrato.ofx: a conta tem 24 caracteres; o máximo é 20.",
+         {"1234 - 56789-0|2024-03-14|0000|A1-0001|Depósito|500.00|C|NÃO", "1234 - 56789-0|2024-03-14|0000|A1-0002|Tarifa|20.00|D|NÃO"}},
+        {"letters Windows-1252 lacks", "extrato-utf8.ofx", "<NAME>Tarifa pacote serviços", "<NAME>Tarifa Łódź",
+         "Transação 3 (FITID \"TX-2024-03-12-0000000003-TARIFA\") de extrato.ofx: Os caracteres Ł e ź não podem ser gravados.",
+         kFirstFileRows.mid(0, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
+        db.exec(QStringLiteral("DELETE FROM EXTRATO_OFX_FITID"));
+        dialogs.messages.clear();
+        openWindow();
+        importFile(changedFixture(c.fixture, QStringLiteral("extrato.ofx"), [&](QByteArray& bytes) { bytes.replace(c.from, c.to); }));
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_EQ(messages()[0], c.message + QStringLiteral("\n2 lançamentos das linhas anteriores foram gravados; "
+                                                             "importar de novo o arquivo corrigido grava só o que falta."));
+        EXPECT_EQ(window->TabConta->count(), 1) << "the window shows what was stored";
+        EXPECT_EQ(storedRows(), c.rows);
+    }
 }
 
 }  // namespace
