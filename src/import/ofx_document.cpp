@@ -1,7 +1,7 @@
 // Reading an OFX file into its element tree. The SGML form is read by one rule: an element
 // followed by text is a leaf, closed by its own end tag or by the next tag; an element followed
-// by another tag is an aggregate, closed by its end tag (closing an aggregate also closes what is
-// still open inside it). The XML form goes through QXmlStreamReader.
+// by another tag is an aggregate, closed by its end tag (an element its parent's end tag closes
+// was an empty leaf). The XML form goes through QXmlStreamReader.
 #include "import/ofx_document.h"
 
 #include "platform/app_error.h"
@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace ofx {
@@ -144,6 +145,14 @@ private:
         if (const Element* closed = settleLeaf(); closed && closed->name == name) return;
         for (auto at = stack_.size(); at-- > 1;)
             if (stack_[at]->name == name) {
+                // What is still open inside had no end tag, so it was an empty leaf, and what
+                // seemed to be inside it follows it.
+                for (auto inner = stack_.size() - 1; inner > at; --inner) {
+                    std::vector<Element> following = std::move(stack_[inner]->children);
+                    stack_[inner]->children.clear();
+                    std::vector<Element>& siblings = stack_[inner - 1]->children;
+                    siblings.insert(siblings.end(), std::make_move_iterator(following.begin()), std::make_move_iterator(following.end()));
+                }
                 stack_.resize(at);
                 return;
             }

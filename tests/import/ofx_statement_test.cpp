@@ -133,6 +133,8 @@ TEST(OfxStatement, VariantsOfOneTransaction) {
     } cases[] = {
         {"empty memo without end tag: the name", "<MEMO>\r\n<NAME>Cheque 123\r\n",
          "#1 20240311001|2024-03-11|0000|000123|Cheque 123|150.50|D"},
+        {"an empty element of no interest without end tag", "<SRVRTID>\r\n<MEMO>Cheque\r\n",
+         "#1 20240311001|2024-03-11|0000|000123|Cheque|150.50|D"},
         {"end tags on leaves", "<MEMO>Cheque</MEMO>\r\n", "#1 20240311001|2024-03-11|0000|000123|Cheque|150.50|D"},
         {"entities and blanks", "<MEMO>  Pão &amp; Cia &lt;loja&gt;  \r\n",
          "#1 20240311001|2024-03-11|0000|000123|Pão & Cia <loja>|150.50|D"},
