@@ -18,8 +18,9 @@ namespace ofx {
 namespace {
 
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
-// Real statements nest a handful of levels; a hostile file must not exhaust the host's stack.
-constexpr std::size_t kMaxDepth = 32;
+// Real statements nest a handful of levels (a run of empty elements without end tags nests one
+// level each until its parent closes); a hostile file must not exhaust the host's stack.
+constexpr std::size_t kMaxDepth = 256;
 
 void checkDepth(std::size_t depth, int line) {
     if (depth > kMaxDepth) throw platform::AppError(QStringLiteral("elementos aninhados demais na linha %1.").arg(line));
