@@ -9,6 +9,7 @@
 #include "import/statement_import.h"
 #include "module/startup.h"
 #include "scripted_dialogs.h"
+#include "window_controls.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -141,7 +142,7 @@ struct CoreImport {
         database.setDatabaseName(path);
         database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=");
         database.connect();
-        insert.setSql(browser::TFormPrincipal().Qry_INSExtrato->sql());
+        insert.setSql(testsupport::control<fb::Query>(browser::TFormPrincipal(), "Qry_INSExtrato")->sql());
     }
     fb::Database database;
     fb::Transaction insertTransaction{database};
@@ -176,13 +177,13 @@ Timing timeImport(const QString& original, const QString& work, const std::vecto
         QWidget host;
         browser::TFormPrincipal* window =
             module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, moduleDb, QStringLiteral("SYSDBA"), QString()});
-        account = window->TabConta->tabText(window->TabConta->currentIndex());
-        from = window->Data1->date();
-        to = window->Data2->date();
+        account = testsupport::control<QTabBar>(*window, "TabConta")->tabText(testsupport::control<QTabBar>(*window, "TabConta")->currentIndex());
+        from = testsupport::control<QDateEdit>(*window, "Data1")->date();
+        to = testsupport::control<QDateEdit>(*window, "Data2")->date();
         dialogs.answerOpenFile(file);
         QElapsedTimer timer;
         timer.start();
-        window->BtImportar->click();
+        testsupport::control<QPushButton>(*window, "BtImportar")->click();
         timing.moduleSeconds = timer.elapsed() / 1000.0;
         timing.summary = dialogs.messageTexts().join(QStringLiteral(" | ")).replace(u'\n', QStringLiteral(" / "));
         delete window;

@@ -11,6 +11,7 @@
 #include "module/startup.h"
 #include "store/statement_lists.h"
 #include "store/table_indexes.h"
+#include "window_controls.h"
 
 #include <QApplication>
 #include <QDate>
@@ -65,10 +66,10 @@ void benchStartup(const QString& database) {
         browser::TFormPrincipal* window = nullptr;
         const double ms = timeMs([&] {
             window = module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}});
-            while (window->DS_Extratos->rowCount() == 0 && dialogs.messages.isEmpty() && !window->Qry_Extratos->allFetched())
+            while (testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount() == 0 && dialogs.messages.isEmpty() && !testsupport::control<fb::Query>(*window, "Qry_Extratos")->allFetched())
                 QApplication::processEvents();
         });
-        rows = window->DS_Extratos->rowCount();
+        rows = testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount();
         delete window;
         return ms;
     });

@@ -104,6 +104,7 @@ TFormPrincipal::TFormPrincipal(QWidget* parent) : QWidget(parent) {
     DS_Extratos = new StatementModel(*Qry_Extratos, this);
     DS_Extratos->setObjectName(QStringLiteral("DS_Extratos"));
     listReadAhead = new ListReadAhead(*Qry_Extratos, ListReadAhead::kDefaultCap, this);
+    listReadAhead->setObjectName(QStringLiteral("listReadAhead"));
 
     buildTopPanel();
     buildList();

@@ -2,6 +2,7 @@
 #include "statement_window.h"
 
 #include "browser/aligned_panel.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QLabel>
@@ -37,7 +38,7 @@ protected:
             if (save) save->trigger();
             return int(QDialog::Rejected);
         });
-        window->BtImprimir->click();
+        testsupport::control<QPushButton>(*window, "BtImprimir")->click();
         return pdfText(path);
     }
     QTemporaryDir dir;
@@ -70,10 +71,10 @@ TEST_F(PrintFromWindow, PanelOpenAddsTheDailySubtotalAndThePanelsFigures) {
             {day, QStringLiteral("3"), QStringLiteral("DEPOSITO BLOQUEADO"), 50, QStringLiteral("*")}});
     openWindow(day, day);
     // The panel as an entitled user left it: the report copies what the labels show.
-    window->PSaldos->setPanelHeight(120);
-    window->LCredito->setText(QStringLiteral("9.876,54"));
-    window->LDebito->setText(QStringLiteral("30,00"));
-    window->LBloqueado->setText(QStringLiteral("-1.234,50"));
+    testsupport::control<browser::AlignedPanel>(*window, "PSaldos")->setPanelHeight(120);
+    testsupport::control<QLabel>(*window, "LCredito")->setText(QStringLiteral("9.876,54"));
+    testsupport::control<QLabel>(*window, "LDebito")->setText(QStringLiteral("30,00"));
+    testsupport::control<QLabel>(*window, "LBloqueado")->setText(QStringLiteral("-1.234,50"));
 
     const QString text = printToPdf();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SUB-TOTAL:\\s+120,00"))));

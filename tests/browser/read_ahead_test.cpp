@@ -8,6 +8,7 @@
 #include "browser/statement_model.h"
 #include "firebird/query.h"
 #include "temp_database.h"
+#include "window_controls.h"
 
 #include <QCoreApplication>
 #include <QToolButton>
@@ -152,10 +153,10 @@ TEST_F(ReadAheadWindow, TheGridGrowsWithTheRowsReadAndTheButtonFindsTheLast) {
     fill(db, QStringLiteral("0001"), QStringLiteral("12345-6"), kLongList, 0);
     openWindow(kFrom, kTo);
     window->show();
-    ASSERT_TRUE(untilStopped(*window->listReadAhead));
-    EXPECT_EQ(window->DS_Extratos->rowCount(), kLongList);
+    ASSERT_TRUE(untilStopped(*testsupport::control<browser::ListReadAhead>(*window, "listReadAhead")));
+    EXPECT_EQ(testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), kLongList);
     dialogs.answerInput(QString::number(kLongList - 1));
-    window->SpeedButton2->click();
+    testsupport::control<QToolButton>(*window, "SpeedButton2")->click();
     EXPECT_EQ(currentRow(), kLongList - 1);
     EXPECT_EQ(gridCurrentRow(), kLongList - 1);
     EXPECT_TRUE(dialogs.messages.empty());

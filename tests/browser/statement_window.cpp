@@ -2,6 +2,7 @@
 #include "statement_window.h"
 
 #include "firebird/query.h"
+#include "window_controls.h"
 
 #include <QDateEdit>
 #include <QTableView>
@@ -43,9 +44,9 @@ void StatementWindowTest::insertNumberedEntries(int count) {
 
 void StatementWindowTest::openWindow(QDate from, QDate to) {
     window = std::make_unique<browser::TFormPrincipal>();
-    window->Data1->setDate(from);
-    window->Data2->setDate(to);
-    db.connect(window->AIBZVK);
+    testsupport::control<QDateEdit>(*window, "Data1")->setDate(from);
+    testsupport::control<QDateEdit>(*window, "Data2")->setDate(to);
+    db.connect(testsupport::windowDatabase(*window));
     window->FillAccounts();
     window->ApplyFilter({});
 }
@@ -62,7 +63,7 @@ std::vector<StoredMark> StatementWindowTest::storedMarks() {
 }
 
 QStringList StatementWindowTest::listDocuments() {
-    fb::Query& list = *window->Qry_Extratos;
+    fb::Query& list = *testsupport::control<fb::Query>(*window, "Qry_Extratos");
     while (list.fetchMore()) {
     }
     const int column = list.columnIndex(QStringLiteral("DOCUMENTO"));
@@ -72,7 +73,7 @@ QStringList StatementWindowTest::listDocuments() {
 }
 
 std::vector<double> StatementWindowTest::listAmounts() {
-    fb::Query& list = *window->Qry_Extratos;
+    fb::Query& list = *testsupport::control<fb::Query>(*window, "Qry_Extratos");
     while (list.fetchMore()) {
     }
     const int column = list.columnIndex(QStringLiteral("VALOR"));
@@ -81,8 +82,8 @@ std::vector<double> StatementWindowTest::listAmounts() {
     return amounts;
 }
 
-int StatementWindowTest::currentRow() const { return window->Qry_Extratos->currentRow(); }
+int StatementWindowTest::currentRow() const { return testsupport::control<fb::Query>(*window, "Qry_Extratos")->currentRow(); }
 
-int StatementWindowTest::gridCurrentRow() const { return window->RxDBGrid1->currentIndex().row(); }
+int StatementWindowTest::gridCurrentRow() const { return testsupport::control<QTableView>(*window, "RxDBGrid1")->currentIndex().row(); }
 
 }  // namespace browsertest

@@ -4,6 +4,7 @@
 
 #include "browser/main_window.h"
 #include "module/startup.h"
+#include "window_controls.h"
 
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST(ForeignHost, CallProcOpensTheWindowSilently) {
         module::openModuleWindow({QStringLiteral("Extratos"), &host, 3, db.connectionString(), QStringLiteral("SYSDBA"), QString()});
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->TabConta->count(), 1);
+    EXPECT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->count(), 1);
     window->close();
 }
 

@@ -3,6 +3,7 @@
 
 #include "browser/main_window.h"
 #include "module/startup.h"
+#include "window_controls.h"
 
 #include <cstdint>
 
@@ -19,7 +20,7 @@ namespace {
 
 QString connectedState() {
     browser::TFormPrincipal* window = module::mainWindow();
-    return window ? QStringLiteral(" connected=%1").arg(window->AIBZVK.connected() ? 1 : 0) : QString();
+    return window ? QStringLiteral(" connected=%1").arg(testsupport::windowDatabase(*window).connected() ? 1 : 0) : QString();
 }
 
 }  // namespace

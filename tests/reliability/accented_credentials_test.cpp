@@ -8,6 +8,7 @@
 #include "firebird/database.h"
 #include "login/login_dialog.h"
 #include "module/startup.h"
+#include "window_controls.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +30,7 @@ TEST(AccentedCredentials, ConnectAtStartUpAndInTheBalancesLogin) {
     QWidget host;
     QPointer<browser::TFormPrincipal> window = module::openModuleWindow(
         {QStringLiteral("Extratos"), &host, 1, server.connectionString(*db), QStringLiteral("CORACAO"), kPassword});
-    EXPECT_TRUE(window->AIBZVK.connected());
+    EXPECT_TRUE(testsupport::windowDatabase(*window).connected());
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
 
     const struct {
@@ -45,9 +46,9 @@ TEST(AccentedCredentials, ConnectAtStartUpAndInTheBalancesLogin) {
             login.ESenha->setText(attempt.password);
             return int(QDialog::Accepted);
         });
-        window->BtSaldos->click();
+        testsupport::control<QPushButton>(*window, "BtSaldos")->click();
         EXPECT_EQ(window->balancesOpen(), attempt.opens);
-        EXPECT_EQ(window->LCredito->text(), attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
+        EXPECT_EQ(testsupport::control<QLabel>(*window, "LCredito")->text(), attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
         EXPECT_EQ(dialogs.messages.size(), attempt.opens ? 0u : 1u) << dialogs.messageTexts().join(u'|').toStdString();
     }
     delete window.data();

@@ -10,6 +10,7 @@
 #include "browser/main_window.h"
 #include "login/login_dialog.h"
 #include "module/startup.h"
+#include "window_controls.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -64,13 +65,13 @@ TEST_P(Login, OnlyTheServersProofOpensTheBalances) {
     db.exec(kEntry);
     testsupport::ScriptedDialogs dialogs;
     browser::TFormPrincipal window;
-    window.Data1->setDate(QDate::currentDate());
-    window.Data2->setDate(QDate::currentDate());
-    window.AIBZVK.setDatabaseName(db.connectionString());
-    window.AIBZVK.params() = {QStringLiteral("user_name=MARIA"),
+    testsupport::control<QDateEdit>(window, "Data1")->setDate(QDate::currentDate());
+    testsupport::control<QDateEdit>(window, "Data2")->setDate(QDate::currentDate());
+    testsupport::windowDatabase(window).setDatabaseName(db.connectionString());
+    testsupport::windowDatabase(window).params() = {QStringLiteral("user_name=MARIA"),
                               QStringLiteral("password=") + TestServer::password(QStringLiteral("MARIA"))};
-    window.AIBZVK.connect();
-    window.PSaldos->setPanelHeight(45);
+    testsupport::windowDatabase(window).connect();
+    testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
     window.FillAccounts();
     window.ApplyFilter(QString());
 
@@ -87,10 +88,10 @@ TEST_P(Login, OnlyTheServersProofOpensTheBalances) {
         login.ESenha->setText(typed);
         return int(QDialog::Accepted);
     });
-    window.BtSaldos->click();
+    testsupport::control<QPushButton>(window, "BtSaldos")->click();
 
-    EXPECT_EQ(window.PSaldos->panelHeight(), attempt.opens ? 120 : 45);
-    EXPECT_EQ(window.LCredito->text(), attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
+    EXPECT_EQ(testsupport::control<browser::AlignedPanel>(window, "PSaldos")->panelHeight(), attempt.opens ? 120 : 45);
+    EXPECT_EQ(testsupport::control<QLabel>(window, "LCredito")->text(), attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
     if (attempt.opens) {
         EXPECT_TRUE(dialogs.messages.empty());
     } else {
@@ -136,15 +137,15 @@ TEST_P(AdministratorConnection, EntitlesOnlyByTheUserItConnectedAs) {
     QPointer<browser::TFormPrincipal> window = module::openModuleWindow(
         {QStringLiteral("Extratos"), &host, 1, server.connectionString(*db), user,
          connection.wrongPassword ? QStringLiteral("errada") : server.password(user)});
-    EXPECT_EQ(window->AIBZVK.connected(), !connection.wrongPassword);
+    EXPECT_EQ(testsupport::windowDatabase(*window).connected(), !connection.wrongPassword);
     const size_t startMessages = dialogs.messages.size();
 
     dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });
-    window->BtSaldos->click();
+    testsupport::control<QPushButton>(*window, "BtSaldos")->click();
 
     EXPECT_EQ(window->balancesOpen(), connection.opens);
-    EXPECT_EQ(window->BtSaldos->text(), connection.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"));
-    EXPECT_EQ(window->LCredito->text(), connection.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
+    EXPECT_EQ(testsupport::control<QPushButton>(*window, "BtSaldos")->text(), connection.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"));
+    EXPECT_EQ(testsupport::control<QLabel>(*window, "LCredito")->text(), connection.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
     // Refused silently; a window that could not connect fails when it reads the figures.
     if (!connection.wrongPassword) {
         EXPECT_EQ(dialogs.messages.size(), startMessages);

@@ -15,6 +15,7 @@
 #include "firebird/transaction.h"
 #include "import/statement_import.h"
 #include "module/startup.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -64,7 +65,7 @@ protected:
         path = writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")), lines);
         host.resize(900, 640);
         host.show();
-        insertSql = browser::TFormPrincipal().Qry_INSExtrato->sql();
+        insertSql = testsupport::control<fb::Query>(browser::TFormPrincipal(), "Qry_INSExtrato")->sql();
     }
     void TearDown() override {
         for (const QPointer<browser::TFormPrincipal>& window : windows) delete window.data();
@@ -79,7 +80,7 @@ protected:
     }
     void importFile(browser::TFormPrincipal& window) {
         dialogs.answerOpenFile(path);
-        window.BtImportar->click();
+        testsupport::control<QPushButton>(window, "BtImportar")->click();
     }
     qint64 scalar(const QString& sql) const {
         fb::Database connection;
@@ -108,7 +109,7 @@ protected:
     // clerk would come.
     void atLine(browser::TFormPrincipal& window, int line, std::function<void()> action) {
         auto pending = std::make_shared<std::function<void()>>(std::move(action));
-        QObject::connect(window.P1, &QProgressBar::valueChanged, window.P1, [&window, line, pending](int value) {
+        QObject::connect(testsupport::control<QProgressBar>(window, "P1"), &QProgressBar::valueChanged, testsupport::control<QProgressBar>(window, "P1"), [&window, line, pending](int value) {
             if (value != line || !*pending) return;
             QMetaObject::invokeMethod(&window, std::exchange(*pending, nullptr), Qt::QueuedConnection);
         });
@@ -140,8 +141,8 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
     int listedDuringImport = 0;
     atLine(*importing, 100, [&] {
         answerDetailsWithConferido();
-        editing->Detalhes1->trigger();
-        listedDuringImport = editing->DS_Extratos->rowCount();
+        testsupport::control<QAction>(*editing, "Detalhes1")->trigger();
+        listedDuringImport = testsupport::control<browser::StatementModel>(*editing, "DS_Extratos")->rowCount();
     });
     importFile(*importing);
 
@@ -154,8 +155,8 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
                                     "AND OBS = 'conferido'")),
               1);
     expectTheFileStoredOnce();
-    editing->Data1->setDate(kToday.addDays(-1));
-    EXPECT_EQ(editing->DS_Extratos->rowCount(), 1 + kLines + 1);
+    testsupport::control<QDateEdit>(*editing, "Data1")->setDate(kToday.addDays(-1));
+    EXPECT_EQ(testsupport::control<browser::StatementModel>(*editing, "DS_Extratos")->rowCount(), 1 + kLines + 1);
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
 }
 
@@ -251,15 +252,15 @@ TEST_F(TwoClerks, AFailedDetailsSaveLeavesNoLockForEitherWindowsImport) {
     fb::Transaction& change = other.transaction;
 
     editing->ApplyFilter(QString());
-    ASSERT_EQ(editing->DS_Extratos->rowCount(), 1);
-    EXPECT_TRUE(editing->Qry_Extratos->field(QStringLiteral("OBS")).isNull());
+    ASSERT_EQ(testsupport::control<browser::StatementModel>(*editing, "DS_Extratos")->rowCount(), 1);
+    EXPECT_TRUE(testsupport::control<fb::Query>(*editing, "Qry_Extratos")->field(QStringLiteral("OBS")).isNull());
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
 
     answerDetailsWithConferido();
     dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });  // the dialog comes back
-    editing->Detalhes1->trigger();
+    testsupport::control<QAction>(*editing, "Detalhes1")->trigger();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{browser::kEntryChangedMessage});
-    EXPECT_FALSE(editing->Tr_Geral.active());
+    EXPECT_FALSE(testsupport::control<fb::Query>(*editing, "Qry_Geral")->transaction().active());
 
     change.rollback();
     importFile(*second);

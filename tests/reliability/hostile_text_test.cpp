@@ -7,6 +7,7 @@
 #include "browser/details_dialog.h"
 #include "browser/statement_model.h"
 #include "firebird/query.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,7 +46,7 @@ protected:
         QStringList lines;
         for (const Hostile& line : kLines) lines << bankLine({.data = kDay, .documento = line.documento, .historico = line.historico});
         dialogs.answerOpenFile(writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")), lines));
-        window->BtImportar->click();
+        testsupport::control<QPushButton>(*window, "BtImportar")->click();
         ASSERT_EQ(dialogs.messages.size(), 1u);
         ASSERT_EQ(dialogs.messageHeadlines().at(0), kDone);
     }
@@ -76,32 +77,32 @@ TEST_F(HostileText, ImportedAsTheyAreAndFoundByTheFilterAndTheSearch) {
 
     for (const Hostile& line : kLines) {
         SCOPED_TRACE(line.historico.toStdString());
-        const int item = window->CAgrupamento->findText(line.historico, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int item = testsupport::control<QComboBox>(*window, "CAgrupamento")->findText(line.historico, Qt::MatchExactly | Qt::MatchCaseSensitive);
         ASSERT_GT(item, 0);
-        window->CAgrupamento->setCurrentIndex(item);
-        emit window->CAgrupamento->activated(item);
+        testsupport::control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(item);
+        emit testsupport::control<QComboBox>(*window, "CAgrupamento")->activated(item);
         EXPECT_EQ(listDocuments(), QStringList{line.documento});
 
-        window->CAgrupamento->setCurrentIndex(0);
-        emit window->CAgrupamento->activated(0);
+        testsupport::control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(0);
+        emit testsupport::control<QComboBox>(*window, "CAgrupamento")->activated(0);
         ASSERT_EQ(listDocuments().size(), 4);
         dialogs.answerInput(line.documento);
-        window->SpeedButton2->click();
-        EXPECT_EQ(window->Qry_Extratos->field(QStringLiteral("DOCUMENTO")).asString(), line.documento);
+        testsupport::control<QToolButton>(*window, "SpeedButton2")->click();
+        EXPECT_EQ(testsupport::control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("DOCUMENTO")).asString(), line.documento);
     }
     EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(HostileText, TheNoteIsStoredAsTypedAndTouchesOnlyItsEntry) {
-    ASSERT_TRUE(window->Qry_Extratos->moveTo(2));
-    const QString documento = window->Qry_Extratos->field(QStringLiteral("DOCUMENTO")).asString();
+    ASSERT_TRUE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(2));
+    const QString documento = testsupport::control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("DOCUMENTO")).asString();
     dialogs.answerModal([](QDialog& dialog) {
         auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
         details.CLocalizar->setEditText(QStringLiteral("'--"));
         details.MObs->setPlainText(kNote);
         return int(QDialog::Accepted);
     });
-    window->Detalhes1->trigger();
+    testsupport::control<QAction>(*window, "Detalhes1")->trigger();
 
     EXPECT_EQ(dialogs.messages.size(), 1u);
     const QStringList rows = stored();
@@ -115,7 +116,7 @@ TEST_F(HostileText, TheNoteIsStoredAsTypedAndTouchesOnlyItsEntry) {
 
 TEST_F(HostileText, AnAmountThatIsNotANumberIsRefusedBeforeAnyStatement) {
     dialogs.answerInput(QStringLiteral("0) OR (1=1"));
-    window->Button2->click();
+    testsupport::control<QPushButton>(*window, "Button2")->click();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("Valor inválido \"0) OR (1=1\"")))
         << dialogs.messages[1].text.toStdString();

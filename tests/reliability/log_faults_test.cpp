@@ -5,6 +5,7 @@
 
 #include "browser/main_window.h"
 #include "platform/application.h"
+#include "window_controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ TEST(DISABLED_LogFolderChild, AFailedImportIsShown) {
     testsupport::ScriptedDialogs dialogs;
     browser::TFormPrincipal window;
     dialogs.answerOpenFile(kMissingFile);
-    window.BtImportar->click();
+    testsupport::control<QPushButton>(window, "BtImportar")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Information);
     EXPECT_EQ(dialogs.messages[0].text,

@@ -9,6 +9,7 @@
 #include "login/login_dialog.h"
 #include "module/startup.h"
 #include "platform/application.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -95,7 +96,7 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
             dialog.ESenha->setText(password);
             return int(QDialog::Accepted);
         });
-        window.BtSaldos->click();
+        testsupport::control<QPushButton>(window, "BtSaldos")->click();
     };
 
     open(wrong);  // "limited resources", with the server's refusal
@@ -108,12 +109,12 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
         return int(QDialog::Accepted);
     });
     dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });  // given back after the error
-    window->Detalhes1->trigger();  // too long for its column: the server's error, logged
+    testsupport::control<QAction>(*window, "Detalhes1")->trigger();  // too long for its column: the server's error, logged
     dialogs.answerInput(QStringLiteral("abc"));
-    window->Button2->click();  // a bad amount, logged
+    testsupport::control<QPushButton>(*window, "Button2")->click();  // a bad amount, logged
     login(*window, wrong);          // refused
     login(*window, manager);        // opens the panel: the figures read on connections of their own
-    window->Data1->setDate(QDate::currentDate().addDays(-1));
+    testsupport::control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
 
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());

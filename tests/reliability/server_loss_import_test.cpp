@@ -6,6 +6,7 @@
 
 #include "browser/main_window.h"
 #include "module/startup.h"
+#include "window_controls.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -56,7 +57,7 @@ protected:
 
     void importFile(browser::TFormPrincipal& window, const QString& path) {
         dialogs.answerOpenFile(path);
-        window.BtImportar->click();
+        testsupport::control<QPushButton>(window, "BtImportar")->click();
     }
 
     PrivateServer server;
@@ -76,7 +77,7 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     // The bar moves at the start of each line: the batches before line 120 are committed when
     // the server goes.
     bool stopped = false;
-    QObject::connect(window->P1, &QProgressBar::valueChanged, [&](int line) {
+    QObject::connect(testsupport::control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, [&](int line) {
         if (line != kStopAtLine || stopped) return;
         stopped = true;
         try {
@@ -99,10 +100,10 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     ASSERT_TRUE(committed.hasMatch()) << shown.toStdString();
     EXPECT_GE(committed.captured(1).toInt(), 1);
     EXPECT_LT(committed.captured(1).toInt(), kStopAtLine);
-    EXPECT_EQ(window->P1->value(), 0);
+    EXPECT_EQ(testsupport::control<QProgressBar>(*window, "P1")->value(), 0);
 
     // The next action fails as clearly, and closing the window still works.
-    window->Data1->setDate(QDate::currentDate().addDays(-1));
+    testsupport::control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida."))) << dialogs.messages[1].text.toStdString();
     EXPECT_TRUE(dialogs.messages[1].text.endsWith(kHint));

@@ -7,6 +7,7 @@
 #include "browser/main_window.h"
 #include "browser/statement_model.h"
 #include "module/startup.h"
+#include "window_controls.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -56,11 +57,11 @@ protected:
     }
     void pressBalances(int loginAnswer) {
         dialogs.answerModal([loginAnswer](QDialog&) { return loginAnswer; });
-        window->BtSaldos->click();
+        testsupport::control<QPushButton>(*window, "BtSaldos")->click();
     }
     QStringList labels() const {
-        return {window->LCredito->text(), window->LDebito->text(), window->LBloqueado->text(), window->LLiberado->text(),
-                window->LSaldoTotal->text()};
+        return {testsupport::control<QLabel>(*window, "LCredito")->text(), testsupport::control<QLabel>(*window, "LDebito")->text(), testsupport::control<QLabel>(*window, "LBloqueado")->text(), testsupport::control<QLabel>(*window, "LLiberado")->text(),
+                testsupport::control<QLabel>(*window, "LSaldoTotal")->text()};
     }
     // The message shown since the last call, one at most.
     QString newMessage() {
@@ -81,9 +82,9 @@ protected:
 TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
     // More entries than the list reads at once: the rest is fetched when needed.
     openWindow(2500);
-    ASSERT_FALSE(window->Qry_Extratos->allFetched());
+    ASSERT_FALSE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->allFetched());
     pressBalances(QDialog::Rejected);
-    ASSERT_EQ(window->PSaldos->panelHeight(), 120);
+    ASSERT_EQ(testsupport::control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 120);
     const QStringList figures = labels();
     EXPECT_EQ(figures, (QStringList{"1.250,00", "1.250,00", "5,00", "100,00", "105,00"}));
     ASSERT_TRUE(dialogs.messages.empty());
@@ -94,9 +95,9 @@ TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
     // still hold some that the server sent before it went: the failure comes at the first
     // scroll that needs the server, once; later scrolls show nothing more.
     auto scrollToEnd = [this] {
-        window->RxDBGrid1->scrollToTop();
+        testsupport::control<QTableView>(*window, "RxDBGrid1")->scrollToTop();
         QCoreApplication::processEvents();
-        window->RxDBGrid1->scrollToBottom();
+        testsupport::control<QTableView>(*window, "RxDBGrid1")->scrollToBottom();
         QCoreApplication::processEvents();
     };
     QString scrolling = QStringLiteral("<none>");
@@ -107,25 +108,25 @@ TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
     EXPECT_TRUE(scrolling.contains(kLost)) << scrolling.toStdString();
     scrollToEnd();
     EXPECT_EQ(newMessage().toStdString(), "<none>");
-    EXPECT_EQ(window->DS_Extratos->rowCount(), window->Qry_Extratos->rowCount());
-    EXPECT_LT(window->Qry_Extratos->rowCount(), 2500);
-    EXPECT_FALSE(window->Qry_Extratos->allFetched());
+    EXPECT_EQ(testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), testsupport::control<fb::Query>(*window, "Qry_Extratos")->rowCount());
+    EXPECT_LT(testsupport::control<fb::Query>(*window, "Qry_Extratos")->rowCount(), 2500);
+    EXPECT_FALSE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->allFetched());
 
     // Printing needs them too, and prints no list cut short: the report is not shown.
-    window->BtImprimir->click();
+    testsupport::control<QPushButton>(*window, "BtImprimir")->click();
     const QString printing = newMessage();
     EXPECT_TRUE(printing.contains(kLost)) << printing.toStdString();
 
     // Closing the panel needs nothing; opening it again fails on the balance row's connection.
-    window->BtSaldos->click();
-    EXPECT_EQ(window->PSaldos->panelHeight(), 45);
+    testsupport::control<QPushButton>(*window, "BtSaldos")->click();
+    EXPECT_EQ(testsupport::control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 45);
     pressBalances(QDialog::Rejected);
     EXPECT_TRUE(newMessage().contains(kUnreachable));
-    EXPECT_EQ(window->PSaldos->panelHeight(), 45);
+    EXPECT_EQ(testsupport::control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 45);
     EXPECT_EQ(labels(), figures);
 
     // Refreshing the list.
-    window->Data1->setDate(QDate::currentDate().addDays(-1));
+    testsupport::control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
     EXPECT_TRUE(newMessage().contains(kLost));
 
     window->close();
@@ -136,7 +137,7 @@ TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
 
 TEST_F(ServerLossInViews, RowsAlreadyReadPrintToPdfWithoutTheServer) {
     openWindow(3);
-    ASSERT_TRUE(window->Qry_Extratos->allFetched());
+    ASSERT_TRUE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->allFetched());
     server.stop();
 
     const QString path = QDir(files.path()).filePath(QStringLiteral("extrato.pdf"));
@@ -147,7 +148,7 @@ TEST_F(ServerLossInViews, RowsAlreadyReadPrintToPdfWithoutTheServer) {
         else ADD_FAILURE() << "the preview has no save action";
         return int(QDialog::Rejected);
     });
-    window->BtImprimir->click();
+    testsupport::control<QPushButton>(*window, "BtImprimir")->click();
 
     EXPECT_TRUE(dialogs.messages.empty()) << newMessage().toStdString();
     QProcess pdftotext;

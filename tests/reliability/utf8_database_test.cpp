@@ -7,6 +7,7 @@
 #include "browser/statement_model.h"
 #include "firebird/query.h"
 #include "module/startup.h"
+#include "window_controls.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -59,10 +60,10 @@ TEST_P(OtherProgramsTexts, StartUpAndTheListShowThemWhole) {
     QPointer<browser::TFormPrincipal> window = module::openModuleWindow(
         {QStringLiteral("Extratos"), &host, 1, db.path(), QStringLiteral("SYSDBA"), QString()});
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
-    EXPECT_NE(window->CAgrupamento->findText(c.history, Qt::MatchExactly | Qt::MatchCaseSensitive), -1);
-    ASSERT_EQ(window->DS_Extratos->rowCount(), 1);
-    EXPECT_EQ(window->Qry_Extratos->field(QStringLiteral("HISTORICO")).asString(), c.history);
-    EXPECT_EQ(window->Qry_Extratos->field(QStringLiteral("OBS")).asString(), c.note);
+    EXPECT_NE(testsupport::control<QComboBox>(*window, "CAgrupamento")->findText(c.history, Qt::MatchExactly | Qt::MatchCaseSensitive), -1);
+    ASSERT_EQ(testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), 1);
+    EXPECT_EQ(testsupport::control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("HISTORICO")).asString(), c.history);
+    EXPECT_EQ(testsupport::control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), c.note);
     delete window.data();
 }
 

@@ -6,6 +6,7 @@
 #include "browser/main_window.h"
 #include "browser/statement_columns.h"
 #include "scaling/resolution_scaling.h"
+#include "window_controls.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -25,23 +26,23 @@ TEST(MainWindowScaling, GridTitlesAndFixedColumnsFollowTheControlsFactor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
         browser::TFormPrincipal window;
-        const int designedTitle = QFontInfo(window.RxDBGrid1->horizontalHeader()->font()).pixelSize();
-        const int designedButton = QFontInfo(window.BtImportar->font()).pixelSize();
-        window.CoreRes1->setScreenSize(c.screen);
+        const int designedTitle = QFontInfo(testsupport::control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font()).pixelSize();
+        const int designedButton = QFontInfo(testsupport::control<QPushButton>(window, "BtImportar")->font()).pixelSize();
+        testsupport::control<scaling::TCoreRes>(window, "CoreRes1")->setScreenSize(c.screen);
         window.ScaleToScreen();
 
-        EXPECT_NEAR(window.CoreRes1->Factor(), c.factor, 1e-9);
-        EXPECT_EQ(window.RxDBGrid1->columnWidth(browser::ColHistorico), qRound(198 * c.factor));
-        EXPECT_EQ(window.RxDBGrid1->columnWidth(browser::ColObs), qRound(500 * c.factor));
+        EXPECT_NEAR(testsupport::control<scaling::TCoreRes>(window, "CoreRes1")->Factor(), c.factor, 1e-9);
+        EXPECT_EQ(testsupport::control<QTableView>(window, "RxDBGrid1")->columnWidth(browser::ColHistorico), qRound(198 * c.factor));
+        EXPECT_EQ(testsupport::control<QTableView>(window, "RxDBGrid1")->columnWidth(browser::ColObs), qRound(500 * c.factor));
         // Titles and buttons grow by the same factor, within a pixel of rounding.
-        const int title = QFontInfo(window.RxDBGrid1->horizontalHeader()->font()).pixelSize();
-        const int button = QFontInfo(window.BtImportar->font()).pixelSize();
+        const int title = QFontInfo(testsupport::control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font()).pixelSize();
+        const int button = QFontInfo(testsupport::control<QPushButton>(window, "BtImportar")->font()).pixelSize();
         EXPECT_NEAR(title, designedTitle * c.factor, 1.0);
         EXPECT_NEAR(button, designedButton * c.factor, 1.0);
         // Every title is whole in its column.
-        const QFontMetrics metrics(window.RxDBGrid1->horizontalHeader()->font());
+        const QFontMetrics metrics(testsupport::control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font());
         for (int i = 0; i < browser::ColumnCount; ++i)
-            EXPECT_LE(metrics.horizontalAdvance(browser::statementColumns()[i].label), window.RxDBGrid1->columnWidth(i)) << i;
+            EXPECT_LE(metrics.horizontalAdvance(browser::statementColumns()[i].label), testsupport::control<QTableView>(window, "RxDBGrid1")->columnWidth(i)) << i;
     }
 }
 
@@ -49,36 +50,36 @@ TEST(MainWindowScaling, TheClosedBalancesPanelShowsNoFigureTheOpenOneAll) {
     for (const QSize screen : {QSize(800, 600), QSize(1920, 1080)}) {
         SCOPED_TRACE(testing::Message() << screen.width() << "x" << screen.height());
         browser::TFormPrincipal window;
-        window.CoreRes1->setScreenSize(screen);
+        testsupport::control<scaling::TCoreRes>(window, "CoreRes1")->setScreenSize(screen);
         window.ScaleToScreen();
         window.show();
         QList<QLabel*> labels;
         for (const char* name : {"Label3", "LCredito", "Label4", "LDebito", "Label7", "LLiberado", "Label5", "LBloqueado",
                                  "Label8", "LSaldoTotal"})
-            labels << window.PSaldos->findChild<QLabel*>(QLatin1String(name));
+            labels << testsupport::control<browser::AlignedPanel>(window, "PSaldos")->findChild<QLabel*>(QLatin1String(name));
         ASSERT_FALSE(labels.contains(nullptr));
 
-        window.PSaldos->setPanelHeight(window.balancesPanelHeight(false));
+        testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(window.balancesPanelHeight(false));
         for (const QLabel* label : labels) EXPECT_FALSE(label->isVisible()) << label->objectName().toStdString();
-        EXPECT_TRUE(window.BtSaldos->isVisible());
+        EXPECT_TRUE(testsupport::control<QPushButton>(window, "BtSaldos")->isVisible());
 
-        window.PSaldos->setPanelHeight(window.balancesPanelHeight(true));
+        testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(window.balancesPanelHeight(true));
         for (const QLabel* label : labels) {
             EXPECT_TRUE(label->isVisible()) << label->objectName().toStdString();
-            EXPECT_LE(label->geometry().bottom(), window.PSaldos->height()) << label->objectName().toStdString();
+            EXPECT_LE(label->geometry().bottom(), testsupport::control<browser::AlignedPanel>(window, "PSaldos")->height()) << label->objectName().toStdString();
         }
-        EXPECT_FALSE(window.Button1->isVisible());
+        EXPECT_FALSE(testsupport::control<QPushButton>(window, "Button1")->isVisible());
     }
 }
 
 TEST(MainWindowLook, TheProgressBarShowsZeroPercentAndTheDocumentSearchItsPlaceholder) {
     testsupport::ScriptedDialogs dialogs;
     browser::TFormPrincipal window;
-    EXPECT_TRUE(window.P1->isTextVisible());
-    EXPECT_EQ(window.P1->text(), QStringLiteral("0%"));
+    EXPECT_TRUE(testsupport::control<QProgressBar>(window, "P1")->isTextVisible());
+    EXPECT_EQ(testsupport::control<QProgressBar>(window, "P1")->text(), QStringLiteral("0%"));
 
     dialogs.cancelInput();
-    window.SpeedButton2->click();
+    testsupport::control<QToolButton>(window, "SpeedButton2")->click();
     EXPECT_EQ(dialogs.inputPlaceholders, QStringList({"Documento"}));
 }
 

@@ -8,6 +8,7 @@
 #include "statement_rows.h"
 #include "temp_database.h"
 #include "test_server.h"
+#include "window_controls.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -46,18 +47,18 @@ TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
     for (const LoginCase& c : kCases) {
         testsupport::ScriptedDialogs dialogs;
         browser::TFormPrincipal window;
-        ASSERT_EQ(window.ZVKUser1->objectName(), QStringLiteral("ZVKUser1"));
-        ASSERT_EQ(window.ZVKUser1->dataBase(), &window.AIBZVK);
-        window.AIBZVK.setDatabaseName(db.connectionString());
-        window.AIBZVK.params() << QStringLiteral("user_name=MARIA")
+        ASSERT_EQ(testsupport::control<login::TZVKUser>(window, "ZVKUser1")->objectName(), QStringLiteral("ZVKUser1"));
+        ASSERT_EQ(testsupport::control<login::TZVKUser>(window, "ZVKUser1")->dataBase(), &testsupport::windowDatabase(window));
+        testsupport::windowDatabase(window).setDatabaseName(db.connectionString());
+        testsupport::windowDatabase(window).params() << QStringLiteral("user_name=MARIA")
                                << QStringLiteral("password=") + TestServer::password(QStringLiteral("MARIA"));
-        window.AIBZVK.connect();
-        window.PSaldos->setPanelHeight(45);
+        testsupport::windowDatabase(window).connect();
+        testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
         window.FillAccounts();
         {
-            const QSignalBlocker quiet1(window.Data1), quiet2(window.Data2);
-            window.Data1->setDate(march(11));
-            window.Data2->setDate(march(20));
+            const QSignalBlocker quiet1(testsupport::control<QDateEdit>(window, "Data1")), quiet2(testsupport::control<QDateEdit>(window, "Data2"));
+            testsupport::control<QDateEdit>(window, "Data1")->setDate(march(11));
+            testsupport::control<QDateEdit>(window, "Data2")->setDate(march(20));
         }
         window.ApplyFilter(QString());
 
@@ -70,14 +71,14 @@ TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
             login.ESenha->setText(password);
             return QDialog::Accepted;
         });
-        window.BtSaldos->click();
+        testsupport::control<QPushButton>(window, "BtSaldos")->click();
 
-        EXPECT_EQ(window.PSaldos->panelHeight(), c.opens ? 120 : 45) << c.name;
-        EXPECT_EQ(window.BtSaldos->text(),
+        EXPECT_EQ(testsupport::control<browser::AlignedPanel>(window, "PSaldos")->panelHeight(), c.opens ? 120 : 45) << c.name;
+        EXPECT_EQ(testsupport::control<QPushButton>(window, "BtSaldos")->text(),
                   c.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"))
             << c.name;
-        EXPECT_EQ(window.LCredito->text(), c.opens ? QStringLiteral("1.234.567,50") : QStringLiteral("0,00")) << c.name;
-        EXPECT_EQ(window.LSaldoTotal->text(), c.opens ? QStringLiteral("1.234.597,50") : QStringLiteral("0,00"))
+        EXPECT_EQ(testsupport::control<QLabel>(window, "LCredito")->text(), c.opens ? QStringLiteral("1.234.567,50") : QStringLiteral("0,00")) << c.name;
+        EXPECT_EQ(testsupport::control<QLabel>(window, "LSaldoTotal")->text(), c.opens ? QStringLiteral("1.234.597,50") : QStringLiteral("0,00"))
             << c.name;
         if (c.message) {
             ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;
@@ -87,7 +88,7 @@ TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
             EXPECT_TRUE(dialogs.messages.empty()) << c.name;
         }
         // The login remembers the name typed.
-        EXPECT_EQ(window.ZVKUser1->usuario(), QString::fromLatin1(c.typedUser)) << c.name;
+        EXPECT_EQ(testsupport::control<login::TZVKUser>(window, "ZVKUser1")->usuario(), QString::fromLatin1(c.typedUser)) << c.name;
     }
 }
 

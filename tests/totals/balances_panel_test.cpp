@@ -6,6 +6,7 @@
 #include "scripted_dialogs.h"
 #include "statement_rows.h"
 #include "temp_database.h"
+#include "window_controls.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -34,14 +35,14 @@ protected:
     // password), showing 11 to 20 March.
     void start(const QString& user, const QString& password = QStringLiteral("segredo")) { start(window, user, password); }
     void start(browser::TFormPrincipal& target, const QString& user, const QString& password = QStringLiteral("segredo")) {
-        target.AIBZVK.setDatabaseName(db.path());
-        target.AIBZVK.params() << QStringLiteral("user_name=") + user << QStringLiteral("password=") + password;
-        target.AIBZVK.connect();
-        target.PSaldos->setPanelHeight(target.balancesPanelHeight(false));
+        testsupport::windowDatabase(target).setDatabaseName(db.path());
+        testsupport::windowDatabase(target).params() << QStringLiteral("user_name=") + user << QStringLiteral("password=") + password;
+        testsupport::windowDatabase(target).connect();
+        testsupport::control<browser::AlignedPanel>(target, "PSaldos")->setPanelHeight(target.balancesPanelHeight(false));
         target.FillAccounts();
-        const QSignalBlocker quiet1(target.Data1), quiet2(target.Data2);
-        target.Data1->setDate(march(11));
-        target.Data2->setDate(march(20));
+        const QSignalBlocker quiet1(testsupport::control<QDateEdit>(target, "Data1")), quiet2(testsupport::control<QDateEdit>(target, "Data2"));
+        testsupport::control<QDateEdit>(target, "Data1")->setDate(march(11));
+        testsupport::control<QDateEdit>(target, "Data2")->setDate(march(20));
         target.ApplyFilter(QString());
     }
 
@@ -50,22 +51,22 @@ protected:
             ++loginsShown;
             return QDialog::Rejected;
         });
-        target.BtSaldos->click();
+        testsupport::control<QPushButton>(target, "BtSaldos")->click();
     }
     void clickWithCancelledLogin() { clickWithCancelledLogin(window); }
 
     QStringList labels() const {
         QStringList texts;
         for (const QLabel* label :
-             {window.LCredito, window.LDebito, window.LBloqueado, window.LLiberado, window.LSaldoTotal})
+             {testsupport::control<QLabel>(window, "LCredito"), testsupport::control<QLabel>(window, "LDebito"), testsupport::control<QLabel>(window, "LBloqueado"), testsupport::control<QLabel>(window, "LLiberado"), testsupport::control<QLabel>(window, "LSaldoTotal")})
             texts << label->text();
         return texts;
     }
     bool panelOpen() const {
-        return window.PSaldos->panelHeight() == 120 && window.BtSaldos->text() == QStringLiteral("Ocultar Saldos");
+        return testsupport::control<browser::AlignedPanel>(window, "PSaldos")->panelHeight() == 120 && testsupport::control<QPushButton>(window, "BtSaldos")->text() == QStringLiteral("Ocultar Saldos");
     }
     bool panelClosed() const {
-        return window.PSaldos->panelHeight() == 45 && window.BtSaldos->text() == QStringLiteral("Visualizar Saldos");
+        return testsupport::control<browser::AlignedPanel>(window, "PSaldos")->panelHeight() == 45 && testsupport::control<QPushButton>(window, "BtSaldos")->text() == QStringLiteral("Visualizar Saldos");
     }
 
     testsupport::ScriptedDialogs dialogs;
@@ -82,7 +83,7 @@ TEST_F(BalancesPanelTest, AnAdministratorConnectionOpensItForAnyoneAndAClickClos
     EXPECT_EQ(labels(), kBaseOnlyLabels);
 
     // Closing asks nothing: an unexpected dialog would fail the test.
-    window.BtSaldos->click();
+    testsupport::control<QPushButton>(window, "BtSaldos")->click();
     EXPECT_TRUE(panelClosed());
     EXPECT_EQ(labels(), kBaseOnlyLabels);
 
@@ -110,7 +111,7 @@ TEST_F(BalancesPanelTest, TheFiguresFollowTheListOnlyWhileOpen) {
     window.ApplyFilter(QString());
     EXPECT_EQ(labels(), (QStringList{"2.000,25", "0,00", "0,00", "765,75", "765,75"}));
 
-    window.BtSaldos->click();
+    testsupport::control<QPushButton>(window, "BtSaldos")->click();
     totalstest::insertEntries(db, {{march(16), "Cheque", 100, "D"}});
     window.ApplyFilter(QString());
     EXPECT_EQ(labels(), (QStringList{"2.000,25", "0,00", "0,00", "765,75", "765,75"}));
@@ -119,7 +120,7 @@ TEST_F(BalancesPanelTest, TheFiguresFollowTheListOnlyWhileOpen) {
 TEST_F(BalancesPanelTest, AFailingQueryKeepsTheLabelsAndTheClosedPanel) {
     start(QStringLiteral("LFZHWM"));
     clickWithCancelledLogin();
-    window.BtSaldos->click();
+    testsupport::control<QPushButton>(window, "BtSaldos")->click();
     db.exec(QStringLiteral("REVOKE SELECT ON EXTRATO_SALDOS FROM PUBLIC"));
     totalstest::insertEntries(db, {{march(15), "Depósito", 2000.25, "C"}});
 
@@ -137,18 +138,18 @@ TEST_F(BalancesPanelTest, AFailingRefreshWhileOpenKeepsTheLabels) {
     db.exec(QStringLiteral("REVOKE SELECT ON EXTRATO_SALDOS FROM PUBLIC"));
     totalstest::insertEntries(db, {{march(15), "Depósito", 2000.25, "C"}});
     // A date change runs the filter as a handler, so the failure reaches the exception handler.
-    window.Data2->setDate(march(21));
+    testsupport::control<QDateEdit>(window, "Data2")->setDate(march(21));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(labels(), kBaseOnlyLabels);
     EXPECT_TRUE(panelOpen());
 }
 
 TEST_F(BalancesPanelTest, WithoutAnAccountTabTheOpeningFailsAndThePanelStaysClosed) {
-    window.AIBZVK.setDatabaseName(db.path());
-    window.AIBZVK.params() << QStringLiteral("user_name=LFZHWM") << QStringLiteral("password=segredo");
-    window.AIBZVK.connect();
-    window.PSaldos->setPanelHeight(45);
-    ASSERT_EQ(window.TabConta->count(), 0);
+    testsupport::windowDatabase(window).setDatabaseName(db.path());
+    testsupport::windowDatabase(window).params() << QStringLiteral("user_name=LFZHWM") << QStringLiteral("password=segredo");
+    testsupport::windowDatabase(window).connect();
+    testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
+    ASSERT_EQ(testsupport::control<QTabBar>(window, "TabConta")->count(), 0);
     clickWithCancelledLogin();
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(panelClosed());
@@ -166,22 +167,22 @@ TEST_F(BalancesPanelTest, ItGrowsOnlyWhereTheScaledControlsWouldNotFit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
         browser::TFormPrincipal scaled;
-        scaled.CoreRes1->setScreenSize(c.screen);
+        testsupport::control<scaling::TCoreRes>(scaled, "CoreRes1")->setScreenSize(c.screen);
         scaled.ScaleToScreen();
         start(scaled, QStringLiteral("lfzhwm"));
-        EXPECT_EQ(scaled.PSaldos->panelHeight(), c.closed);
+        EXPECT_EQ(testsupport::control<browser::AlignedPanel>(scaled, "PSaldos")->panelHeight(), c.closed);
         EXPECT_FALSE(scaled.balancesOpen());
-        for (const QWidget* button : {scaled.BtImprimir, scaled.BtSaldos, scaled.Button2})
+        for (const QWidget* button : {testsupport::control<QPushButton>(scaled, "BtImprimir"), testsupport::control<QPushButton>(scaled, "BtSaldos"), testsupport::control<QPushButton>(scaled, "Button2")})
             EXPECT_LE(button->geometry().bottom(), c.closed) << button->objectName().toStdString();
 
         clickWithCancelledLogin(scaled);
-        EXPECT_EQ(scaled.PSaldos->panelHeight(), c.open);
+        EXPECT_EQ(testsupport::control<browser::AlignedPanel>(scaled, "PSaldos")->panelHeight(), c.open);
         EXPECT_TRUE(scaled.balancesOpen());
-        for (const QLabel* label : scaled.PSaldos->findChildren<QLabel*>())
+        for (const QLabel* label : testsupport::control<browser::AlignedPanel>(scaled, "PSaldos")->findChildren<QLabel*>())
             EXPECT_LE(label->geometry().bottom(), c.open) << label->objectName().toStdString();
 
-        scaled.BtSaldos->click();
-        EXPECT_EQ(scaled.PSaldos->panelHeight(), c.closed);
+        testsupport::control<QPushButton>(scaled, "BtSaldos")->click();
+        EXPECT_EQ(testsupport::control<browser::AlignedPanel>(scaled, "PSaldos")->panelHeight(), c.closed);
     }
 }
 
