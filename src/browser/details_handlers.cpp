@@ -2,6 +2,7 @@
 #include "browser/details_dialog.h"
 #include "browser/entry_details.h"
 #include "browser/main_window.h"
+#include "browser/main_window_p.h"
 #include "browser/statement_columns.h"
 #include "browser/statement_model.h"
 #include "platform/application.h"
@@ -28,9 +29,9 @@ QString entryDescription(const StatementModel& list, int row) {
 
 void TFormPrincipal::Detalhes1Click() {
     TFormDetalhes dialog(this);
-    const int row = Qry_Extratos->currentRow();
-    const EntryDetails opened = currentEntryDetails(*Qry_Extratos);
-    dialog.setEntry(entryDescription(*DS_Extratos, row));
+    const int row = d->Qry_Extratos->currentRow();
+    const EntryDetails opened = currentEntryDetails(*d->Qry_Extratos);
+    dialog.setEntry(entryDescription(*d->DS_Extratos, row));
     dialog.CLocalizar->setEditText(opened.located);
     dialog.setNote(noteForDisplay(opened.note));
     if (row < 0) {
@@ -38,14 +39,14 @@ void TFormPrincipal::Detalhes1Click() {
         if (platform::dialogs().execModal(dialog) == QDialog::Accepted) ApplyFilter(QString());
         return;
     }
-    const EntryKey key = currentEntryKey(*Qry_Extratos, selectedAccountKey());
+    const EntryKey key = currentEntryKey(*d->Qry_Extratos, selectedAccountKey());
     // Until the entry is saved or the clerk gives up, the dialog comes back with what was typed.
     bool saved = false;
     bool listOutdated = false;
     while (platform::dialogs().execModal(dialog) == QDialog::Accepted) {
         const EntryDetails edited{dialog.CLocalizar->currentText(), noteForStorage(dialog.MObs->toPlainText())};
         std::optional<SaveOutcome> outcome;
-        platform::guarded(this, [&] { outcome = updateEntryDetails(Tr_Geral, *Qry_Geral, key, opened, edited); });
+        platform::guarded(this, [&] { outcome = updateEntryDetails(d->Tr_Geral, *d->Qry_Geral, key, opened, edited); });
         if (!outcome) continue;  // the exception handler has shown why
         saved = *outcome == SaveOutcome::Saved;
         if (saved) break;
@@ -57,7 +58,7 @@ void TFormPrincipal::Detalhes1Click() {
     if (!saved && !listOutdated) return;
     ApplyFilter(QString());
     const platform::BusyCursor busy;
-    moveToEntry(*Qry_Extratos, key, row);
+    moveToEntry(*d->Qry_Extratos, key, row);
 }
 
 }  // namespace browser

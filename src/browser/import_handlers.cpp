@@ -1,5 +1,6 @@
 // The import and the clean-up removal, started from the window's buttons.
 #include "browser/main_window.h"
+#include "browser/main_window_p.h"
 
 #include "import/import_summary.h"
 #include "import/ofx_reader.h"
@@ -24,25 +25,25 @@ namespace {
 // nothing else runs inside the import: no second import, no closing the module under it.
 class ImportInProgress : public QObject {
 public:
-    explicit ImportInProgress(TFormPrincipal& window) : window_(window) {
-        window_.BtImportar->hide();
-        window_.BtParar->show();
-        connect(window_.BtParar, &QPushButton::clicked, this, [this] { stop_ = true; });
+    ImportInProgress(TFormPrincipal& window, TFormPrincipalPrivate& controls) : window_(window), controls_(controls) {
+        controls_.BtImportar->hide();
+        controls_.BtParar->show();
+        connect(controls_.BtParar, &QPushButton::clicked, this, [this] { stop_ = true; });
         qApp->installEventFilter(this);
     }
     ~ImportInProgress() override {
         qApp->removeEventFilter(this);
-        window_.BtParar->hide();
-        window_.BtImportar->show();
+        controls_.BtParar->hide();
+        controls_.BtImportar->show();
     }
 
     importer::ImportProgress progress() {
         importer::ImportProgress progress;
         progress.started = [this](int lines) {
-            window_.P1->setMaximum(std::max(lines, 1));
-            window_.P1->setValue(0);
+            controls_.P1->setMaximum(std::max(lines, 1));
+            controls_.P1->setValue(0);
         };
-        progress.advanced = [this](int line) { window_.P1->setValue(line); };
+        progress.advanced = [this](int line) { controls_.P1->setValue(line); };
         progress.betweenBatches = [] { QApplication::processEvents(); };
         progress.stopRequested = [this] { return stop_; };
         return progress;
@@ -65,7 +66,7 @@ protected:
         case QEvent::MouseButtonDblClick:
             // A click comes to the screen's window first, which hands it to the widget under the
             // pointer: only there is it known whether that is Parar.
-            return watched->isWidgetType() && watched != window_.BtParar;
+            return watched->isWidgetType() && watched != controls_.BtParar;
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:
@@ -89,33 +90,34 @@ private:
     }
 
     TFormPrincipal& window_;
+    TFormPrincipalPrivate& controls_;
     bool stop_ = false;
 };
 
 // Tabs, histories and list as the table now stands; the progress bar back at rest.
-void refreshAfterImport(TFormPrincipal& window) {
+void refreshAfterImport(TFormPrincipal& window, const TFormPrincipalPrivate& controls) {
     window.FillHistories();
     window.FillAccounts();
     window.ApplyFilter(QString());
-    window.P1->setValue(0);
+    controls.P1->setValue(0);
 }
 
 // The account and period the window shows.
-importer::CleanupSelection selectedPeriod(const TFormPrincipal& window) {
-    return {window.selectedAccountKey(), window.Data1->date(), window.Data2->date()};
+importer::CleanupSelection selectedPeriod(const QString& account, const TFormPrincipalPrivate& controls) {
+    return {account, controls.Data1->date(), controls.Data2->date()};
 }
 
 }  // namespace
 
 void TFormPrincipal::BtImportarClick() {
-    const QString path = platform::dialogs().openFile(kOpenDialogFilter, this);
+    const QString path = platform::dialogs().openFile(TFormPrincipalPrivate::kOpenDialogFilter, this);
     if (path.isEmpty()) return;
-    importer::ImportTarget target{Tr_INSExtrato, *Qry_INSExtrato};
+    importer::ImportTarget target{d->Tr_INSExtrato, *d->Qry_INSExtrato};
     importer::ImportResult result;
     // The content, not the name, decides the reader.
     std::unique_ptr<importer::OfxReader> ofx;
     try {
-        ImportInProgress running(*this);
+        ImportInProgress running(*this, *d);
         if (importer::isOfxFile(path)) ofx = std::make_unique<importer::OfxReader>(path);
         result = ofx ? importer::importStatement(*ofx, target, running.progress())
                      : importer::importStatementFile(path, target, running.progress());
@@ -123,28 +125,28 @@ void TFormPrincipal::BtImportarClick() {
         // The lines before the bad one are stored: show them. The import's own error is the one
         // to report, even when the server that failed it fails the refresh too.
         try {
-            refreshAfterImport(*this);
+            refreshAfterImport(*this, *d);
         } catch (const platform::AppError&) {
-            P1->setValue(0);
+            d->P1->setValue(0);
         }
         throw;
     }
     if (result.stoppedAtLine > 0) {
-        refreshAfterImport(*this);
+        refreshAfterImport(*this, *d);
         platform::dialogs().showMessage(platform::MessageKind::Information, importer::stoppedMessage(result), this);
         return;
     }
     // Without a tab (the table was empty at start) there is no selection to clean.
     importer::CleanupResult removed;
-    if (TabConta->currentIndex() >= 0)
-        removed = importer::cleanupRemoval(*Qry_Geral, selectedPeriod(*this));
-    refreshAfterImport(*this);
-    const QStringList ofxLines = ofx ? importer::ofxSummaryLines(ofx->statement(), AIBZVK, *Qry_Geral) : QStringList();
+    if (d->TabConta->currentIndex() >= 0)
+        removed = importer::cleanupRemoval(*d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d));
+    refreshAfterImport(*this, *d);
+    const QStringList ofxLines = ofx ? importer::ofxSummaryLines(ofx->statement(), d->AIBZVK, *d->Qry_Geral) : QStringList();
     platform::dialogs().showMessage(platform::MessageKind::Information, importer::importSummary(result, removed, ofxLines), this);
 }
 
 void TFormPrincipal::Button1Click() {
-    importer::cleanupRemoval(*Qry_Geral, selectedPeriod(*this));
+    importer::cleanupRemoval(*d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d));
 }
 
 }  // namespace browser

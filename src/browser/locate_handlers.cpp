@@ -1,6 +1,7 @@
 // The two search aids of the main window: a document in the list, the entries of one amount.
 #include "browser/locate.h"
 #include "browser/main_window.h"
+#include "browser/main_window_p.h"
 #include "browser/text_pad.h"
 #include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
@@ -18,10 +19,10 @@ void TFormPrincipal::SpeedButton2Click() {
     {
         // A long list is read to its end when the document is near it or missing.
         const platform::BusyCursor busy;
-        Qry_Extratos->first();
-        const int row = findDocument(*Qry_Extratos, documentKey(typed));
+        d->Qry_Extratos->first();
+        const int row = findDocument(*d->Qry_Extratos, documentKey(typed));
         if (row >= 0) {
-            Qry_Extratos->moveTo(row);
+            d->Qry_Extratos->moveTo(row);
             return;
         }
     }
@@ -38,8 +39,8 @@ void TFormPrincipal::Button2Click() {
     if (amount.isEmpty()) return;
     // Until the next refresh the clerk sees why the list is short, or empty.
     const QString shown = platform::formatAmount(amount.toDouble());
-    LValor->setText(QStringLiteral("Valor: %1").arg(shown));
-    if (Qry_Extratos->currentRow() < 0)
+    d->LValor->setText(QStringLiteral("Valor: %1").arg(shown));
+    if (d->Qry_Extratos->currentRow() < 0)
         platform::dialogs().showMessage(platform::MessageKind::Information,
                                         QStringLiteral("Nenhum lançamento de %1 neste período.").arg(shown), this);
 }

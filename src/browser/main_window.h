@@ -1,40 +1,32 @@
 // The module's main window: filter controls, the statement grid, the balances panel, and the
-// database components every handler uses.
+// database components every handler uses, all of them in main_window_p.h. Its handlers live in
+// files named after what they do, each delegating to its subsystem:
+//   main_window.cpp        building the controls, the filter (Data1Change, TabContaChange), the
+//                          history list and the account tabs, scaling, the exception handler
+//   import_handlers.cpp    BtImportarClick (the import), Button1Click (the clean-up removal)
+//   balances_handlers.cpp  BtSaldosClick, the panel's heights and its figures
+//   details_handlers.cpp   Detalhes1Click (the entry's mark and note)
+//   locate_handlers.cpp    SpeedButton2Click (a document), Button2Click (an amount)
+//   print_handlers.cpp     BtImprimirClick (the statement report)
 #pragma once
 
-#include "firebird/database.h"
-#include "firebird/query.h"
-#include "firebird/transaction.h"
 #include "platform/app_error.h"
-#include "store/table_indexes.h"
 
+#include <QDate>
 #include <QWidget>
+#include <memory>
 
-class QAction;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QTabBar;
-class QTableView;
-class QToolButton;
-
-namespace login {
-class TZVKUser;
-}
 namespace scaling {
 class TCoreRes;
+}
+namespace store {
+struct TableIndexes;
 }
 
 namespace browser {
 
-class AlignedPanel;
-class ListReadAhead;
-class RadioGroup;
-class StatementModel;
 struct StatementFilter;
+struct TFormPrincipalPrivate;
 
 class TFormPrincipal : public QWidget {
     Q_OBJECT
@@ -42,65 +34,37 @@ public:
     explicit TFormPrincipal(QWidget* parent = nullptr);
     ~TFormPrincipal() override;
 
-    // Database components; declared before the controls that show their data.
-    fb::Database AIBZVK;
-    fb::Transaction Tr_INSExtrato{AIBZVK};
-    fb::Transaction Tr_Extratos{AIBZVK};
-    fb::Transaction Tr_Geral{AIBZVK};
-    fb::Query* Qry_INSExtrato;
-    fb::Query* Qry_Extratos;
-    fb::Query* Qry_Geral;
-    StatementModel* DS_Extratos;
-    // Reads the rest of the list in idle time, so that a search finds it in memory.
-    ListReadAhead* listReadAhead;
-
-    // Top panel.
-    AlignedPanel* FlatPanel2;
-    QPushButton* BtImportar;
-    QPushButton* BtParar;  // in Importar's place while an import runs
-    QProgressBar* P1;
-    QLabel* Label1;
-    QDateEdit* Data1;
-    QLabel* Label2;
-    QDateEdit* Data2;
-    QComboBox* CAgrupamento;
-    QToolButton* SpeedButton2;
-    RadioGroup* RSituacao;
-
-    // Accounts and the list.
-    QTabBar* TabConta;
-    QTableView* RxDBGrid1;
-    QMenu* PopupMenu1;
-    QAction* Detalhes1;
-
-    // Balances panel.
-    AlignedPanel* PSaldos;
-    QPushButton* BtImprimir;
-    QPushButton* BtSaldos;
-    QPushButton* Button2;
-    QLabel* LValor;  // the amount the list is narrowed to, beside Button2
-    QPushButton* Button1;
-    QLabel* Label3;
-    QLabel* LCredito;
-    QLabel* Label4;
-    QLabel* LDebito;
-    QLabel* Label7;
-    QLabel* LLiberado;
-    QLabel* Label5;
-    QLabel* LBloqueado;
-    QLabel* Label8;
-    QLabel* LSaldoTotal;
-
-    // Non-visual components.
-    static const QString kOpenDialogFilter;  // OpenDialog1's filter
-    login::TZVKUser* ZVKUser1 = nullptr;
-    scaling::TCoreRes* CoreRes1 = nullptr;
-
-    // The list for the filter controls' state; `amount` as the search by value passes it.
+    // The period of the date pickers, set without running the list.
+    void showPeriod(QDate from, QDate to);
+    // Attaches the window's connection with exactly these two credential lines (the scalar
+    // queries clone them for their own connections).
+    void openDatabase(const QString& databaseName, const QString& userName, const QString& password);
+    // Scales the controls from the design resolution to the screen.
+    void ScaleToScreen();
+    // Refill the history list and the account tabs from the table, keeping the selections.
+    void FillHistories();
+    void FillAccounts();
+    // Reruns the list for the filter controls' state; `amount` as the search by value passes it.
     void ApplyFilter(const QString& amount);
-    StatementFilter currentFilter(const QString& amount) const;
-    // The caption of the selected account tab; IndexError without one.
-    QString selectedAccountKey() const;
+
+    // The balances panel is 45 high closed and 120 open, as designed, or taller where the
+    // controls scaled to the screen would not fit: closed it must still show its row of
+    // buttons, open every figure.
+    int balancesPanelHeight(bool open) const;
+    // Open exactly when the panel has its open height.
+    bool balancesOpen() const;
+    // The closed height and the caption that opens it again.
+    void closeBalances();
+
+signals:
+    // The window is about to be released (the host's container may drop it).
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<TFormPrincipalPrivate> d;
 
     // Handlers.
     void Data1Change();
@@ -113,37 +77,16 @@ public:
     void Button2Click();
     void BtImprimirClick();
 
-    // The balances panel is 45 high closed and 120 open, as designed, or taller where the
-    // controls scaled to the screen would not fit: closed it must still show its row of
-    // buttons, open every figure.
-    int balancesPanelHeight(bool open) const;
-    // Open exactly when the panel has its open height.
-    bool balancesOpen() const;
+    StatementFilter currentFilter(const QString& amount) const;
+    // The caption of the selected account tab; IndexError without one.
+    QString selectedAccountKey() const;
     // Reads the balance row, rolls it forward and writes the five figures.
     void UpdateBalances();
-    // Scales the controls from the design resolution to the screen.
-    void ScaleToScreen();
-
-    // Refills the history list and the account tabs from the table.
-    void FillHistories();
-    void FillAccounts();
-    // The indexes the lists and the statement list can use, read once per attachment.
-    const store::TableIndexes& tableIndexes() { return tableIndexes_.of(AIBZVK); }
-
+    const store::TableIndexes& tableIndexes();
     // The application's exception handler while this window lives.
     void AppException(const platform::AppError& error);
     // The focused component's name, empty when no control of this window has the focus.
     QString activeControlName() const;
-
-signals:
-    // The window is about to be released (the host's container may drop it).
-    void closed();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    store::TableIndexCache tableIndexes_;
 
     void FormCreate();
     void FormClose();

@@ -1,5 +1,6 @@
 // The statement report of the list as it stands, with the panel's figures.
 #include "browser/main_window.h"
+#include "browser/main_window_p.h"
 
 #include "browser/aligned_panel.h"
 #include "browser/statement_columns.h"
@@ -38,10 +39,10 @@ StatementSource listRows(fb::Query& list) {
 
 void TFormPrincipal::BtImprimirClick() {
     TFormImprimir form;
-    const QString account = TabConta->currentIndex() >= 0 ? selectedAccountKey() : QString();
-    fillStatementReport(form, account, Data1->date(), Data2->date(), LCredito->text(), LDebito->text(),
-                        LBloqueado->text(), balancesOpen());
-    previewReport(form, listRows(*Qry_Extratos), this);
+    const QString account = d->TabConta->currentIndex() >= 0 ? selectedAccountKey() : QString();
+    fillStatementReport(form, account, d->Data1->date(), d->Data2->date(), d->LCredito->text(), d->LDebito->text(),
+                        d->LBloqueado->text(), balancesOpen());
+    previewReport(form, listRows(*d->Qry_Extratos), this);
 }
 
 }  // namespace browser

@@ -1,14 +1,12 @@
 // Start-up and shutdown of one module window.
 #include "module/startup.h"
 
-#include "browser/aligned_panel.h"
 #include "browser/main_window.h"
 #include "module/host_calls.h"
 #include "module/qt_translations.h"
 #include "platform/dialogs.h"
 
 #include <QDate>
-#include <QDateEdit>
 #include <QEvent>
 #include <QResizeEvent>
 
@@ -41,22 +39,13 @@ void runStartupSteps(browser::TFormPrincipal& window, const OpenRequest& request
     callHostSetLibOpen(request.moduleNumber);
     // Quiet pickers: a date change would run the list before there is a connection.
     window.setWindowTitle(request.caption);
-    for (QDateEdit* picker : {window.Data1, window.Data2}) {
-        const QSignalBlocker quiet(picker);
-        picker->setDate(QDate::currentDate());
-    }
-    // Exactly the two credential lines: the scalar queries clone this list for their connections.
-    if (window.AIBZVK.connected()) window.AIBZVK.disconnect();
-    window.AIBZVK.setDatabaseName(request.databaseName);
-    window.AIBZVK.params().clear();
-    window.AIBZVK.params() << QStringLiteral("user_name=") + request.userName
-                           << QStringLiteral("password=") + request.password;
-    window.AIBZVK.connect();
+    window.showPeriod(QDate::currentDate(), QDate::currentDate());
+    window.openDatabase(request.databaseName, request.userName, request.password);
     // Before the lists are filled, so their rows come in the scaled font.
     window.ScaleToScreen();
     // The panel starts closed; the balances need a login first.
     window.FillHistories();
-    window.PSaldos->setPanelHeight(window.balancesPanelHeight(false));
+    window.closeBalances();
     window.FillAccounts();
     window.show();
     window.raise();

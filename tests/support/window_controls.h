@@ -2,6 +2,7 @@
 // scaling and the users' reports use; a missing name fails the test with that name.
 #pragma once
 
+#include "firebird/database.h"
 #include "firebird/query.h"
 
 #include <QObject>

@@ -1,0 +1,95 @@
+// The main window's state: its database components and controls, for the window's own files
+// (main_window.cpp and the *_handlers.cpp beside it) only.
+#pragma once
+
+#include "firebird/database.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+#include "store/table_indexes.h"
+
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabBar;
+class QTableView;
+class QToolButton;
+
+namespace login {
+class TZVKUser;
+}
+namespace scaling {
+class TCoreRes;
+}
+
+namespace browser {
+
+class AlignedPanel;
+class ListReadAhead;
+class RadioGroup;
+class StatementModel;
+
+struct TFormPrincipalPrivate {
+    // Database components; declared before the controls that show their data.
+    fb::Database AIBZVK;
+    fb::Transaction Tr_INSExtrato{AIBZVK};
+    fb::Transaction Tr_Extratos{AIBZVK};
+    fb::Transaction Tr_Geral{AIBZVK};
+    fb::Query* Qry_INSExtrato = nullptr;
+    fb::Query* Qry_Extratos = nullptr;
+    fb::Query* Qry_Geral = nullptr;
+    StatementModel* DS_Extratos = nullptr;
+    // Reads the rest of the list in idle time, so that a search finds it in memory.
+    ListReadAhead* listReadAhead = nullptr;
+    // The indexes the lists and the statement list can use, read once per attachment.
+    store::TableIndexCache tableIndexes;
+
+    // Top panel.
+    AlignedPanel* FlatPanel2 = nullptr;
+    QPushButton* BtImportar = nullptr;
+    QPushButton* BtParar = nullptr;  // in Importar's place while an import runs
+    QProgressBar* P1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QDateEdit* Data1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QDateEdit* Data2 = nullptr;
+    QComboBox* CAgrupamento = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    RadioGroup* RSituacao = nullptr;
+
+    // Accounts and the list.
+    QTabBar* TabConta = nullptr;
+    QTableView* RxDBGrid1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Detalhes1 = nullptr;
+
+    // Balances panel.
+    AlignedPanel* PSaldos = nullptr;
+    QPushButton* BtImprimir = nullptr;
+    QPushButton* BtSaldos = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLabel* LValor = nullptr;  // the amount the list is narrowed to, beside Button2
+    QPushButton* Button1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* LCredito = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* LDebito = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* LLiberado = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* LBloqueado = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* LSaldoTotal = nullptr;
+
+    // Non-visual components.
+    static const QString kOpenDialogFilter;  // OpenDialog1's filter
+    login::TZVKUser* ZVKUser1 = nullptr;
+    scaling::TCoreRes* CoreRes1 = nullptr;
+};
+
+}  // namespace browser
