@@ -67,10 +67,7 @@ TEST_P(Login, OnlyTheServersProofOpensTheBalances) {
     browser::TFormPrincipal window;
     testsupport::control<QDateEdit>(window, "Data1")->setDate(QDate::currentDate());
     testsupport::control<QDateEdit>(window, "Data2")->setDate(QDate::currentDate());
-    testsupport::windowDatabase(window).setDatabaseName(db.connectionString());
-    testsupport::windowDatabase(window).params() = {QStringLiteral("user_name=MARIA"),
-                              QStringLiteral("password=") + TestServer::password(QStringLiteral("MARIA"))};
-    testsupport::windowDatabase(window).connect();
+    window.openDatabase(db.connectionString(), QStringLiteral("MARIA"), TestServer::password(QStringLiteral("MARIA")));
     testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
     window.FillAccounts();
     window.ApplyFilter(QString());

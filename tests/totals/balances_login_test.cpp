@@ -49,10 +49,7 @@ TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
         browser::TFormPrincipal window;
         ASSERT_EQ(testsupport::control<login::TZVKUser>(window, "ZVKUser1")->objectName(), QStringLiteral("ZVKUser1"));
         ASSERT_EQ(testsupport::control<login::TZVKUser>(window, "ZVKUser1")->dataBase(), &testsupport::windowDatabase(window));
-        testsupport::windowDatabase(window).setDatabaseName(db.connectionString());
-        testsupport::windowDatabase(window).params() << QStringLiteral("user_name=MARIA")
-                               << QStringLiteral("password=") + TestServer::password(QStringLiteral("MARIA"));
-        testsupport::windowDatabase(window).connect();
+        window.openDatabase(db.connectionString(), QStringLiteral("MARIA"), TestServer::password(QStringLiteral("MARIA")));
         testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
         window.FillAccounts();
         {

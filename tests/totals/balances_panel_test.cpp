@@ -35,10 +35,8 @@ protected:
     // password), showing 11 to 20 March.
     void start(const QString& user, const QString& password = QStringLiteral("segredo")) { start(window, user, password); }
     void start(browser::TFormPrincipal& target, const QString& user, const QString& password = QStringLiteral("segredo")) {
-        testsupport::windowDatabase(target).setDatabaseName(db.path());
-        testsupport::windowDatabase(target).params() << QStringLiteral("user_name=") + user << QStringLiteral("password=") + password;
-        testsupport::windowDatabase(target).connect();
-        testsupport::control<browser::AlignedPanel>(target, "PSaldos")->setPanelHeight(target.balancesPanelHeight(false));
+        target.openDatabase(db.path(), user, password);
+        target.closeBalances();
         target.FillAccounts();
         const QSignalBlocker quiet1(testsupport::control<QDateEdit>(target, "Data1")), quiet2(testsupport::control<QDateEdit>(target, "Data2"));
         testsupport::control<QDateEdit>(target, "Data1")->setDate(march(11));
@@ -145,9 +143,7 @@ TEST_F(BalancesPanelTest, AFailingRefreshWhileOpenKeepsTheLabels) {
 }
 
 TEST_F(BalancesPanelTest, WithoutAnAccountTabTheOpeningFailsAndThePanelStaysClosed) {
-    testsupport::windowDatabase(window).setDatabaseName(db.path());
-    testsupport::windowDatabase(window).params() << QStringLiteral("user_name=LFZHWM") << QStringLiteral("password=segredo");
-    testsupport::windowDatabase(window).connect();
+    window.openDatabase(db.path(), QStringLiteral("LFZHWM"), QStringLiteral("segredo"));
     testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
     ASSERT_EQ(testsupport::control<QTabBar>(window, "TabConta")->count(), 0);
     clickWithCancelledLogin();
