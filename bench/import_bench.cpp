@@ -30,6 +30,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+using testsupport::control;
+
 namespace {
 
 constexpr int kEntries = 1'000'000;
@@ -142,7 +144,7 @@ struct CoreImport {
         database.setDatabaseName(path);
         database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=");
         database.connect();
-        insert.setSql(testsupport::control<fb::Query>(browser::TFormPrincipal(), "Qry_INSExtrato")->sql());
+        insert.setSql(control<fb::Query>(browser::TFormPrincipal(), "Qry_INSExtrato")->sql());
     }
     fb::Database database;
     fb::Transaction insertTransaction{database};
@@ -177,13 +179,13 @@ Timing timeImport(const QString& original, const QString& work, const std::vecto
         QWidget host;
         browser::TFormPrincipal* window =
             module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, moduleDb, QStringLiteral("SYSDBA"), QString()});
-        account = testsupport::control<QTabBar>(*window, "TabConta")->tabText(testsupport::control<QTabBar>(*window, "TabConta")->currentIndex());
-        from = testsupport::control<QDateEdit>(*window, "Data1")->date();
-        to = testsupport::control<QDateEdit>(*window, "Data2")->date();
+        account = control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex());
+        from = control<QDateEdit>(*window, "Data1")->date();
+        to = control<QDateEdit>(*window, "Data2")->date();
         dialogs.answerOpenFile(file);
         QElapsedTimer timer;
         timer.start();
-        testsupport::control<QPushButton>(*window, "BtImportar")->click();
+        control<QPushButton>(*window, "BtImportar")->click();
         timing.moduleSeconds = timer.elapsed() / 1000.0;
         timing.summary = dialogs.messageTexts().join(QStringLiteral(" | ")).replace(u'\n', QStringLiteral(" / "));
         delete window;

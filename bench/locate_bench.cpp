@@ -32,6 +32,8 @@
 #include <string>
 #include <unistd.h>
 
+using testsupport::control;
+
 namespace {
 
 constexpr int kEntries = 100'000;
@@ -150,8 +152,8 @@ void BM_EngineFetchOfFreshList(benchmark::State& state) {
 // document; the search must find it, so no message is shown.
 struct LocateWindow {
     LocateWindow() {
-        testsupport::control<QDateEdit>(window, "Data1")->setDate(kFrom);
-        testsupport::control<QDateEdit>(window, "Data2")->setDate(kTo);
+        control<QDateEdit>(window, "Data1")->setDate(kFrom);
+        control<QDateEdit>(window, "Data2")->setDate(kTo);
         database().connect(testsupport::windowDatabase(window));
         window.FillAccounts();
         window.show();
@@ -161,7 +163,7 @@ struct LocateWindow {
         window.ApplyFilter({});
         QApplication::processEvents();
     }
-    bool foundLast() const { return answers.messages.isEmpty() && testsupport::control<fb::Query>(window, "Qry_Extratos")->currentRow() == kEntries - 1; }
+    bool foundLast() const { return answers.messages.isEmpty() && control<fb::Query>(window, "Qry_Extratos")->currentRow() == kEntries - 1; }
 
     bench::QuietDialogs answers{kLastDocument};
     browser::TFormPrincipal window;
@@ -171,7 +173,7 @@ struct LocateWindow {
 // at the list give it); the length of each turn in `turnsMs` when given.
 void untilReadAhead(browser::TFormPrincipal& window, std::vector<double>* turnsMs = nullptr) {
     QElapsedTimer turn;
-    while (testsupport::control<browser::ListReadAhead>(window, "listReadAhead")->running()) {
+    while (control<browser::ListReadAhead>(window, "listReadAhead")->running()) {
         turn.start();
         QApplication::processEvents();
         if (turnsMs) turnsMs->push_back(double(turn.nsecsElapsed()) / 1e6);
@@ -184,7 +186,7 @@ void BM_LocateButtonInFreshList(benchmark::State& state) {
         locate.reopen();
         QElapsedTimer timer;
         timer.start();
-        testsupport::control<QToolButton>(locate.window, "SpeedButton2")->click();
+        control<QToolButton>(locate.window, "SpeedButton2")->click();
         QApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         if (!locate.foundLast()) state.SkipWithError("the last document was not found in its row");
@@ -198,7 +200,7 @@ void BM_LocateButtonAfterReadAhead(benchmark::State& state) {
         untilReadAhead(locate.window);
         QElapsedTimer timer;
         timer.start();
-        testsupport::control<QToolButton>(locate.window, "SpeedButton2")->click();
+        control<QToolButton>(locate.window, "SpeedButton2")->click();
         QApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         if (!locate.foundLast()) state.SkipWithError("the last document was not found in its row");
@@ -271,7 +273,7 @@ void reportReadAheadMemory() {
     };
     std::printf("Read-ahead of %d rows: %.0f ms from the open to the last row, in %zu turns of the event loop: median %.1f ms,\n"
                 "  %.0f%% under 10 ms, longest %.1f ms (target: none over about 10 ms)\n",
-                testsupport::control<browser::StatementModel>(locate.window, "DS_Extratos")->rowCount(), readMs, turns.size(), bench::median(turns), share(10.0),
+                control<browser::StatementModel>(locate.window, "DS_Extratos")->rowCount(), readMs, turns.size(), bench::median(turns), share(10.0),
                 turns.empty() ? 0.0 : turns.back());
     std::printf("  memory: %.1f MB more resident than before the list opened (target <= 25 MB: %s)\n\n", grownMb,
                 grownMb <= 25 ? "met" : "MISSED");

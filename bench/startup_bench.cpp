@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <functional>
 
+using testsupport::control;
+
 namespace {
 
 constexpr int kRuns = 9;
@@ -66,10 +68,10 @@ void benchStartup(const QString& database) {
         browser::TFormPrincipal* window = nullptr;
         const double ms = timeMs([&] {
             window = module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}});
-            while (testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount() == 0 && dialogs.messages.isEmpty() && !testsupport::control<fb::Query>(*window, "Qry_Extratos")->allFetched())
+            while (control<browser::StatementModel>(*window, "DS_Extratos")->rowCount() == 0 && dialogs.messages.isEmpty() && !control<fb::Query>(*window, "Qry_Extratos")->allFetched())
                 QApplication::processEvents();
         });
-        rows = testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount();
+        rows = control<browser::StatementModel>(*window, "DS_Extratos")->rowCount();
         delete window;
         return ms;
     });

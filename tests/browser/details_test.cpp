@@ -22,6 +22,8 @@
 #include <QTest>
 #include <functional>
 
+using testsupport::control;
+
 namespace {
 
 using browser::TFormDetalhes;
@@ -195,10 +197,10 @@ TEST_F(DetailsTest, DialogShowsTheCurrentRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(c.row);
+        control<fb::Query>(*window, "Qry_Extratos")->moveTo(c.row);
         QString mark, note;
         answerDetails({}, {}, QDialog::Rejected, &mark, &note);
-        testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+        control<QAction>(*window, "Detalhes1")->trigger();
         EXPECT_EQ(mark, c.mark);
         EXPECT_EQ(note, c.note);
     }
@@ -217,7 +219,7 @@ TEST_F(DetailsTest, CancelOrTitleBarWritesNothingAndKeepsTheList) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(2);
+        control<fb::Query>(*window, "Qry_Extratos")->moveTo(2);
         dialogs.answerModal([&](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
             details.show();
@@ -226,7 +228,7 @@ TEST_F(DetailsTest, CancelOrTitleBarWritesNothingAndKeepsTheList) {
             c.close(details);
             return details.result();
         });
-        testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+        control<QAction>(*window, "Detalhes1")->trigger();
         EXPECT_EQ(currentRow(), 2);
         EXPECT_EQ(gridCurrentRow(), 2);
         EXPECT_EQ(listDocuments().size(), 4);
@@ -240,13 +242,13 @@ TEST_F(DetailsTest, OkWritesBothValuesTrimmedAndRebuildsTheList) {
              " \r\n\tprimeira linha\r\n\r\n  segunda \r\n \r\n"}});
     openWindow(march(1), march(31));
     insertLateEntry();
-    testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(4);
+    control<fb::Query>(*window, "Qry_Extratos")->moveTo(4);
     QString shownNote;
     dialogs.answerModal([&](QDialog& dialog) {
         shownNote = dynamic_cast<TFormDetalhes&>(dialog).MObs->toPlainText();
         return int(QDialog::Accepted);
     });
-    testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+    control<QAction>(*window, "Detalhes1")->trigger();
 
     EXPECT_EQ(shownNote, QStringLiteral(" \n\tprimeira linha\n\n  segunda \n \n"));
     const std::vector<StoredMark> marks = storedMarks();
@@ -260,10 +262,10 @@ TEST_F(DetailsTest, OkWritesBothValuesTrimmedAndRebuildsTheList) {
 TEST_F(DetailsTest, OkDropsTheAmountOfTheSearchByValue) {
     openWindow(march(1), march(31));
     dialogs.answerInput(QStringLiteral("150,50"));
-    testsupport::control<QPushButton>(*window, "Button2")->click();
+    control<QPushButton>(*window, "Button2")->click();
     ASSERT_EQ(listDocuments(), QStringList{"00000000000012345"});
     answerDetails(QStringLiteral("SIM"), QStringLiteral("conferido"));
-    testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+    control<QAction>(*window, "Detalhes1")->trigger();
     EXPECT_EQ(listDocuments().size(), 4);
     EXPECT_EQ(storedMarks()[0], (StoredMark{QStringLiteral("SIM"), QStringLiteral("conferido")}));
 }
@@ -282,13 +284,13 @@ TEST_F(DetailsTest, TypedMarkIsStoredAsTypedAndOnlySimCountsAsLocated) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::control<browser::RadioGroup>(*window, "RSituacao")->setItemIndex(0);
+        control<browser::RadioGroup>(*window, "RSituacao")->setItemIndex(0);
         window->ApplyFilter({});
-        testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(3);
+        control<fb::Query>(*window, "Qry_Extratos")->moveTo(3);
         answerDetails(c.typed, {});
-        testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+        control<QAction>(*window, "Detalhes1")->trigger();
         EXPECT_EQ(storedMarks()[3].localizado, c.typed);
-        testsupport::control<browser::RadioGroup>(*window, "RSituacao")->setItemIndex(4);
+        control<browser::RadioGroup>(*window, "RSituacao")->setItemIndex(4);
         window->ApplyFilter({});
         EXPECT_EQ(listDocuments().contains(QStringLiteral("00000000000000004")), c.located);
     }
@@ -301,7 +303,7 @@ TEST_F(DetailsTest, EmptyListOpensEmptyAndChangesNoRow) {
     ASSERT_EQ(currentRow(), -1);
     QString mark, note;
     answerDetails(QStringLiteral("SIM"), QStringLiteral("nada"), QDialog::Accepted, &mark, &note);
-    testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+    control<QAction>(*window, "Detalhes1")->trigger();
     EXPECT_EQ(mark, QString());
     EXPECT_EQ(note, QString());
     EXPECT_EQ(storedMarks(), before);
@@ -322,7 +324,7 @@ TEST(DetailsWithoutEntries, NoAccountTabOpensEmptyAndChangesNothing) {
         details.CLocalizar->setEditText(QStringLiteral("SIM"));
         return int(QDialog::Accepted);
     });
-    testsupport::control<QAction>(window, "Detalhes1")->trigger();
+    control<QAction>(window, "Detalhes1")->trigger();
     EXPECT_EQ(mark, QString());
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -332,11 +334,11 @@ TEST_F(DetailsTest, RefusedSaveShowsWhyAndGivesTheTypedTextBack) {
     openWindow(march(1), march(31));
     const std::vector<StoredMark> before = storedMarks();
     insertLateEntry();
-    testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(1);
+    control<fb::Query>(*window, "Qry_Extratos")->moveTo(1);
     answerDetails(QStringLiteral("SIM"), QStringLiteral("texto proibido\ncom duas linhas"));
     QString markBack, noteBack;
     answerDetails({}, {}, QDialog::Rejected, &markBack, &noteBack);
-    testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+    control<QAction>(*window, "Detalhes1")->trigger();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("OBS_SEM_PROIBIDO"))) << dialogs.messages[0].text.toStdString();
@@ -344,7 +346,7 @@ TEST_F(DetailsTest, RefusedSaveShowsWhyAndGivesTheTypedTextBack) {
     EXPECT_EQ(noteBack, QStringLiteral("texto proibido\ncom duas linhas"));
     EXPECT_EQ(currentRow(), 1);
     EXPECT_EQ(listDocuments().size(), 4) << "not rebuilt";
-    EXPECT_FALSE(testsupport::control<fb::Query>(*window, "Qry_Geral")->transaction().active()) << "the failed statement's transaction holds no lock";
+    EXPECT_FALSE(control<fb::Query>(*window, "Qry_Geral")->transaction().active()) << "the failed statement's transaction holds no lock";
     expectUnchanged(before);
 }
 
@@ -354,10 +356,10 @@ TEST_F(DetailsTest, OfTwoEqualEntriesOnlyTheOneShownIsMarked) {
     insert({{march(6), "00000000000000003", "TARIFA", 10, "D", "0103"},
             {march(6), "00000000000000003", "TARIFA", 10, "D", "0103", "0002", "777-0"}});
     openWindow(march(1), march(31));
-    ASSERT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->tabText(testsupport::control<QTabBar>(*window, "TabConta")->currentIndex()), browsertest::kAccount);
+    ASSERT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()), browsertest::kAccount);
     for (int row : {2, 3}) {
         SCOPED_TRACE(row);
-        testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(row);
+        control<fb::Query>(*window, "Qry_Extratos")->moveTo(row);
         const QString note = QStringLiteral("tarifa %1 conferida").arg(row);
         dialogs.answerModal([&](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
@@ -370,14 +372,14 @@ TEST_F(DetailsTest, OfTwoEqualEntriesOnlyTheOneShownIsMarked) {
             QTest::keyClick(details.BtOk, Qt::Key_Space);
             return details.result();
         });
-        testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+        control<QAction>(*window, "Detalhes1")->trigger();
         const std::vector<StoredMark> marks = storedMarks();
         ASSERT_EQ(marks.size(), 6u);
         // Account 0001 by date: DEPOSITO, CHEQUE, the two TARIFA, TED; then account 0002's TARIFA.
         const StoredMark marked{QStringLiteral("SIM"), note};
         EXPECT_EQ(int(marks[2] == marked) + int(marks[3] == marked), 1);
         EXPECT_EQ(marks[5], (StoredMark{QStringLiteral("NÃO"), QVariant()}));
-        EXPECT_EQ(testsupport::control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), note) << "the row shown is the one marked";
+        EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), note) << "the row shown is the one marked";
     }
     const std::vector<StoredMark> marks = storedMarks();
     EXPECT_NE(marks[2], marks[3]);
@@ -396,7 +398,7 @@ TEST_F(DetailsTest, EnterNeverChangesTheMarkAndTheMarkTakesThreeCharacters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(1);
+        control<fb::Query>(*window, "Qry_Extratos")->moveTo(1);
         QString shown;
         dialogs.answerModal([&](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
@@ -411,7 +413,7 @@ TEST_F(DetailsTest, EnterNeverChangesTheMarkAndTheMarkTakesThreeCharacters) {
             details.BtOk->click();
             return details.result();
         });
-        testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+        control<QAction>(*window, "Detalhes1")->trigger();
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(storedMarks()[1].localizado, c.shown);
     }
@@ -424,7 +426,7 @@ protected:
     void SetUp() override {
         DetailsTest::SetUp();
         openWindow(march(1), march(31));
-        testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(1);  // CHEQUE, note "antiga\r\nnota"
+        control<fb::Query>(*window, "Qry_Extratos")->moveTo(1);  // CHEQUE, note "antiga\r\nnota"
     }
 
     void otherClerk(const QString& sql) { db.exec(sql + QStringLiteral(" WHERE HISTORICO = 'CHEQUE'")); }
@@ -441,7 +443,7 @@ protected:
             return details.result();
         });
         answerDetails({}, {}, QDialog::Rejected, &markBack, &noteBack);
-        testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+        control<QAction>(*window, "Detalhes1")->trigger();
     }
 };
 
@@ -454,10 +456,10 @@ TEST_F(ConcurrentDetailsTest, AChangeByAnotherClerkIsNotOverwritten) {
     EXPECT_EQ(noteBack, QStringLiteral("minha nota"));
     // The list shows the colleague's note, so reopening starts from it.
     EXPECT_EQ(currentRow(), 1);
-    EXPECT_EQ(testsupport::control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), QStringLiteral("nota do colega"));
-    EXPECT_FALSE(testsupport::control<fb::Query>(*window, "Qry_Geral")->transaction().active());
+    EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), QStringLiteral("nota do colega"));
+    EXPECT_FALSE(control<fb::Query>(*window, "Qry_Geral")->transaction().active());
     answerDetails(QStringLiteral("NÃO"), QStringLiteral("revista"));
-    testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+    control<QAction>(*window, "Detalhes1")->trigger();
     EXPECT_EQ(storedMarks()[1], (StoredMark{QStringLiteral("NÃO"), QStringLiteral("revista")}));
 }
 
@@ -476,7 +478,7 @@ TEST_F(DetailsTest, DoubleClickOrEnterOnARowOpensItsDetails) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTableView* grid = testsupport::control<QTableView>(*window, "RxDBGrid1");
+    QTableView* grid = control<QTableView>(*window, "RxDBGrid1");
     QString entry;
     auto answerShowingEntry = [&] {
         dialogs.answerModal([&](QDialog& dialog) {
@@ -488,7 +490,7 @@ TEST_F(DetailsTest, DoubleClickOrEnterOnARowOpensItsDetails) {
     QObject::connect(grid, &QAbstractItemView::doubleClicked, [&] { ++opened; });
     answerShowingEntry();
     // A double click as the window system delivers it: press and release, then the double click.
-    const QPoint onTarifa = grid->visualRect(testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->index(2, 3)).center();
+    const QPoint onTarifa = grid->visualRect(control<browser::StatementModel>(*window, "DS_Extratos")->index(2, 3)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onTarifa);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, onTarifa);
     EXPECT_EQ(currentRow(), 2);
@@ -515,7 +517,7 @@ TEST_F(DetailsLongListTest, TheEditedEntryStaysCurrentAndInView) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_TRUE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(1500));
+    ASSERT_TRUE(control<fb::Query>(*window, "Qry_Extratos")->moveTo(1500));
     dialogs.answerModal([](QDialog& dialog) {
         auto& details = dynamic_cast<TFormDetalhes&>(dialog);
         showAsModal(details);
@@ -527,14 +529,14 @@ TEST_F(DetailsLongListTest, TheEditedEntryStaysCurrentAndInView) {
         QTest::keyClick(details.BtOk, Qt::Key_Space);
         return details.result();
     });
-    testsupport::control<QTableView>(*window, "RxDBGrid1")->setFocus();
-    QTest::keyClick(testsupport::control<QTableView>(*window, "RxDBGrid1"), Qt::Key_Return);
+    control<QTableView>(*window, "RxDBGrid1")->setFocus();
+    QTest::keyClick(control<QTableView>(*window, "RxDBGrid1"), Qt::Key_Return);
 
     EXPECT_EQ(currentRow(), 1500);
     EXPECT_EQ(gridCurrentRow(), 1500);
-    EXPECT_EQ(testsupport::control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), QStringLiteral("conferido"));
-    const QRect shown = testsupport::control<QTableView>(*window, "RxDBGrid1")->visualRect(testsupport::control<QTableView>(*window, "RxDBGrid1")->currentIndex());
-    EXPECT_TRUE(testsupport::control<QTableView>(*window, "RxDBGrid1")->viewport()->rect().contains(shown)) << "scrolled into view";
+    EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), QStringLiteral("conferido"));
+    const QRect shown = control<QTableView>(*window, "RxDBGrid1")->visualRect(control<QTableView>(*window, "RxDBGrid1")->currentIndex());
+    EXPECT_TRUE(control<QTableView>(*window, "RxDBGrid1")->viewport()->rect().contains(shown)) << "scrolled into view";
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <ostream>
 
+using testsupport::control;
+
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
@@ -62,7 +64,7 @@ protected:
 
     // The DOCUMENTO column as the grid shows it.
     QStringList gridDocuments() const {
-        const QAbstractItemModel* model = testsupport::control<QTableView>(*window, "RxDBGrid1")->model();
+        const QAbstractItemModel* model = control<QTableView>(*window, "RxDBGrid1")->model();
         QStringList documents;
         for (int row = 0; row < model->rowCount(); ++row)
             documents << model->index(row, browser::ColDocumento).data().toString();
@@ -70,19 +72,19 @@ protected:
     }
 
     void selectTab(const QString& key) {
-        for (int i = 0; i < testsupport::control<QTabBar>(*window, "TabConta")->count(); ++i)
-            if (testsupport::control<QTabBar>(*window, "TabConta")->tabText(i) == key) testsupport::control<QTabBar>(*window, "TabConta")->setCurrentIndex(i);
-        ASSERT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->tabText(testsupport::control<QTabBar>(*window, "TabConta")->currentIndex()), key);
+        for (int i = 0; i < control<QTabBar>(*window, "TabConta")->count(); ++i)
+            if (control<QTabBar>(*window, "TabConta")->tabText(i) == key) control<QTabBar>(*window, "TabConta")->setCurrentIndex(i);
+        ASSERT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()), key);
     }
     // As the user's pick in the drop-down list.
     void chooseHistory(const QString& history) {
-        const int index = testsupport::control<QComboBox>(*window, "CAgrupamento")->findText(history);
+        const int index = control<QComboBox>(*window, "CAgrupamento")->findText(history);
         ASSERT_GE(index, 0) << history.toStdString();
-        testsupport::control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(index);
-        emit testsupport::control<QComboBox>(*window, "CAgrupamento")->activated(index);
+        control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(index);
+        emit control<QComboBox>(*window, "CAgrupamento")->activated(index);
     }
     void clickSituation(const QString& item) {
-        for (QRadioButton* button : testsupport::control<browser::RadioGroup>(*window, "RSituacao")->findChildren<QRadioButton*>())
+        for (QRadioButton* button : control<browser::RadioGroup>(*window, "RSituacao")->findChildren<QRadioButton*>())
             if (button->text() == item) {
                 QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
                 return;
@@ -130,16 +132,16 @@ TEST_P(FilterTest, ThePeriodIncludesBothEndsAndIsEmptyWhenReversed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString() + " .. " + c.to.toString(Qt::ISODate).toStdString());
-        testsupport::control<QDateEdit>(*window, "Data1")->setDate(c.from);
-        testsupport::control<QDateEdit>(*window, "Data2")->setDate(c.to);
+        control<QDateEdit>(*window, "Data1")->setDate(c.from);
+        control<QDateEdit>(*window, "Data2")->setDate(c.to);
         EXPECT_EQ(gridDocuments(), c.documents);
-        EXPECT_TRUE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->isOpen());
+        EXPECT_TRUE(control<fb::Query>(*window, "Qry_Extratos")->isOpen());
     }
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_P(FilterTest, EveryAccountHasItsTabEvenWithAnApostropheInItsKey) {
-    ASSERT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->count(), 3);
+    ASSERT_EQ(control<QTabBar>(*window, "TabConta")->count(), 3);
     const struct {
         QString account;
         QStringList documents;
@@ -157,18 +159,18 @@ TEST_P(FilterTest, EveryAccountHasItsTabEvenWithAnApostropheInItsKey) {
 }
 
 TEST_P(FilterTest, ChangingTheTabKeepsPeriodHistoryAndSituation) {
-    testsupport::control<QDateEdit>(*window, "Data1")->setDate(march(3));
-    testsupport::control<QDateEdit>(*window, "Data2")->setDate(march(3));
+    control<QDateEdit>(*window, "Data1")->setDate(march(3));
+    control<QDateEdit>(*window, "Data2")->setDate(march(3));
     chooseHistory(QStringLiteral("DEPOSITO"));
     clickSituation(QStringLiteral("Crédito"));
     ASSERT_EQ(gridDocuments(), QStringList{"2"});
 
     selectTab(kOtherAccount);
     EXPECT_EQ(gridDocuments(), QStringList{"8"});
-    EXPECT_EQ(testsupport::control<QDateEdit>(*window, "Data1")->date(), march(3));
-    EXPECT_EQ(testsupport::control<QDateEdit>(*window, "Data2")->date(), march(3));
-    EXPECT_EQ(testsupport::control<QComboBox>(*window, "CAgrupamento")->currentText(), QStringLiteral("DEPOSITO"));
-    EXPECT_EQ(testsupport::control<browser::RadioGroup>(*window, "RSituacao")->itemIndex(), 1);
+    EXPECT_EQ(control<QDateEdit>(*window, "Data1")->date(), march(3));
+    EXPECT_EQ(control<QDateEdit>(*window, "Data2")->date(), march(3));
+    EXPECT_EQ(control<QComboBox>(*window, "CAgrupamento")->currentText(), QStringLiteral("DEPOSITO"));
+    EXPECT_EQ(control<browser::RadioGroup>(*window, "RSituacao")->itemIndex(), 1);
 
     selectTab(kAccount);
     EXPECT_EQ(gridDocuments(), QStringList{"2"});
@@ -202,7 +204,7 @@ TEST_P(FilterTest, AnAmountThatIsNoNumberEmptiesTheListUntilTheNextChange) {
                   QStringLiteral("Valor inválido \"%1\": informe o valor no formato 99999.99 (ponto como separador "
                                  "decimal, sem separador de milhar).")
                       .arg(amount));
-        EXPECT_FALSE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->isOpen());
+        EXPECT_FALSE(control<fb::Query>(*window, "Qry_Extratos")->isOpen());
         EXPECT_TRUE(gridDocuments().isEmpty());
         // Any filter control brings the list back.
         clickSituation(QStringLiteral("Todas"));
@@ -210,9 +212,9 @@ TEST_P(FilterTest, AnAmountThatIsNoNumberEmptiesTheListUntilTheNextChange) {
 }
 
 TEST_P(FilterTest, TheGridFollowsEveryFilterControl) {
-    testsupport::control<QDateEdit>(*window, "Data1")->setDate(march(4));
+    control<QDateEdit>(*window, "Data1")->setDate(march(4));
     EXPECT_EQ(gridDocuments(), (QStringList{"6", "5", "4", "1"}));
-    testsupport::control<QDateEdit>(*window, "Data2")->setDate(march(4));
+    control<QDateEdit>(*window, "Data2")->setDate(march(4));
     EXPECT_EQ(gridDocuments(), (QStringList{"6", "5", "4"}));
     chooseHistory(QStringLiteral("DEPOSITO"));
     EXPECT_EQ(gridDocuments(), QStringList{"4"});
@@ -222,7 +224,7 @@ TEST_P(FilterTest, TheGridFollowsEveryFilterControl) {
     EXPECT_EQ(gridDocuments(), QStringList{"5"});
     selectTab(kOtherAccount);
     EXPECT_TRUE(gridDocuments().isEmpty());
-    testsupport::control<QDateEdit>(*window, "Data1")->setDate(march(3));
+    control<QDateEdit>(*window, "Data1")->setDate(march(3));
     EXPECT_EQ(gridDocuments(), QStringList{"8"});
     // The first row of each new list is the current one.
     EXPECT_EQ(currentRow(), 0);
@@ -232,15 +234,15 @@ TEST_P(FilterTest, TheGridFollowsEveryFilterControl) {
 
 TEST_P(FilterTest, HistoriesAndTabsComeFromTheTableWithTodosFirst) {
     QStringList histories;
-    for (int i = 0; i < testsupport::control<QComboBox>(*window, "CAgrupamento")->count(); ++i) histories << testsupport::control<QComboBox>(*window, "CAgrupamento")->itemText(i);
+    for (int i = 0; i < control<QComboBox>(*window, "CAgrupamento")->count(); ++i) histories << control<QComboBox>(*window, "CAgrupamento")->itemText(i);
     EXPECT_EQ(histories, (QStringList{"Todos", "ABERTURA", "BLOQ", "CHEQUE", "D'AVILA PAGTO", "DEPOSITO", "TARIFA", "TED"}));
     QStringList tabs;
-    for (int i = 0; i < testsupport::control<QTabBar>(*window, "TabConta")->count(); ++i) tabs << testsupport::control<QTabBar>(*window, "TabConta")->tabText(i);
+    for (int i = 0; i < control<QTabBar>(*window, "TabConta")->count(); ++i) tabs << control<QTabBar>(*window, "TabConta")->tabText(i);
     EXPECT_EQ(tabs, (QStringList{kApostropheAccount, kAccount, kOtherAccount}));
 }
 
 TEST_P(FilterTest, TheListKeepsTheAccountIndexInItsPlanWhereTheDateHistoryIndexExists) {
-    const bool planned = testsupport::control<fb::Query>(*window, "Qry_Extratos")->sql().contains(
+    const bool planned = control<fb::Query>(*window, "Qry_Extratos")->sql().contains(
         QStringLiteral("PLAN (EXTRATOS ORDER \"IDX_EXTRATOS_DATA_HISTORICO\" INDEX (\"IDX_EXTRATOS_CONTA\"))"));
     EXPECT_EQ(planned, GetParam() == Indexes::All);
     EXPECT_EQ(gridDocuments(), (QStringList{"7", "3", "2", "6", "5", "4", "1"}));

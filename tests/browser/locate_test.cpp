@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using testsupport::control;
+
 namespace {
 
 QDate march(int day) { return QDate(2024, 3, day); }
@@ -35,14 +37,14 @@ protected:
 
     // Clicks "Localizar Documento na Lista" with the second DEPOSITO 12345 current.
     void locate(const QString& typed) {
-        testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(3);
+        control<fb::Query>(*window, "Qry_Extratos")->moveTo(3);
         dialogs.answerInput(typed);
-        testsupport::control<QToolButton>(*window, "SpeedButton2")->click();
+        control<QToolButton>(*window, "SpeedButton2")->click();
     }
 
     void searchByValue(const QString& typed) {
         dialogs.answerInput(typed);
-        testsupport::control<QPushButton>(*window, "Button2")->click();
+        control<QPushButton>(*window, "Button2")->click();
     }
 };
 
@@ -83,7 +85,7 @@ TEST_F(LocateTest, DocumentKeyIsTheTypedTextWithLeadingZeros) {
 }
 
 TEST_F(LocateTest, DocumentHiddenBySituationIsNotFound) {
-    testsupport::control<browser::RadioGroup>(*window, "RSituacao")->setItemIndex(1);  // Crédito
+    control<browser::RadioGroup>(*window, "RSituacao")->setItemIndex(1);  // Crédito
     window->ApplyFilter({});
     locate(QStringLiteral("00000000000000000"));  // the TARIFA debit
     EXPECT_EQ(currentRow(), 0);
@@ -92,11 +94,11 @@ TEST_F(LocateTest, DocumentHiddenBySituationIsNotFound) {
 }
 
 TEST_F(LocateTest, CancelledSearchMovesNothing) {
-    testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(3);
+    control<fb::Query>(*window, "Qry_Extratos")->moveTo(3);
     dialogs.cancelInput();
-    testsupport::control<QToolButton>(*window, "SpeedButton2")->click();
+    control<QToolButton>(*window, "SpeedButton2")->click();
     dialogs.cancelInput();
-    testsupport::control<QPushButton>(*window, "Button2")->click();
+    control<QPushButton>(*window, "Button2")->click();
     EXPECT_EQ(currentRow(), 3);
     EXPECT_EQ(gridCurrentRow(), 3);
     EXPECT_EQ(listDocuments().size(), 6);
@@ -124,7 +126,7 @@ TEST_F(LocateTest, SearchByValueTakesTheAmountAsTheGridShowsIt) {
         dialogs.messages.clear();
         searchByValue(c.typed);
         EXPECT_EQ(listAmounts(), c.amounts);
-        EXPECT_EQ(testsupport::control<QLabel>(*window, "LValor")->text(), c.indicator);
+        EXPECT_EQ(control<QLabel>(*window, "LValor")->text(), c.indicator);
         EXPECT_EQ(currentRow(), c.amounts.empty() ? -1 : 0);
         const QStringList expected = c.amounts.empty()
             ? QStringList{QStringLiteral("Nenhum lançamento de 1.234,00 neste período.")} : QStringList();
@@ -132,7 +134,7 @@ TEST_F(LocateTest, SearchByValueTakesTheAmountAsTheGridShowsIt) {
     }
     EXPECT_EQ(dialogs.inputCaptions.front(), QStringLiteral("Localizar"));
     EXPECT_EQ(dialogs.inputPrompts.front(), QStringLiteral("Especifique o Valor: (Formato: 99999.99)"));
-    EXPECT_EQ(testsupport::control<QPushButton>(*window, "Button2")->text(), QStringLiteral("Localizar por Valor"));
+    EXPECT_EQ(control<QPushButton>(*window, "Button2")->text(), QStringLiteral("Localizar por Valor"));
 }
 
 TEST_F(LocateTest, WhatIsNotAnAmountReachesTheExceptionPath) {
@@ -144,18 +146,18 @@ TEST_F(LocateTest, WhatIsNotAnAmountReachesTheExceptionPath) {
         // The message names the text as the filter received it: every comma a point.
         EXPECT_TRUE(dialogs.messages[0].text.contains(QString(typed).replace(u',', u'.'))) << dialogs.messages[0].text.toStdString();
         EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("99999.99"))) << dialogs.messages[0].text.toStdString();
-        EXPECT_FALSE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->isOpen());
-        EXPECT_EQ(testsupport::control<QLabel>(*window, "LValor")->text(), QString());
+        EXPECT_FALSE(control<fb::Query>(*window, "Qry_Extratos")->isOpen());
+        EXPECT_EQ(control<QLabel>(*window, "LValor")->text(), QString());
     }
 }
 
 TEST_F(LocateTest, NextFilterChangeDropsTheAmountAndItsIndicator) {
     searchByValue(QStringLiteral("150,50"));
     ASSERT_EQ(listAmounts().size(), 2u);
-    ASSERT_EQ(testsupport::control<QLabel>(*window, "LValor")->text(), QStringLiteral("Valor: 150,50"));
-    testsupport::control<QDateEdit>(*window, "Data1")->setDate(march(2));
+    ASSERT_EQ(control<QLabel>(*window, "LValor")->text(), QStringLiteral("Valor: 150,50"));
+    control<QDateEdit>(*window, "Data1")->setDate(march(2));
     EXPECT_EQ(listAmounts(), (std::vector<double>{40, 150.5, 75, 3, 1234.5}));
-    EXPECT_EQ(testsupport::control<QLabel>(*window, "LValor")->text(), QString());
+    EXPECT_EQ(control<QLabel>(*window, "LValor")->text(), QString());
 }
 
 class LocateLongListTest : public browsertest::StatementWindowTest {};
@@ -163,15 +165,15 @@ class LocateLongListTest : public browsertest::StatementWindowTest {};
 TEST_F(LocateLongListTest, DocumentBeyondTheFirstChunkIsFound) {
     insertNumberedEntries(2500);
     openWindow(march(1), march(31));
-    ASSERT_EQ(testsupport::control<fb::Query>(*window, "Qry_Extratos")->rowCount(), 1000);
+    ASSERT_EQ(control<fb::Query>(*window, "Qry_Extratos")->rowCount(), 1000);
     // The user waits under the wait cursor while the search reads, and gets the arrow back.
     std::vector<Qt::CursorShape> shapesWhileReading;
-    QObject::connect(testsupport::control<fb::Query>(*window, "Qry_Extratos"), &fb::Query::rowsFetched, [&] {
+    QObject::connect(control<fb::Query>(*window, "Qry_Extratos"), &fb::Query::rowsFetched, [&] {
         const QCursor* cursor = QGuiApplication::overrideCursor();
         shapesWhileReading.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
     });
     dialogs.answerInput(QStringLiteral("2400"));
-    testsupport::control<QToolButton>(*window, "SpeedButton2")->click();
+    control<QToolButton>(*window, "SpeedButton2")->click();
     EXPECT_EQ(shapesWhileReading, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(currentRow(), 2400);
@@ -179,8 +181,8 @@ TEST_F(LocateLongListTest, DocumentBeyondTheFirstChunkIsFound) {
     EXPECT_TRUE(dialogs.messages.empty());
     // A document that is not there reads the rest once, and leaves the first row current.
     dialogs.answerInput(QStringLiteral("2500"));
-    testsupport::control<QToolButton>(*window, "SpeedButton2")->click();
-    EXPECT_EQ(testsupport::control<fb::Query>(*window, "Qry_Extratos")->rowCount(), 2500);
+    control<QToolButton>(*window, "SpeedButton2")->click();
+    EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->rowCount(), 2500);
     EXPECT_EQ(currentRow(), 0);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, kNotFound);

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+using testsupport::control;
+
 namespace browsertest {
 namespace {
 
@@ -38,7 +40,7 @@ protected:
             if (save) save->trigger();
             return int(QDialog::Rejected);
         });
-        testsupport::control<QPushButton>(*window, "BtImprimir")->click();
+        control<QPushButton>(*window, "BtImprimir")->click();
         return pdfText(path);
     }
     QTemporaryDir dir;
@@ -71,10 +73,10 @@ TEST_F(PrintFromWindow, PanelOpenAddsTheDailySubtotalAndThePanelsFigures) {
             {day, QStringLiteral("3"), QStringLiteral("DEPOSITO BLOQUEADO"), 50, QStringLiteral("*")}});
     openWindow(day, day);
     // The panel as an entitled user left it: the report copies what the labels show.
-    testsupport::control<browser::AlignedPanel>(*window, "PSaldos")->setPanelHeight(120);
-    testsupport::control<QLabel>(*window, "LCredito")->setText(QStringLiteral("9.876,54"));
-    testsupport::control<QLabel>(*window, "LDebito")->setText(QStringLiteral("30,00"));
-    testsupport::control<QLabel>(*window, "LBloqueado")->setText(QStringLiteral("-1.234,50"));
+    control<browser::AlignedPanel>(*window, "PSaldos")->setPanelHeight(120);
+    control<QLabel>(*window, "LCredito")->setText(QStringLiteral("9.876,54"));
+    control<QLabel>(*window, "LDebito")->setText(QStringLiteral("30,00"));
+    control<QLabel>(*window, "LBloqueado")->setText(QStringLiteral("-1.234,50"));
 
     const QString text = printToPdf();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SUB-TOTAL:\\s+120,00"))));

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace {
 
 using browser::ListReadAhead;
@@ -153,10 +155,10 @@ TEST_F(ReadAheadWindow, TheGridGrowsWithTheRowsReadAndTheButtonFindsTheLast) {
     fill(db, QStringLiteral("0001"), QStringLiteral("12345-6"), kLongList, 0);
     openWindow(kFrom, kTo);
     window->show();
-    ASSERT_TRUE(untilStopped(*testsupport::control<browser::ListReadAhead>(*window, "listReadAhead")));
-    EXPECT_EQ(testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), kLongList);
+    ASSERT_TRUE(untilStopped(*control<browser::ListReadAhead>(*window, "listReadAhead")));
+    EXPECT_EQ(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), kLongList);
     dialogs.answerInput(QString::number(kLongList - 1));
-    testsupport::control<QToolButton>(*window, "SpeedButton2")->click();
+    control<QToolButton>(*window, "SpeedButton2")->click();
     EXPECT_EQ(currentRow(), kLongList - 1);
     EXPECT_EQ(gridCurrentRow(), kLongList - 1);
     EXPECT_TRUE(dialogs.messages.empty());

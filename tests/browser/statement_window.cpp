@@ -7,6 +7,8 @@
 #include <QDateEdit>
 #include <QTableView>
 
+using testsupport::control;
+
 namespace browsertest {
 
 void StatementWindowTest::insert(const std::vector<Entry>& entries) {
@@ -44,8 +46,8 @@ void StatementWindowTest::insertNumberedEntries(int count) {
 
 void StatementWindowTest::openWindow(QDate from, QDate to) {
     window = std::make_unique<browser::TFormPrincipal>();
-    testsupport::control<QDateEdit>(*window, "Data1")->setDate(from);
-    testsupport::control<QDateEdit>(*window, "Data2")->setDate(to);
+    control<QDateEdit>(*window, "Data1")->setDate(from);
+    control<QDateEdit>(*window, "Data2")->setDate(to);
     db.connect(testsupport::windowDatabase(*window));
     window->FillAccounts();
     window->ApplyFilter({});
@@ -63,7 +65,7 @@ std::vector<StoredMark> StatementWindowTest::storedMarks() {
 }
 
 QStringList StatementWindowTest::listDocuments() {
-    fb::Query& list = *testsupport::control<fb::Query>(*window, "Qry_Extratos");
+    fb::Query& list = *control<fb::Query>(*window, "Qry_Extratos");
     while (list.fetchMore()) {
     }
     const int column = list.columnIndex(QStringLiteral("DOCUMENTO"));
@@ -73,7 +75,7 @@ QStringList StatementWindowTest::listDocuments() {
 }
 
 std::vector<double> StatementWindowTest::listAmounts() {
-    fb::Query& list = *testsupport::control<fb::Query>(*window, "Qry_Extratos");
+    fb::Query& list = *control<fb::Query>(*window, "Qry_Extratos");
     while (list.fetchMore()) {
     }
     const int column = list.columnIndex(QStringLiteral("VALOR"));
@@ -82,8 +84,8 @@ std::vector<double> StatementWindowTest::listAmounts() {
     return amounts;
 }
 
-int StatementWindowTest::currentRow() const { return testsupport::control<fb::Query>(*window, "Qry_Extratos")->currentRow(); }
+int StatementWindowTest::currentRow() const { return control<fb::Query>(*window, "Qry_Extratos")->currentRow(); }
 
-int StatementWindowTest::gridCurrentRow() const { return testsupport::control<QTableView>(*window, "RxDBGrid1")->currentIndex().row(); }
+int StatementWindowTest::gridCurrentRow() const { return control<QTableView>(*window, "RxDBGrid1")->currentIndex().row(); }
 
 }  // namespace browsertest

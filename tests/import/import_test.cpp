@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <ostream>
 
+using testsupport::control;
+
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
@@ -84,7 +86,7 @@ protected:
     // Answers the open dialog with the file and presses "Importar".
     void importFile(const QString& path) {
         dialogs.answerOpenFile(path);
-        testsupport::control<QPushButton>(*window, "BtImportar")->click();
+        control<QPushButton>(*window, "BtImportar")->click();
     }
     void importLines(const QStringList& lines, const QString& name = QStringLiteral("extrato.bbt")) {
         importFile(writeFile(name, bbt(lines)));
@@ -122,12 +124,12 @@ protected:
 
     QStringList tabs() const {
         QStringList captions;
-        for (int i = 0; i < testsupport::control<QTabBar>(*window, "TabConta")->count(); ++i) captions << testsupport::control<QTabBar>(*window, "TabConta")->tabText(i);
+        for (int i = 0; i < control<QTabBar>(*window, "TabConta")->count(); ++i) captions << control<QTabBar>(*window, "TabConta")->tabText(i);
         return captions;
     }
     QStringList histories() const {
         QStringList items;
-        for (int i = 0; i < testsupport::control<QComboBox>(*window, "CAgrupamento")->count(); ++i) items << testsupport::control<QComboBox>(*window, "CAgrupamento")->itemText(i);
+        for (int i = 0; i < control<QComboBox>(*window, "CAgrupamento")->count(); ++i) items << control<QComboBox>(*window, "CAgrupamento")->itemText(i);
         return items;
     }
     QTemporaryDir files;
@@ -135,7 +137,7 @@ protected:
 
 TEST_F(Import, FirstImportIntoAnEmptyTableStoresTheLinesAndFillsTabsAndHistories) {
     openWindow();
-    ASSERT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->count(), 0);
+    ASSERT_EQ(control<QTabBar>(*window, "TabConta")->count(), 0);
     importLines({text({.documento = "7", .historico = "CHEQUE COMPENSADO   ", .cents = 15050, .ag = "0002", .conta = "9"}),
                  text({.documento = "0", .historico = "Saldo Anterior", .cents = 99999, .situacao = "C"}),
                  text({.documento = "5", .historico = "Depósito", .cents = 1, .situacao = "*", .ago = "0000"})});
@@ -146,11 +148,11 @@ TEST_F(Import, FirstImportIntoAnEmptyTableStoresTheLinesAndFillsTabsAndHistories
     EXPECT_EQ(storedRows(), (QStringList{"0001 - 12345-6|2024-03-12|0000|5|Depósito|0.01|*|NÃO|<null>",
                                          "0002 - 9|2024-03-12|0101|7|CHEQUE COMPENSADO   |150.50|D|NÃO|<null>"}));
     EXPECT_EQ(tabs(), (QStringList{"0001 - 12345-6", "0002 - 9"}));
-    EXPECT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->currentIndex(), 0);
+    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->currentIndex(), 0);
     // The stored text keeps its blanks; the history list shows it without the trailing ones.
     EXPECT_EQ(histories(), (QStringList{"Todos", "CHEQUE COMPENSADO", "Depósito"}));
     EXPECT_EQ(listDocuments(), QStringList{"5"});
-    EXPECT_EQ(testsupport::control<QProgressBar>(*window, "P1")->value(), 0);
+    EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
 }
 
 TEST_F(Import, BalanceLinesAreNeverStored) {
@@ -193,15 +195,15 @@ TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
 TEST_F(Import, NewAccountsAndHistoriesAppearKeepingTheSelection) {
     openWindow();
     importLines({text({.documento = "1", .historico = "B", .ag = "0002", .conta = "5"})});
-    testsupport::control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(1);
-    ASSERT_EQ(testsupport::control<QComboBox>(*window, "CAgrupamento")->currentText(), QStringLiteral("B"));
+    control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(1);
+    ASSERT_EQ(control<QComboBox>(*window, "CAgrupamento")->currentText(), QStringLiteral("B"));
 
     importLines({text({.documento = "2", .historico = "A", .ag = "0001", .conta = "9"}),
                  text({.documento = "3", .historico = "A", .ag = "0002", .conta = "5"})});
     EXPECT_EQ(tabs(), (QStringList{"0001 - 9", "0002 - 5"}));
-    EXPECT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->tabText(testsupport::control<QTabBar>(*window, "TabConta")->currentIndex()), QStringLiteral("0002 - 5"));
+    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()), QStringLiteral("0002 - 5"));
     EXPECT_EQ(histories(), (QStringList{"Todos", "A", "B"}));
-    EXPECT_EQ(testsupport::control<QComboBox>(*window, "CAgrupamento")->currentText(), QStringLiteral("B"));
+    EXPECT_EQ(control<QComboBox>(*window, "CAgrupamento")->currentText(), QStringLiteral("B"));
     EXPECT_EQ(listDocuments(), QStringList{"1"});
 }
 
@@ -209,15 +211,15 @@ TEST_F(Import, ASelectionTheCleanupEmptiedFallsBackToTheFirstTabAndTodos) {
     // The only entry of account "0003 - 1" is a credit the clean-up removes.
     insert({{kDay, "1", "Cobrança", 10, "C", "0101", "0003", "1"}});
     openWindow();
-    testsupport::control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(testsupport::control<QComboBox>(*window, "CAgrupamento")->findText(QStringLiteral("Cobrança")));
+    control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(control<QComboBox>(*window, "CAgrupamento")->findText(QStringLiteral("Cobrança")));
     ASSERT_EQ(tabs(), QStringList{"0003 - 1"});
 
     importLines({text({.documento = "2"})});
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(tabs(), QStringList{"0001 - 12345-6"});
-    EXPECT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->currentIndex(), 0);
+    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->currentIndex(), 0);
     EXPECT_EQ(histories(), (QStringList{"Todos", "TARIFA"}));
-    EXPECT_EQ(testsupport::control<QComboBox>(*window, "CAgrupamento")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "CAgrupamento")->currentIndex(), 0);
     EXPECT_EQ(listDocuments(), QStringList{"2"});
 }
 
@@ -285,10 +287,10 @@ TEST_F(Import, LimparRunsTheSameRemovalAlone) {
     importLines(cleanupLines());
     ASSERT_EQ(storedRows().size(), qsizetype(std::size(kCleanupCases)));
 
-    testsupport::control<QDateEdit>(*window, "Data1")->setDate(QDate(2024, 3, 10));
-    testsupport::control<QDateEdit>(*window, "Data2")->setDate(QDate(2024, 3, 14));
-    ASSERT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->tabText(testsupport::control<QTabBar>(*window, "TabConta")->currentIndex()), QStringLiteral("0001 - 12345-6"));
-    testsupport::control<QPushButton>(*window, "Button1")->click();
+    control<QDateEdit>(*window, "Data1")->setDate(QDate(2024, 3, 10));
+    control<QDateEdit>(*window, "Data2")->setDate(QDate(2024, 3, 14));
+    ASSERT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()), QStringLiteral("0001 - 12345-6"));
+    control<QPushButton>(*window, "Button1")->click();
     QStringList stored = storedDocuments();
     stored.sort();
     EXPECT_EQ(stored, keptDocuments());
@@ -328,8 +330,8 @@ TEST_P(BadFiles, EndTheImportAtTheBadLineSayingWhatStayedAndShowTheStoredLines) 
     ASSERT_EQ(storedDocuments(), QStringList{"0"});  // stored while no tab existed, so not cleaned
     dialogs.messages.clear();
     int largestMaximum = 0;
-    QObject::connect(testsupport::control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(),
-                     [&] { largestMaximum = std::max(largestMaximum, testsupport::control<QProgressBar>(*window, "P1")->maximum()); });
+    QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(),
+                     [&] { largestMaximum = std::max(largestMaximum, control<QProgressBar>(*window, "P1")->maximum()); });
 
     importFile(writeFile(QString::fromLatin1(file.fileName), file.bytes));
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -349,14 +351,14 @@ TEST_P(BadFiles, EndTheImportAtTheBadLineSayingWhatStayedAndShowTheStoredLines) 
     QStringList listed = listDocuments();
     listed.sort();
     EXPECT_EQ(listed, expected);
-    EXPECT_EQ(testsupport::control<QProgressBar>(*window, "P1")->value(), 0);
+    EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
     EXPECT_EQ(largestMaximum, file.lineCount);
 
     // The next import works as usual.
     dialogs.messages.clear();
     importLines({text({.documento = "8"})}, QStringLiteral("seguinte.bbt"));
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
-    EXPECT_EQ(testsupport::control<QProgressBar>(*window, "P1")->value(), 0);
+    EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -481,7 +483,7 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
     for (int i = 1; i <= kLines; ++i) lines << text({.documento = QString::number(i)});
     const std::string how = GetParam();
     bool asked = false;
-    QObject::connect(testsupport::control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(), [&](int line) {
+    QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(), [&](int line) {
         if (line != 150 || asked) return;
         asked = true;
         // Delivered when the import next lets the window handle its events.
@@ -490,11 +492,11 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
         } else if (how == "closing the window") {
             QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
         } else {
-            EXPECT_TRUE(testsupport::control<QPushButton>(*window, "BtParar")->isVisible());
-            EXPECT_FALSE(testsupport::control<QPushButton>(*window, "BtImportar")->isVisible());
+            EXPECT_TRUE(control<QPushButton>(*window, "BtParar")->isVisible());
+            EXPECT_FALSE(control<QPushButton>(*window, "BtImportar")->isVisible());
             // A click as the screen delivers it: to the top-level window, at Parar's place.
             QWindow* screenWindow = window->windowHandle();
-            const QPointF at = testsupport::control<QPushButton>(*window, "BtParar")->mapTo(window.get(), testsupport::control<QPushButton>(*window, "BtParar")->rect().center());
+            const QPointF at = control<QPushButton>(*window, "BtParar")->mapTo(window.get(), control<QPushButton>(*window, "BtParar")->rect().center());
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
                 QCoreApplication::postEvent(screenWindow, new QMouseEvent(type, at, screenWindow->mapToGlobal(at), Qt::LeftButton,
                                                                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
@@ -516,10 +518,10 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
     EXPECT_LT(stored, kLines);
     EXPECT_EQ(storedRows().size(), stored);
     EXPECT_EQ(listDocuments().size(), stored);
-    EXPECT_EQ(testsupport::control<QProgressBar>(*window, "P1")->value(), 0);
+    EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(testsupport::control<QPushButton>(*window, "BtImportar")->isVisible());
-    EXPECT_FALSE(testsupport::control<QPushButton>(*window, "BtParar")->isVisible());
+    EXPECT_TRUE(control<QPushButton>(*window, "BtImportar")->isVisible());
+    EXPECT_FALSE(control<QPushButton>(*window, "BtParar")->isVisible());
 
     importLines(lines);
     EXPECT_EQ(dialogs.messages.back().text.section(u'\n', 0, 2),
@@ -584,15 +586,15 @@ TEST_F(Import, TheProgressBarCountsTheLinesAndTheWindowStaysPainted) {
     for (int i = 0; i < kLines; ++i) lines << text({.documento = QString::number(i), .cents = 100 + i});
     int largestMaximum = 0;
     int steps = 0;
-    QObject::connect(testsupport::control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(), [&](int value) {
-        largestMaximum = std::max(largestMaximum, testsupport::control<QProgressBar>(*window, "P1")->maximum());
+    QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(), [&](int value) {
+        largestMaximum = std::max(largestMaximum, control<QProgressBar>(*window, "P1")->maximum());
         if (value > 0) ++steps;
     });
-    PaintsDuringImport paints(testsupport::control<QProgressBar>(*window, "P1"));
+    PaintsDuringImport paints(control<QProgressBar>(*window, "P1"));
     // Another window that closes meanwhile (a tooltip going away) does not stop the import.
     QWidget other;
     other.show();
-    QObject::connect(testsupport::control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, &other, [&](int value) {
+    QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, &other, [&](int value) {
         if (value == 500) QMetaObject::invokeMethod(&other, &QWidget::close, Qt::QueuedConnection);
     });
 
@@ -603,7 +605,7 @@ TEST_F(Import, TheProgressBarCountsTheLinesAndTheWindowStaysPainted) {
     EXPECT_EQ(storedRows().size(), kLines);
     EXPECT_EQ(largestMaximum, kLines);
     EXPECT_GE(steps, kLines);
-    EXPECT_EQ(testsupport::control<QProgressBar>(*window, "P1")->value(), 0);
+    EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
     EXPECT_GT(paints.count, 0);
 }
 

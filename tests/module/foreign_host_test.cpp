@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
+using testsupport::control;
+
 namespace {
 
 TEST(ForeignHost, CallProcOpensTheWindowSilently) {
@@ -23,7 +25,7 @@ TEST(ForeignHost, CallProcOpensTheWindowSilently) {
         module::openModuleWindow({QStringLiteral("Extratos"), &host, 3, db.connectionString(), QStringLiteral("SYSDBA"), QString()});
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->count(), 1);
+    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->count(), 1);
     window->close();
 }
 

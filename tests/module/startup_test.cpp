@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace {
 
 using testsupport::TempDatabase;
@@ -68,15 +70,15 @@ TEST_F(Startup, FillsTheListsInTheDatabasesOrderAndShowsTodaysEntriesOfTheFirstA
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(hostrecorder::calls(), QStringList{QStringLiteral("SetLibOpen(7)")});
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Extratos de teste"));
-    EXPECT_EQ(testsupport::control<QDateEdit>(*window, "Data1")->date(), QDate::currentDate());
-    EXPECT_EQ(testsupport::control<QDateEdit>(*window, "Data2")->date(), QDate::currentDate());
-    EXPECT_EQ(items(testsupport::control<QComboBox>(*window, "CAgrupamento")), (QStringList{"Todos", "A", "B"}));
-    EXPECT_EQ(testsupport::control<QComboBox>(*window, "CAgrupamento")->currentIndex(), 0);
+    EXPECT_EQ(control<QDateEdit>(*window, "Data1")->date(), QDate::currentDate());
+    EXPECT_EQ(control<QDateEdit>(*window, "Data2")->date(), QDate::currentDate());
+    EXPECT_EQ(items(control<QComboBox>(*window, "CAgrupamento")), (QStringList{"Todos", "A", "B"}));
+    EXPECT_EQ(control<QComboBox>(*window, "CAgrupamento")->currentIndex(), 0);
     // Text order of the keys, not the order of the entries.
-    EXPECT_EQ(tabs(testsupport::control<QTabBar>(*window, "TabConta")), (QStringList{"0001 - 10", "0001 - 2"}));
-    EXPECT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->currentIndex(), 0);
-    EXPECT_EQ(testsupport::control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 45);
-    EXPECT_EQ(testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), 1);
+    EXPECT_EQ(tabs(control<QTabBar>(*window, "TabConta")), (QStringList{"0001 - 10", "0001 - 2"}));
+    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->currentIndex(), 0);
+    EXPECT_EQ(control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 45);
+    EXPECT_EQ(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), 1);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->geometry(), host.rect());
 }
@@ -85,9 +87,9 @@ TEST_F(Startup, AnEmptyTableGivesOnlyTodosNoTabsAndAnEmptyList) {
     TempDatabase db;
     browser::TFormPrincipal* window = open(db.connectionString(), QStringLiteral("SYSDBA"), QString());
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(items(testsupport::control<QComboBox>(*window, "CAgrupamento")), QStringList{"Todos"});
-    EXPECT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->count(), 0);
-    EXPECT_EQ(testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), 0);
+    EXPECT_EQ(items(control<QComboBox>(*window, "CAgrupamento")), QStringList{"Todos"});
+    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->count(), 0);
+    EXPECT_EQ(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), 0);
 }
 
 TEST_F(Startup, AWrongPasswordLeavesTheWindowOpenWithLimitedResources) {
@@ -101,9 +103,9 @@ TEST_F(Startup, AWrongPasswordLeavesTheWindowOpenWithLimitedResources) {
     EXPECT_EQ(lines.value(1), QStringLiteral("Usuário ou senha inválidos."));
     EXPECT_TRUE(lines.value(2).contains(QStringLiteral("password"), Qt::CaseInsensitive)) << dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(testsupport::control<QDateEdit>(*window, "Data1")->date(), QDate::currentDate());
-    EXPECT_EQ(testsupport::control<QComboBox>(*window, "CAgrupamento")->count(), 0);
-    EXPECT_EQ(testsupport::control<QTabBar>(*window, "TabConta")->count(), 0);
+    EXPECT_EQ(control<QDateEdit>(*window, "Data1")->date(), QDate::currentDate());
+    EXPECT_EQ(control<QComboBox>(*window, "CAgrupamento")->count(), 0);
+    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->count(), 0);
     EXPECT_FALSE(testsupport::windowDatabase(*window).connected());
     EXPECT_EQ(testsupport::TestServer::attachmentCount(db.connectionString()), 0);
 }

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace reliability {
 namespace {
 
@@ -46,9 +48,9 @@ TEST(AccentedCredentials, ConnectAtStartUpAndInTheBalancesLogin) {
             login.ESenha->setText(attempt.password);
             return int(QDialog::Accepted);
         });
-        testsupport::control<QPushButton>(*window, "BtSaldos")->click();
+        control<QPushButton>(*window, "BtSaldos")->click();
         EXPECT_EQ(window->balancesOpen(), attempt.opens);
-        EXPECT_EQ(testsupport::control<QLabel>(*window, "LCredito")->text(), attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
+        EXPECT_EQ(control<QLabel>(*window, "LCredito")->text(), attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
         EXPECT_EQ(dialogs.messages.size(), attempt.opens ? 0u : 1u) << dialogs.messageTexts().join(u'|').toStdString();
     }
     delete window.data();

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+using testsupport::control;
+
 namespace reliability {
 namespace {
 
@@ -65,10 +67,10 @@ TEST_P(Login, OnlyTheServersProofOpensTheBalances) {
     db.exec(kEntry);
     testsupport::ScriptedDialogs dialogs;
     browser::TFormPrincipal window;
-    testsupport::control<QDateEdit>(window, "Data1")->setDate(QDate::currentDate());
-    testsupport::control<QDateEdit>(window, "Data2")->setDate(QDate::currentDate());
+    control<QDateEdit>(window, "Data1")->setDate(QDate::currentDate());
+    control<QDateEdit>(window, "Data2")->setDate(QDate::currentDate());
     window.openDatabase(db.connectionString(), QStringLiteral("MARIA"), TestServer::password(QStringLiteral("MARIA")));
-    testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
+    control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
     window.FillAccounts();
     window.ApplyFilter(QString());
 
@@ -85,10 +87,10 @@ TEST_P(Login, OnlyTheServersProofOpensTheBalances) {
         login.ESenha->setText(typed);
         return int(QDialog::Accepted);
     });
-    testsupport::control<QPushButton>(window, "BtSaldos")->click();
+    control<QPushButton>(window, "BtSaldos")->click();
 
-    EXPECT_EQ(testsupport::control<browser::AlignedPanel>(window, "PSaldos")->panelHeight(), attempt.opens ? 120 : 45);
-    EXPECT_EQ(testsupport::control<QLabel>(window, "LCredito")->text(), attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
+    EXPECT_EQ(control<browser::AlignedPanel>(window, "PSaldos")->panelHeight(), attempt.opens ? 120 : 45);
+    EXPECT_EQ(control<QLabel>(window, "LCredito")->text(), attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
     if (attempt.opens) {
         EXPECT_TRUE(dialogs.messages.empty());
     } else {
@@ -138,11 +140,11 @@ TEST_P(AdministratorConnection, EntitlesOnlyByTheUserItConnectedAs) {
     const size_t startMessages = dialogs.messages.size();
 
     dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });
-    testsupport::control<QPushButton>(*window, "BtSaldos")->click();
+    control<QPushButton>(*window, "BtSaldos")->click();
 
     EXPECT_EQ(window->balancesOpen(), connection.opens);
-    EXPECT_EQ(testsupport::control<QPushButton>(*window, "BtSaldos")->text(), connection.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"));
-    EXPECT_EQ(testsupport::control<QLabel>(*window, "LCredito")->text(), connection.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
+    EXPECT_EQ(control<QPushButton>(*window, "BtSaldos")->text(), connection.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"));
+    EXPECT_EQ(control<QLabel>(*window, "LCredito")->text(), connection.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
     // Refused silently; a window that could not connect fails when it reads the figures.
     if (!connection.wrongPassword) {
         EXPECT_EQ(dialogs.messages.size(), startMessages);

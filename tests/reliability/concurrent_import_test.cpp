@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using testsupport::control;
+
 namespace reliability {
 namespace {
 
@@ -65,7 +67,7 @@ protected:
         path = writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")), lines);
         host.resize(900, 640);
         host.show();
-        insertSql = testsupport::control<fb::Query>(browser::TFormPrincipal(), "Qry_INSExtrato")->sql();
+        insertSql = control<fb::Query>(browser::TFormPrincipal(), "Qry_INSExtrato")->sql();
     }
     void TearDown() override {
         for (const QPointer<browser::TFormPrincipal>& window : windows) delete window.data();
@@ -80,7 +82,7 @@ protected:
     }
     void importFile(browser::TFormPrincipal& window) {
         dialogs.answerOpenFile(path);
-        testsupport::control<QPushButton>(window, "BtImportar")->click();
+        control<QPushButton>(window, "BtImportar")->click();
     }
     qint64 scalar(const QString& sql) const {
         fb::Database connection;
@@ -109,7 +111,7 @@ protected:
     // clerk would come.
     void atLine(browser::TFormPrincipal& window, int line, std::function<void()> action) {
         auto pending = std::make_shared<std::function<void()>>(std::move(action));
-        QObject::connect(testsupport::control<QProgressBar>(window, "P1"), &QProgressBar::valueChanged, testsupport::control<QProgressBar>(window, "P1"), [&window, line, pending](int value) {
+        QObject::connect(control<QProgressBar>(window, "P1"), &QProgressBar::valueChanged, control<QProgressBar>(window, "P1"), [&window, line, pending](int value) {
             if (value != line || !*pending) return;
             QMetaObject::invokeMethod(&window, std::exchange(*pending, nullptr), Qt::QueuedConnection);
         });
@@ -141,8 +143,8 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
     int listedDuringImport = 0;
     atLine(*importing, 100, [&] {
         answerDetailsWithConferido();
-        testsupport::control<QAction>(*editing, "Detalhes1")->trigger();
-        listedDuringImport = testsupport::control<browser::StatementModel>(*editing, "DS_Extratos")->rowCount();
+        control<QAction>(*editing, "Detalhes1")->trigger();
+        listedDuringImport = control<browser::StatementModel>(*editing, "DS_Extratos")->rowCount();
     });
     importFile(*importing);
 
@@ -155,8 +157,8 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
                                     "AND OBS = 'conferido'")),
               1);
     expectTheFileStoredOnce();
-    testsupport::control<QDateEdit>(*editing, "Data1")->setDate(kToday.addDays(-1));
-    EXPECT_EQ(testsupport::control<browser::StatementModel>(*editing, "DS_Extratos")->rowCount(), 1 + kLines + 1);
+    control<QDateEdit>(*editing, "Data1")->setDate(kToday.addDays(-1));
+    EXPECT_EQ(control<browser::StatementModel>(*editing, "DS_Extratos")->rowCount(), 1 + kLines + 1);
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
 }
 
@@ -252,15 +254,15 @@ TEST_F(TwoClerks, AFailedDetailsSaveLeavesNoLockForEitherWindowsImport) {
     fb::Transaction& change = other.transaction;
 
     editing->ApplyFilter(QString());
-    ASSERT_EQ(testsupport::control<browser::StatementModel>(*editing, "DS_Extratos")->rowCount(), 1);
-    EXPECT_TRUE(testsupport::control<fb::Query>(*editing, "Qry_Extratos")->field(QStringLiteral("OBS")).isNull());
+    ASSERT_EQ(control<browser::StatementModel>(*editing, "DS_Extratos")->rowCount(), 1);
+    EXPECT_TRUE(control<fb::Query>(*editing, "Qry_Extratos")->field(QStringLiteral("OBS")).isNull());
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
 
     answerDetailsWithConferido();
     dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });  // the dialog comes back
-    testsupport::control<QAction>(*editing, "Detalhes1")->trigger();
+    control<QAction>(*editing, "Detalhes1")->trigger();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{browser::kEntryChangedMessage});
-    EXPECT_FALSE(testsupport::control<fb::Query>(*editing, "Qry_Geral")->transaction().active());
+    EXPECT_FALSE(control<fb::Query>(*editing, "Qry_Geral")->transaction().active());
 
     change.rollback();
     importFile(*second);

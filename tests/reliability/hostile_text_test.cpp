@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace reliability {
@@ -46,7 +48,7 @@ protected:
         QStringList lines;
         for (const Hostile& line : kLines) lines << bankLine({.data = kDay, .documento = line.documento, .historico = line.historico});
         dialogs.answerOpenFile(writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")), lines));
-        testsupport::control<QPushButton>(*window, "BtImportar")->click();
+        control<QPushButton>(*window, "BtImportar")->click();
         ASSERT_EQ(dialogs.messages.size(), 1u);
         ASSERT_EQ(dialogs.messageHeadlines().at(0), kDone);
     }
@@ -77,32 +79,32 @@ TEST_F(HostileText, ImportedAsTheyAreAndFoundByTheFilterAndTheSearch) {
 
     for (const Hostile& line : kLines) {
         SCOPED_TRACE(line.historico.toStdString());
-        const int item = testsupport::control<QComboBox>(*window, "CAgrupamento")->findText(line.historico, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int item = control<QComboBox>(*window, "CAgrupamento")->findText(line.historico, Qt::MatchExactly | Qt::MatchCaseSensitive);
         ASSERT_GT(item, 0);
-        testsupport::control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(item);
-        emit testsupport::control<QComboBox>(*window, "CAgrupamento")->activated(item);
+        control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(item);
+        emit control<QComboBox>(*window, "CAgrupamento")->activated(item);
         EXPECT_EQ(listDocuments(), QStringList{line.documento});
 
-        testsupport::control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(0);
-        emit testsupport::control<QComboBox>(*window, "CAgrupamento")->activated(0);
+        control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(0);
+        emit control<QComboBox>(*window, "CAgrupamento")->activated(0);
         ASSERT_EQ(listDocuments().size(), 4);
         dialogs.answerInput(line.documento);
-        testsupport::control<QToolButton>(*window, "SpeedButton2")->click();
-        EXPECT_EQ(testsupport::control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("DOCUMENTO")).asString(), line.documento);
+        control<QToolButton>(*window, "SpeedButton2")->click();
+        EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("DOCUMENTO")).asString(), line.documento);
     }
     EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(HostileText, TheNoteIsStoredAsTypedAndTouchesOnlyItsEntry) {
-    ASSERT_TRUE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->moveTo(2));
-    const QString documento = testsupport::control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("DOCUMENTO")).asString();
+    ASSERT_TRUE(control<fb::Query>(*window, "Qry_Extratos")->moveTo(2));
+    const QString documento = control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("DOCUMENTO")).asString();
     dialogs.answerModal([](QDialog& dialog) {
         auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
         details.CLocalizar->setEditText(QStringLiteral("'--"));
         details.MObs->setPlainText(kNote);
         return int(QDialog::Accepted);
     });
-    testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+    control<QAction>(*window, "Detalhes1")->trigger();
 
     EXPECT_EQ(dialogs.messages.size(), 1u);
     const QStringList rows = stored();
@@ -116,7 +118,7 @@ TEST_F(HostileText, TheNoteIsStoredAsTypedAndTouchesOnlyItsEntry) {
 
 TEST_F(HostileText, AnAmountThatIsNotANumberIsRefusedBeforeAnyStatement) {
     dialogs.answerInput(QStringLiteral("0) OR (1=1"));
-    testsupport::control<QPushButton>(*window, "Button2")->click();
+    control<QPushButton>(*window, "Button2")->click();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("Valor inválido \"0) OR (1=1\"")))
         << dialogs.messages[1].text.toStdString();

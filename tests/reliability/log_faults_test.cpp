@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace reliability {
 namespace {
 
@@ -26,7 +28,7 @@ TEST(DISABLED_LogFolderChild, AFailedImportIsShown) {
     testsupport::ScriptedDialogs dialogs;
     browser::TFormPrincipal window;
     dialogs.answerOpenFile(kMissingFile);
-    testsupport::control<QPushButton>(window, "BtImportar")->click();
+    control<QPushButton>(window, "BtImportar")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Information);
     EXPECT_EQ(dialogs.messages[0].text,

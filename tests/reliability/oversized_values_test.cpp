@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace reliability {
 namespace {
 
@@ -59,7 +61,7 @@ TEST_F(OversizedValues, AFileLineTooLongForItsColumnEndsTheImportNamingLineField
         lines << bankLine(c.line) << numberedLines(8, kDay).mid(7);
         dialogs.messages.clear();
         dialogs.answerOpenFile(writeBankFile(QDir(files.path()).filePath(QStringLiteral("x.bbt")), lines));
-        testsupport::control<QPushButton>(*window, "BtImportar")->click();
+        control<QPushButton>(*window, "BtImportar")->click();
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(lastMessage().section(u'\n', 0, 0), c.message);
         EXPECT_EQ(lastMessage().section(u'\n', 1),
@@ -82,10 +84,10 @@ TEST_F(OversizedValues, ANoteTheDatabaseCannotHoldIsRefusedAndWritesNothing) {
         return int(QDialog::Accepted);
     });
     dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });  // given back to be corrected
-    testsupport::control<QAction>(*window, "Detalhes1")->trigger();
+    control<QAction>(*window, "Detalhes1")->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(lastMessage(), QStringLiteral("O caractere 😀 não pode ser gravado."));
-    EXPECT_FALSE(testsupport::control<fb::Query>(*window, "Qry_Geral")->transaction().active());
+    EXPECT_FALSE(control<fb::Query>(*window, "Qry_Geral")->transaction().active());
     EXPECT_EQ(stored(QStringLiteral("LOCALIZADO = 'NÃO' AND OBS IS NULL")), 1);
 }
 

@@ -27,6 +27,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace reliability {
 namespace {
 
@@ -96,7 +98,7 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
             dialog.ESenha->setText(password);
             return int(QDialog::Accepted);
         });
-        testsupport::control<QPushButton>(window, "BtSaldos")->click();
+        control<QPushButton>(window, "BtSaldos")->click();
     };
 
     open(wrong);  // "limited resources", with the server's refusal
@@ -109,12 +111,12 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
         return int(QDialog::Accepted);
     });
     dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });  // given back after the error
-    testsupport::control<QAction>(*window, "Detalhes1")->trigger();  // too long for its column: the server's error, logged
+    control<QAction>(*window, "Detalhes1")->trigger();  // too long for its column: the server's error, logged
     dialogs.answerInput(QStringLiteral("abc"));
-    testsupport::control<QPushButton>(*window, "Button2")->click();  // a bad amount, logged
+    control<QPushButton>(*window, "Button2")->click();  // a bad amount, logged
     login(*window, wrong);          // refused
     login(*window, manager);        // opens the panel: the figures read on connections of their own
-    testsupport::control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
+    control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
 
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());

@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace reliability {
 namespace {
 
@@ -57,7 +59,7 @@ protected:
 
     void importFile(browser::TFormPrincipal& window, const QString& path) {
         dialogs.answerOpenFile(path);
-        testsupport::control<QPushButton>(window, "BtImportar")->click();
+        control<QPushButton>(window, "BtImportar")->click();
     }
 
     PrivateServer server;
@@ -77,7 +79,7 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     // The bar moves at the start of each line: the batches before line 120 are committed when
     // the server goes.
     bool stopped = false;
-    QObject::connect(testsupport::control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, [&](int line) {
+    QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, [&](int line) {
         if (line != kStopAtLine || stopped) return;
         stopped = true;
         try {
@@ -100,10 +102,10 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     ASSERT_TRUE(committed.hasMatch()) << shown.toStdString();
     EXPECT_GE(committed.captured(1).toInt(), 1);
     EXPECT_LT(committed.captured(1).toInt(), kStopAtLine);
-    EXPECT_EQ(testsupport::control<QProgressBar>(*window, "P1")->value(), 0);
+    EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
 
     // The next action fails as clearly, and closing the window still works.
-    testsupport::control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
+    control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida."))) << dialogs.messages[1].text.toStdString();
     EXPECT_TRUE(dialogs.messages[1].text.endsWith(kHint));

@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace reliability {
 namespace {
 
@@ -57,11 +59,11 @@ protected:
     }
     void pressBalances(int loginAnswer) {
         dialogs.answerModal([loginAnswer](QDialog&) { return loginAnswer; });
-        testsupport::control<QPushButton>(*window, "BtSaldos")->click();
+        control<QPushButton>(*window, "BtSaldos")->click();
     }
     QStringList labels() const {
-        return {testsupport::control<QLabel>(*window, "LCredito")->text(), testsupport::control<QLabel>(*window, "LDebito")->text(), testsupport::control<QLabel>(*window, "LBloqueado")->text(), testsupport::control<QLabel>(*window, "LLiberado")->text(),
-                testsupport::control<QLabel>(*window, "LSaldoTotal")->text()};
+        return {control<QLabel>(*window, "LCredito")->text(), control<QLabel>(*window, "LDebito")->text(), control<QLabel>(*window, "LBloqueado")->text(), control<QLabel>(*window, "LLiberado")->text(),
+                control<QLabel>(*window, "LSaldoTotal")->text()};
     }
     // The message shown since the last call, one at most.
     QString newMessage() {
@@ -82,9 +84,9 @@ protected:
 TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
     // More entries than the list reads at once: the rest is fetched when needed.
     openWindow(2500);
-    ASSERT_FALSE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->allFetched());
+    ASSERT_FALSE(control<fb::Query>(*window, "Qry_Extratos")->allFetched());
     pressBalances(QDialog::Rejected);
-    ASSERT_EQ(testsupport::control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 120);
+    ASSERT_EQ(control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 120);
     const QStringList figures = labels();
     EXPECT_EQ(figures, (QStringList{"1.250,00", "1.250,00", "5,00", "100,00", "105,00"}));
     ASSERT_TRUE(dialogs.messages.empty());
@@ -95,9 +97,9 @@ TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
     // still hold some that the server sent before it went: the failure comes at the first
     // scroll that needs the server, once; later scrolls show nothing more.
     auto scrollToEnd = [this] {
-        testsupport::control<QTableView>(*window, "RxDBGrid1")->scrollToTop();
+        control<QTableView>(*window, "RxDBGrid1")->scrollToTop();
         QCoreApplication::processEvents();
-        testsupport::control<QTableView>(*window, "RxDBGrid1")->scrollToBottom();
+        control<QTableView>(*window, "RxDBGrid1")->scrollToBottom();
         QCoreApplication::processEvents();
     };
     QString scrolling = QStringLiteral("<none>");
@@ -108,25 +110,25 @@ TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
     EXPECT_TRUE(scrolling.contains(kLost)) << scrolling.toStdString();
     scrollToEnd();
     EXPECT_EQ(newMessage().toStdString(), "<none>");
-    EXPECT_EQ(testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), testsupport::control<fb::Query>(*window, "Qry_Extratos")->rowCount());
-    EXPECT_LT(testsupport::control<fb::Query>(*window, "Qry_Extratos")->rowCount(), 2500);
-    EXPECT_FALSE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->allFetched());
+    EXPECT_EQ(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), control<fb::Query>(*window, "Qry_Extratos")->rowCount());
+    EXPECT_LT(control<fb::Query>(*window, "Qry_Extratos")->rowCount(), 2500);
+    EXPECT_FALSE(control<fb::Query>(*window, "Qry_Extratos")->allFetched());
 
     // Printing needs them too, and prints no list cut short: the report is not shown.
-    testsupport::control<QPushButton>(*window, "BtImprimir")->click();
+    control<QPushButton>(*window, "BtImprimir")->click();
     const QString printing = newMessage();
     EXPECT_TRUE(printing.contains(kLost)) << printing.toStdString();
 
     // Closing the panel needs nothing; opening it again fails on the balance row's connection.
-    testsupport::control<QPushButton>(*window, "BtSaldos")->click();
-    EXPECT_EQ(testsupport::control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 45);
+    control<QPushButton>(*window, "BtSaldos")->click();
+    EXPECT_EQ(control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 45);
     pressBalances(QDialog::Rejected);
     EXPECT_TRUE(newMessage().contains(kUnreachable));
-    EXPECT_EQ(testsupport::control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 45);
+    EXPECT_EQ(control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 45);
     EXPECT_EQ(labels(), figures);
 
     // Refreshing the list.
-    testsupport::control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
+    control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
     EXPECT_TRUE(newMessage().contains(kLost));
 
     window->close();
@@ -137,7 +139,7 @@ TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
 
 TEST_F(ServerLossInViews, RowsAlreadyReadPrintToPdfWithoutTheServer) {
     openWindow(3);
-    ASSERT_TRUE(testsupport::control<fb::Query>(*window, "Qry_Extratos")->allFetched());
+    ASSERT_TRUE(control<fb::Query>(*window, "Qry_Extratos")->allFetched());
     server.stop();
 
     const QString path = QDir(files.path()).filePath(QStringLiteral("extrato.pdf"));
@@ -148,7 +150,7 @@ TEST_F(ServerLossInViews, RowsAlreadyReadPrintToPdfWithoutTheServer) {
         else ADD_FAILURE() << "the preview has no save action";
         return int(QDialog::Rejected);
     });
-    testsupport::control<QPushButton>(*window, "BtImprimir")->click();
+    control<QPushButton>(*window, "BtImprimir")->click();
 
     EXPECT_TRUE(dialogs.messages.empty()) << newMessage().toStdString();
     QProcess pdftotext;

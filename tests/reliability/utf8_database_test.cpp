@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace reliability {
 namespace {
 
@@ -60,10 +62,10 @@ TEST_P(OtherProgramsTexts, StartUpAndTheListShowThemWhole) {
     QPointer<browser::TFormPrincipal> window = module::openModuleWindow(
         {QStringLiteral("Extratos"), &host, 1, db.path(), QStringLiteral("SYSDBA"), QString()});
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
-    EXPECT_NE(testsupport::control<QComboBox>(*window, "CAgrupamento")->findText(c.history, Qt::MatchExactly | Qt::MatchCaseSensitive), -1);
-    ASSERT_EQ(testsupport::control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), 1);
-    EXPECT_EQ(testsupport::control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("HISTORICO")).asString(), c.history);
-    EXPECT_EQ(testsupport::control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), c.note);
+    EXPECT_NE(control<QComboBox>(*window, "CAgrupamento")->findText(c.history, Qt::MatchExactly | Qt::MatchCaseSensitive), -1);
+    ASSERT_EQ(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), 1);
+    EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("HISTORICO")).asString(), c.history);
+    EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), c.note);
     delete window.data();
 }
 

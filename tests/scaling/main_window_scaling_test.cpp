@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace {
 
 TEST(MainWindowScaling, GridTitlesAndFixedColumnsFollowTheControlsFactor) {
@@ -26,23 +28,23 @@ TEST(MainWindowScaling, GridTitlesAndFixedColumnsFollowTheControlsFactor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
         browser::TFormPrincipal window;
-        const int designedTitle = QFontInfo(testsupport::control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font()).pixelSize();
-        const int designedButton = QFontInfo(testsupport::control<QPushButton>(window, "BtImportar")->font()).pixelSize();
-        testsupport::control<scaling::TCoreRes>(window, "CoreRes1")->setScreenSize(c.screen);
+        const int designedTitle = QFontInfo(control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font()).pixelSize();
+        const int designedButton = QFontInfo(control<QPushButton>(window, "BtImportar")->font()).pixelSize();
+        control<scaling::TCoreRes>(window, "CoreRes1")->setScreenSize(c.screen);
         window.ScaleToScreen();
 
-        EXPECT_NEAR(testsupport::control<scaling::TCoreRes>(window, "CoreRes1")->Factor(), c.factor, 1e-9);
-        EXPECT_EQ(testsupport::control<QTableView>(window, "RxDBGrid1")->columnWidth(browser::ColHistorico), qRound(198 * c.factor));
-        EXPECT_EQ(testsupport::control<QTableView>(window, "RxDBGrid1")->columnWidth(browser::ColObs), qRound(500 * c.factor));
+        EXPECT_NEAR(control<scaling::TCoreRes>(window, "CoreRes1")->Factor(), c.factor, 1e-9);
+        EXPECT_EQ(control<QTableView>(window, "RxDBGrid1")->columnWidth(browser::ColHistorico), qRound(198 * c.factor));
+        EXPECT_EQ(control<QTableView>(window, "RxDBGrid1")->columnWidth(browser::ColObs), qRound(500 * c.factor));
         // Titles and buttons grow by the same factor, within a pixel of rounding.
-        const int title = QFontInfo(testsupport::control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font()).pixelSize();
-        const int button = QFontInfo(testsupport::control<QPushButton>(window, "BtImportar")->font()).pixelSize();
+        const int title = QFontInfo(control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font()).pixelSize();
+        const int button = QFontInfo(control<QPushButton>(window, "BtImportar")->font()).pixelSize();
         EXPECT_NEAR(title, designedTitle * c.factor, 1.0);
         EXPECT_NEAR(button, designedButton * c.factor, 1.0);
         // Every title is whole in its column.
-        const QFontMetrics metrics(testsupport::control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font());
+        const QFontMetrics metrics(control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font());
         for (int i = 0; i < browser::ColumnCount; ++i)
-            EXPECT_LE(metrics.horizontalAdvance(browser::statementColumns()[i].label), testsupport::control<QTableView>(window, "RxDBGrid1")->columnWidth(i)) << i;
+            EXPECT_LE(metrics.horizontalAdvance(browser::statementColumns()[i].label), control<QTableView>(window, "RxDBGrid1")->columnWidth(i)) << i;
     }
 }
 
@@ -50,36 +52,36 @@ TEST(MainWindowScaling, TheClosedBalancesPanelShowsNoFigureTheOpenOneAll) {
     for (const QSize screen : {QSize(800, 600), QSize(1920, 1080)}) {
         SCOPED_TRACE(testing::Message() << screen.width() << "x" << screen.height());
         browser::TFormPrincipal window;
-        testsupport::control<scaling::TCoreRes>(window, "CoreRes1")->setScreenSize(screen);
+        control<scaling::TCoreRes>(window, "CoreRes1")->setScreenSize(screen);
         window.ScaleToScreen();
         window.show();
         QList<QLabel*> labels;
         for (const char* name : {"Label3", "LCredito", "Label4", "LDebito", "Label7", "LLiberado", "Label5", "LBloqueado",
                                  "Label8", "LSaldoTotal"})
-            labels << testsupport::control<browser::AlignedPanel>(window, "PSaldos")->findChild<QLabel*>(QLatin1String(name));
+            labels << control<browser::AlignedPanel>(window, "PSaldos")->findChild<QLabel*>(QLatin1String(name));
         ASSERT_FALSE(labels.contains(nullptr));
 
-        testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(window.balancesPanelHeight(false));
+        control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(window.balancesPanelHeight(false));
         for (const QLabel* label : labels) EXPECT_FALSE(label->isVisible()) << label->objectName().toStdString();
-        EXPECT_TRUE(testsupport::control<QPushButton>(window, "BtSaldos")->isVisible());
+        EXPECT_TRUE(control<QPushButton>(window, "BtSaldos")->isVisible());
 
-        testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(window.balancesPanelHeight(true));
+        control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(window.balancesPanelHeight(true));
         for (const QLabel* label : labels) {
             EXPECT_TRUE(label->isVisible()) << label->objectName().toStdString();
-            EXPECT_LE(label->geometry().bottom(), testsupport::control<browser::AlignedPanel>(window, "PSaldos")->height()) << label->objectName().toStdString();
+            EXPECT_LE(label->geometry().bottom(), control<browser::AlignedPanel>(window, "PSaldos")->height()) << label->objectName().toStdString();
         }
-        EXPECT_FALSE(testsupport::control<QPushButton>(window, "Button1")->isVisible());
+        EXPECT_FALSE(control<QPushButton>(window, "Button1")->isVisible());
     }
 }
 
 TEST(MainWindowLook, TheProgressBarShowsZeroPercentAndTheDocumentSearchItsPlaceholder) {
     testsupport::ScriptedDialogs dialogs;
     browser::TFormPrincipal window;
-    EXPECT_TRUE(testsupport::control<QProgressBar>(window, "P1")->isTextVisible());
-    EXPECT_EQ(testsupport::control<QProgressBar>(window, "P1")->text(), QStringLiteral("0%"));
+    EXPECT_TRUE(control<QProgressBar>(window, "P1")->isTextVisible());
+    EXPECT_EQ(control<QProgressBar>(window, "P1")->text(), QStringLiteral("0%"));
 
     dialogs.cancelInput();
-    testsupport::control<QToolButton>(window, "SpeedButton2")->click();
+    control<QToolButton>(window, "SpeedButton2")->click();
     EXPECT_EQ(dialogs.inputPlaceholders, QStringList({"Documento"}));
 }
 

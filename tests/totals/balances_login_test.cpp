@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace {
 
 using testsupport::TestServer;
@@ -47,15 +49,15 @@ TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
     for (const LoginCase& c : kCases) {
         testsupport::ScriptedDialogs dialogs;
         browser::TFormPrincipal window;
-        ASSERT_EQ(testsupport::control<login::TZVKUser>(window, "ZVKUser1")->objectName(), QStringLiteral("ZVKUser1"));
-        ASSERT_EQ(testsupport::control<login::TZVKUser>(window, "ZVKUser1")->dataBase(), &testsupport::windowDatabase(window));
+        ASSERT_EQ(control<login::TZVKUser>(window, "ZVKUser1")->objectName(), QStringLiteral("ZVKUser1"));
+        ASSERT_EQ(control<login::TZVKUser>(window, "ZVKUser1")->dataBase(), &testsupport::windowDatabase(window));
         window.openDatabase(db.connectionString(), QStringLiteral("MARIA"), TestServer::password(QStringLiteral("MARIA")));
-        testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
+        control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
         window.FillAccounts();
         {
-            const QSignalBlocker quiet1(testsupport::control<QDateEdit>(window, "Data1")), quiet2(testsupport::control<QDateEdit>(window, "Data2"));
-            testsupport::control<QDateEdit>(window, "Data1")->setDate(march(11));
-            testsupport::control<QDateEdit>(window, "Data2")->setDate(march(20));
+            const QSignalBlocker quiet1(control<QDateEdit>(window, "Data1")), quiet2(control<QDateEdit>(window, "Data2"));
+            control<QDateEdit>(window, "Data1")->setDate(march(11));
+            control<QDateEdit>(window, "Data2")->setDate(march(20));
         }
         window.ApplyFilter(QString());
 
@@ -68,14 +70,14 @@ TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
             login.ESenha->setText(password);
             return QDialog::Accepted;
         });
-        testsupport::control<QPushButton>(window, "BtSaldos")->click();
+        control<QPushButton>(window, "BtSaldos")->click();
 
-        EXPECT_EQ(testsupport::control<browser::AlignedPanel>(window, "PSaldos")->panelHeight(), c.opens ? 120 : 45) << c.name;
-        EXPECT_EQ(testsupport::control<QPushButton>(window, "BtSaldos")->text(),
+        EXPECT_EQ(control<browser::AlignedPanel>(window, "PSaldos")->panelHeight(), c.opens ? 120 : 45) << c.name;
+        EXPECT_EQ(control<QPushButton>(window, "BtSaldos")->text(),
                   c.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"))
             << c.name;
-        EXPECT_EQ(testsupport::control<QLabel>(window, "LCredito")->text(), c.opens ? QStringLiteral("1.234.567,50") : QStringLiteral("0,00")) << c.name;
-        EXPECT_EQ(testsupport::control<QLabel>(window, "LSaldoTotal")->text(), c.opens ? QStringLiteral("1.234.597,50") : QStringLiteral("0,00"))
+        EXPECT_EQ(control<QLabel>(window, "LCredito")->text(), c.opens ? QStringLiteral("1.234.567,50") : QStringLiteral("0,00")) << c.name;
+        EXPECT_EQ(control<QLabel>(window, "LSaldoTotal")->text(), c.opens ? QStringLiteral("1.234.597,50") : QStringLiteral("0,00"))
             << c.name;
         if (c.message) {
             ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;
@@ -85,7 +87,7 @@ TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
             EXPECT_TRUE(dialogs.messages.empty()) << c.name;
         }
         // The login remembers the name typed.
-        EXPECT_EQ(testsupport::control<login::TZVKUser>(window, "ZVKUser1")->usuario(), QString::fromLatin1(c.typedUser)) << c.name;
+        EXPECT_EQ(control<login::TZVKUser>(window, "ZVKUser1")->usuario(), QString::fromLatin1(c.typedUser)) << c.name;
     }
 }
 

@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
 
+using testsupport::control;
+
 namespace {
 
 QDate march(int day) { return QDate(2024, 3, day); }
@@ -38,9 +40,9 @@ protected:
         target.openDatabase(db.path(), user, password);
         target.closeBalances();
         target.FillAccounts();
-        const QSignalBlocker quiet1(testsupport::control<QDateEdit>(target, "Data1")), quiet2(testsupport::control<QDateEdit>(target, "Data2"));
-        testsupport::control<QDateEdit>(target, "Data1")->setDate(march(11));
-        testsupport::control<QDateEdit>(target, "Data2")->setDate(march(20));
+        const QSignalBlocker quiet1(control<QDateEdit>(target, "Data1")), quiet2(control<QDateEdit>(target, "Data2"));
+        control<QDateEdit>(target, "Data1")->setDate(march(11));
+        control<QDateEdit>(target, "Data2")->setDate(march(20));
         target.ApplyFilter(QString());
     }
 
@@ -49,22 +51,22 @@ protected:
             ++loginsShown;
             return QDialog::Rejected;
         });
-        testsupport::control<QPushButton>(target, "BtSaldos")->click();
+        control<QPushButton>(target, "BtSaldos")->click();
     }
     void clickWithCancelledLogin() { clickWithCancelledLogin(window); }
 
     QStringList labels() const {
         QStringList texts;
         for (const QLabel* label :
-             {testsupport::control<QLabel>(window, "LCredito"), testsupport::control<QLabel>(window, "LDebito"), testsupport::control<QLabel>(window, "LBloqueado"), testsupport::control<QLabel>(window, "LLiberado"), testsupport::control<QLabel>(window, "LSaldoTotal")})
+             {control<QLabel>(window, "LCredito"), control<QLabel>(window, "LDebito"), control<QLabel>(window, "LBloqueado"), control<QLabel>(window, "LLiberado"), control<QLabel>(window, "LSaldoTotal")})
             texts << label->text();
         return texts;
     }
     bool panelOpen() const {
-        return testsupport::control<browser::AlignedPanel>(window, "PSaldos")->panelHeight() == 120 && testsupport::control<QPushButton>(window, "BtSaldos")->text() == QStringLiteral("Ocultar Saldos");
+        return control<browser::AlignedPanel>(window, "PSaldos")->panelHeight() == 120 && control<QPushButton>(window, "BtSaldos")->text() == QStringLiteral("Ocultar Saldos");
     }
     bool panelClosed() const {
-        return testsupport::control<browser::AlignedPanel>(window, "PSaldos")->panelHeight() == 45 && testsupport::control<QPushButton>(window, "BtSaldos")->text() == QStringLiteral("Visualizar Saldos");
+        return control<browser::AlignedPanel>(window, "PSaldos")->panelHeight() == 45 && control<QPushButton>(window, "BtSaldos")->text() == QStringLiteral("Visualizar Saldos");
     }
 
     testsupport::ScriptedDialogs dialogs;
@@ -81,7 +83,7 @@ TEST_F(BalancesPanelTest, AnAdministratorConnectionOpensItForAnyoneAndAClickClos
     EXPECT_EQ(labels(), kBaseOnlyLabels);
 
     // Closing asks nothing: an unexpected dialog would fail the test.
-    testsupport::control<QPushButton>(window, "BtSaldos")->click();
+    control<QPushButton>(window, "BtSaldos")->click();
     EXPECT_TRUE(panelClosed());
     EXPECT_EQ(labels(), kBaseOnlyLabels);
 
@@ -109,7 +111,7 @@ TEST_F(BalancesPanelTest, TheFiguresFollowTheListOnlyWhileOpen) {
     window.ApplyFilter(QString());
     EXPECT_EQ(labels(), (QStringList{"2.000,25", "0,00", "0,00", "765,75", "765,75"}));
 
-    testsupport::control<QPushButton>(window, "BtSaldos")->click();
+    control<QPushButton>(window, "BtSaldos")->click();
     totalstest::insertEntries(db, {{march(16), "Cheque", 100, "D"}});
     window.ApplyFilter(QString());
     EXPECT_EQ(labels(), (QStringList{"2.000,25", "0,00", "0,00", "765,75", "765,75"}));
@@ -118,7 +120,7 @@ TEST_F(BalancesPanelTest, TheFiguresFollowTheListOnlyWhileOpen) {
 TEST_F(BalancesPanelTest, AFailingQueryKeepsTheLabelsAndTheClosedPanel) {
     start(QStringLiteral("LFZHWM"));
     clickWithCancelledLogin();
-    testsupport::control<QPushButton>(window, "BtSaldos")->click();
+    control<QPushButton>(window, "BtSaldos")->click();
     db.exec(QStringLiteral("REVOKE SELECT ON EXTRATO_SALDOS FROM PUBLIC"));
     totalstest::insertEntries(db, {{march(15), "Depósito", 2000.25, "C"}});
 
@@ -136,7 +138,7 @@ TEST_F(BalancesPanelTest, AFailingRefreshWhileOpenKeepsTheLabels) {
     db.exec(QStringLiteral("REVOKE SELECT ON EXTRATO_SALDOS FROM PUBLIC"));
     totalstest::insertEntries(db, {{march(15), "Depósito", 2000.25, "C"}});
     // A date change runs the filter as a handler, so the failure reaches the exception handler.
-    testsupport::control<QDateEdit>(window, "Data2")->setDate(march(21));
+    control<QDateEdit>(window, "Data2")->setDate(march(21));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(labels(), kBaseOnlyLabels);
     EXPECT_TRUE(panelOpen());
@@ -144,8 +146,8 @@ TEST_F(BalancesPanelTest, AFailingRefreshWhileOpenKeepsTheLabels) {
 
 TEST_F(BalancesPanelTest, WithoutAnAccountTabTheOpeningFailsAndThePanelStaysClosed) {
     window.openDatabase(db.path(), QStringLiteral("LFZHWM"), QStringLiteral("segredo"));
-    testsupport::control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
-    ASSERT_EQ(testsupport::control<QTabBar>(window, "TabConta")->count(), 0);
+    control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
+    ASSERT_EQ(control<QTabBar>(window, "TabConta")->count(), 0);
     clickWithCancelledLogin();
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(panelClosed());
@@ -163,22 +165,22 @@ TEST_F(BalancesPanelTest, ItGrowsOnlyWhereTheScaledControlsWouldNotFit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
         browser::TFormPrincipal scaled;
-        testsupport::control<scaling::TCoreRes>(scaled, "CoreRes1")->setScreenSize(c.screen);
+        control<scaling::TCoreRes>(scaled, "CoreRes1")->setScreenSize(c.screen);
         scaled.ScaleToScreen();
         start(scaled, QStringLiteral("lfzhwm"));
-        EXPECT_EQ(testsupport::control<browser::AlignedPanel>(scaled, "PSaldos")->panelHeight(), c.closed);
+        EXPECT_EQ(control<browser::AlignedPanel>(scaled, "PSaldos")->panelHeight(), c.closed);
         EXPECT_FALSE(scaled.balancesOpen());
-        for (const QWidget* button : {testsupport::control<QPushButton>(scaled, "BtImprimir"), testsupport::control<QPushButton>(scaled, "BtSaldos"), testsupport::control<QPushButton>(scaled, "Button2")})
+        for (const QWidget* button : {control<QPushButton>(scaled, "BtImprimir"), control<QPushButton>(scaled, "BtSaldos"), control<QPushButton>(scaled, "Button2")})
             EXPECT_LE(button->geometry().bottom(), c.closed) << button->objectName().toStdString();
 
         clickWithCancelledLogin(scaled);
-        EXPECT_EQ(testsupport::control<browser::AlignedPanel>(scaled, "PSaldos")->panelHeight(), c.open);
+        EXPECT_EQ(control<browser::AlignedPanel>(scaled, "PSaldos")->panelHeight(), c.open);
         EXPECT_TRUE(scaled.balancesOpen());
-        for (const QLabel* label : testsupport::control<browser::AlignedPanel>(scaled, "PSaldos")->findChildren<QLabel*>())
+        for (const QLabel* label : control<browser::AlignedPanel>(scaled, "PSaldos")->findChildren<QLabel*>())
             EXPECT_LE(label->geometry().bottom(), c.open) << label->objectName().toStdString();
 
-        testsupport::control<QPushButton>(scaled, "BtSaldos")->click();
-        EXPECT_EQ(testsupport::control<browser::AlignedPanel>(scaled, "PSaldos")->panelHeight(), c.closed);
+        control<QPushButton>(scaled, "BtSaldos")->click();
+        EXPECT_EQ(control<browser::AlignedPanel>(scaled, "PSaldos")->panelHeight(), c.closed);
     }
 }
 
