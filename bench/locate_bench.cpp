@@ -163,7 +163,9 @@ struct LocateWindow {
         window.ApplyFilter({});
         QApplication::processEvents();
     }
-    bool foundLast() const { return answers.messages.isEmpty() && control<fb::Query>(window, "Qry_Extratos")->currentRow() == kEntries - 1; }
+    bool foundLast() const {
+        return answers.messages.isEmpty() && control<fb::Query>(window, "Qry_Extratos")->currentRow() == kEntries - 1;
+    }
 
     bench::QuietDialogs answers{kLastDocument};
     browser::TFormPrincipal window;
@@ -273,7 +275,8 @@ void reportReadAheadMemory() {
     };
     std::printf("Read-ahead of %d rows: %.0f ms from the open to the last row, in %zu turns of the event loop: median %.1f ms,\n"
                 "  %.0f%% under 10 ms, longest %.1f ms (target: none over about 10 ms)\n",
-                control<browser::StatementModel>(locate.window, "DS_Extratos")->rowCount(), readMs, turns.size(), bench::median(turns), share(10.0),
+                control<browser::StatementModel>(locate.window, "DS_Extratos")->rowCount(), readMs, turns.size(),
+                bench::median(turns), share(10.0),
                 turns.empty() ? 0.0 : turns.back());
     std::printf("  memory: %.1f MB more resident than before the list opened (target <= 25 MB: %s)\n\n", grownMb,
                 grownMb <= 25 ? "met" : "MISSED");

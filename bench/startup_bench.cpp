@@ -68,7 +68,8 @@ void benchStartup(const QString& database) {
         browser::TFormPrincipal* window = nullptr;
         const double ms = timeMs([&] {
             window = module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}});
-            while (control<browser::StatementModel>(*window, "DS_Extratos")->rowCount() == 0 && dialogs.messages.isEmpty() && !control<fb::Query>(*window, "Qry_Extratos")->allFetched())
+            while (control<browser::StatementModel>(*window, "DS_Extratos")->rowCount() == 0 && dialogs.messages.isEmpty() &&
+                   !control<fb::Query>(*window, "Qry_Extratos")->allFetched())
                 QApplication::processEvents();
         });
         rows = control<browser::StatementModel>(*window, "DS_Extratos")->rowCount();

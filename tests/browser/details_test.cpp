@@ -346,7 +346,8 @@ TEST_F(DetailsTest, RefusedSaveShowsWhyAndGivesTheTypedTextBack) {
     EXPECT_EQ(noteBack, QStringLiteral("texto proibido\ncom duas linhas"));
     EXPECT_EQ(currentRow(), 1);
     EXPECT_EQ(listDocuments().size(), 4) << "not rebuilt";
-    EXPECT_FALSE(control<fb::Query>(*window, "Qry_Geral")->transaction().active()) << "the failed statement's transaction holds no lock";
+    EXPECT_FALSE(control<fb::Query>(*window, "Qry_Geral")->transaction().active())
+        << "the failed statement's transaction holds no lock";
     expectUnchanged(before);
 }
 
@@ -356,7 +357,8 @@ TEST_F(DetailsTest, OfTwoEqualEntriesOnlyTheOneShownIsMarked) {
     insert({{march(6), "00000000000000003", "TARIFA", 10, "D", "0103"},
             {march(6), "00000000000000003", "TARIFA", 10, "D", "0103", "0002", "777-0"}});
     openWindow(march(1), march(31));
-    ASSERT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()), browsertest::kAccount);
+    const QTabBar* tabs = control<QTabBar>(*window, "TabConta");
+    ASSERT_EQ(tabs->tabText(tabs->currentIndex()), browsertest::kAccount);
     for (int row : {2, 3}) {
         SCOPED_TRACE(row);
         control<fb::Query>(*window, "Qry_Extratos")->moveTo(row);
@@ -379,7 +381,8 @@ TEST_F(DetailsTest, OfTwoEqualEntriesOnlyTheOneShownIsMarked) {
         const StoredMark marked{QStringLiteral("SIM"), note};
         EXPECT_EQ(int(marks[2] == marked) + int(marks[3] == marked), 1);
         EXPECT_EQ(marks[5], (StoredMark{QStringLiteral("NÃO"), QVariant()}));
-        EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), note) << "the row shown is the one marked";
+        EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), note)
+            << "the row shown is the one marked";
     }
     const std::vector<StoredMark> marks = storedMarks();
     EXPECT_NE(marks[2], marks[3]);
@@ -535,8 +538,9 @@ TEST_F(DetailsLongListTest, TheEditedEntryStaysCurrentAndInView) {
     EXPECT_EQ(currentRow(), 1500);
     EXPECT_EQ(gridCurrentRow(), 1500);
     EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), QStringLiteral("conferido"));
-    const QRect shown = control<QTableView>(*window, "RxDBGrid1")->visualRect(control<QTableView>(*window, "RxDBGrid1")->currentIndex());
-    EXPECT_TRUE(control<QTableView>(*window, "RxDBGrid1")->viewport()->rect().contains(shown)) << "scrolled into view";
+    const QTableView* grid = control<QTableView>(*window, "RxDBGrid1");
+    const QRect shown = grid->visualRect(grid->currentIndex());
+    EXPECT_TRUE(grid->viewport()->rect().contains(shown)) << "scrolled into view";
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

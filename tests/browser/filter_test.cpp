@@ -234,7 +234,8 @@ TEST_P(FilterTest, TheGridFollowsEveryFilterControl) {
 
 TEST_P(FilterTest, HistoriesAndTabsComeFromTheTableWithTodosFirst) {
     QStringList histories;
-    for (int i = 0; i < control<QComboBox>(*window, "CAgrupamento")->count(); ++i) histories << control<QComboBox>(*window, "CAgrupamento")->itemText(i);
+    const QComboBox* list = control<QComboBox>(*window, "CAgrupamento");
+    for (int i = 0; i < list->count(); ++i) histories << list->itemText(i);
     EXPECT_EQ(histories, (QStringList{"Todos", "ABERTURA", "BLOQ", "CHEQUE", "D'AVILA PAGTO", "DEPOSITO", "TARIFA", "TED"}));
     QStringList tabs;
     for (int i = 0; i < control<QTabBar>(*window, "TabConta")->count(); ++i) tabs << control<QTabBar>(*window, "TabConta")->tabText(i);

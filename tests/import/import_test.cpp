@@ -124,12 +124,14 @@ protected:
 
     QStringList tabs() const {
         QStringList captions;
-        for (int i = 0; i < control<QTabBar>(*window, "TabConta")->count(); ++i) captions << control<QTabBar>(*window, "TabConta")->tabText(i);
+        const QTabBar* tabBar = control<QTabBar>(*window, "TabConta");
+        for (int i = 0; i < tabBar->count(); ++i) captions << tabBar->tabText(i);
         return captions;
     }
     QStringList histories() const {
         QStringList items;
-        for (int i = 0; i < control<QComboBox>(*window, "CAgrupamento")->count(); ++i) items << control<QComboBox>(*window, "CAgrupamento")->itemText(i);
+        const QComboBox* list = control<QComboBox>(*window, "CAgrupamento");
+        for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
         return items;
     }
     QTemporaryDir files;
@@ -211,7 +213,8 @@ TEST_F(Import, ASelectionTheCleanupEmptiedFallsBackToTheFirstTabAndTodos) {
     // The only entry of account "0003 - 1" is a credit the clean-up removes.
     insert({{kDay, "1", "Cobrança", 10, "C", "0101", "0003", "1"}});
     openWindow();
-    control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(control<QComboBox>(*window, "CAgrupamento")->findText(QStringLiteral("Cobrança")));
+    QComboBox* historyList = control<QComboBox>(*window, "CAgrupamento");
+    historyList->setCurrentIndex(historyList->findText(QStringLiteral("Cobrança")));
     ASSERT_EQ(tabs(), QStringList{"0003 - 1"});
 
     importLines({text({.documento = "2"})});
@@ -496,7 +499,8 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
             EXPECT_FALSE(control<QPushButton>(*window, "BtImportar")->isVisible());
             // A click as the screen delivers it: to the top-level window, at Parar's place.
             QWindow* screenWindow = window->windowHandle();
-            const QPointF at = control<QPushButton>(*window, "BtParar")->mapTo(window.get(), control<QPushButton>(*window, "BtParar")->rect().center());
+            const QPushButton* stop = control<QPushButton>(*window, "BtParar");
+            const QPointF at = stop->mapTo(window.get(), stop->rect().center());
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
                 QCoreApplication::postEvent(screenWindow, new QMouseEvent(type, at, screenWindow->mapToGlobal(at), Qt::LeftButton,
                                                                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,

@@ -143,7 +143,8 @@ TEST_P(AdministratorConnection, EntitlesOnlyByTheUserItConnectedAs) {
     control<QPushButton>(*window, "BtSaldos")->click();
 
     EXPECT_EQ(window->balancesOpen(), connection.opens);
-    EXPECT_EQ(control<QPushButton>(*window, "BtSaldos")->text(), connection.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"));
+    EXPECT_EQ(control<QPushButton>(*window, "BtSaldos")->text(),
+              connection.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"));
     EXPECT_EQ(control<QLabel>(*window, "LCredito")->text(), connection.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
     // Refused silently; a window that could not connect fails when it reads the figures.
     if (!connection.wrongPassword) {

@@ -111,7 +111,8 @@ protected:
     // clerk would come.
     void atLine(browser::TFormPrincipal& window, int line, std::function<void()> action) {
         auto pending = std::make_shared<std::function<void()>>(std::move(action));
-        QObject::connect(control<QProgressBar>(window, "P1"), &QProgressBar::valueChanged, control<QProgressBar>(window, "P1"), [&window, line, pending](int value) {
+        QProgressBar* progress = control<QProgressBar>(window, "P1");
+        QObject::connect(progress, &QProgressBar::valueChanged, progress, [&window, line, pending](int value) {
             if (value != line || !*pending) return;
             QMetaObject::invokeMethod(&window, std::exchange(*pending, nullptr), Qt::QueuedConnection);
         });

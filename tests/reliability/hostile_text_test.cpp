@@ -79,7 +79,8 @@ TEST_F(HostileText, ImportedAsTheyAreAndFoundByTheFilterAndTheSearch) {
 
     for (const Hostile& line : kLines) {
         SCOPED_TRACE(line.historico.toStdString());
-        const int item = control<QComboBox>(*window, "CAgrupamento")->findText(line.historico, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int item =
+            control<QComboBox>(*window, "CAgrupamento")->findText(line.historico, Qt::MatchExactly | Qt::MatchCaseSensitive);
         ASSERT_GT(item, 0);
         control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(item);
         emit control<QComboBox>(*window, "CAgrupamento")->activated(item);

@@ -62,8 +62,10 @@ protected:
         control<QPushButton>(*window, "BtSaldos")->click();
     }
     QStringList labels() const {
-        return {control<QLabel>(*window, "LCredito")->text(), control<QLabel>(*window, "LDebito")->text(), control<QLabel>(*window, "LBloqueado")->text(), control<QLabel>(*window, "LLiberado")->text(),
-                control<QLabel>(*window, "LSaldoTotal")->text()};
+        QStringList texts;
+        for (const char* name : {"LCredito", "LDebito", "LBloqueado", "LLiberado", "LSaldoTotal"})
+            texts << control<QLabel>(*window, name)->text();
+        return texts;
     }
     // The message shown since the last call, one at most.
     QString newMessage() {
@@ -110,7 +112,8 @@ TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
     EXPECT_TRUE(scrolling.contains(kLost)) << scrolling.toStdString();
     scrollToEnd();
     EXPECT_EQ(newMessage().toStdString(), "<none>");
-    EXPECT_EQ(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), control<fb::Query>(*window, "Qry_Extratos")->rowCount());
+    EXPECT_EQ(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(),
+              control<fb::Query>(*window, "Qry_Extratos")->rowCount());
     EXPECT_LT(control<fb::Query>(*window, "Qry_Extratos")->rowCount(), 2500);
     EXPECT_FALSE(control<fb::Query>(*window, "Qry_Extratos")->allFetched());
 

@@ -44,7 +44,9 @@ TEST(MainWindowScaling, GridTitlesAndFixedColumnsFollowTheControlsFactor) {
         // Every title is whole in its column.
         const QFontMetrics metrics(control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font());
         for (int i = 0; i < browser::ColumnCount; ++i)
-            EXPECT_LE(metrics.horizontalAdvance(browser::statementColumns()[i].label), control<QTableView>(window, "RxDBGrid1")->columnWidth(i)) << i;
+            EXPECT_LE(metrics.horizontalAdvance(browser::statementColumns()[i].label),
+                      control<QTableView>(window, "RxDBGrid1")->columnWidth(i))
+                << i;
     }
 }
 
@@ -68,7 +70,8 @@ TEST(MainWindowScaling, TheClosedBalancesPanelShowsNoFigureTheOpenOneAll) {
         control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(window.balancesPanelHeight(true));
         for (const QLabel* label : labels) {
             EXPECT_TRUE(label->isVisible()) << label->objectName().toStdString();
-            EXPECT_LE(label->geometry().bottom(), control<browser::AlignedPanel>(window, "PSaldos")->height()) << label->objectName().toStdString();
+            EXPECT_LE(label->geometry().bottom(), control<browser::AlignedPanel>(window, "PSaldos")->height())
+                << label->objectName().toStdString();
         }
         EXPECT_FALSE(control<QPushButton>(window, "Button1")->isVisible());
     }

@@ -76,7 +76,8 @@ TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
         EXPECT_EQ(control<QPushButton>(window, "BtSaldos")->text(),
                   c.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"))
             << c.name;
-        EXPECT_EQ(control<QLabel>(window, "LCredito")->text(), c.opens ? QStringLiteral("1.234.567,50") : QStringLiteral("0,00")) << c.name;
+        EXPECT_EQ(control<QLabel>(window, "LCredito")->text(), c.opens ? QStringLiteral("1.234.567,50") : QStringLiteral("0,00"))
+            << c.name;
         EXPECT_EQ(control<QLabel>(window, "LSaldoTotal")->text(), c.opens ? QStringLiteral("1.234.597,50") : QStringLiteral("0,00"))
             << c.name;
         if (c.message) {

@@ -57,16 +57,17 @@ protected:
 
     QStringList labels() const {
         QStringList texts;
-        for (const QLabel* label :
-             {control<QLabel>(window, "LCredito"), control<QLabel>(window, "LDebito"), control<QLabel>(window, "LBloqueado"), control<QLabel>(window, "LLiberado"), control<QLabel>(window, "LSaldoTotal")})
-            texts << label->text();
+        for (const char* name : {"LCredito", "LDebito", "LBloqueado", "LLiberado", "LSaldoTotal"})
+            texts << control<QLabel>(window, name)->text();
         return texts;
     }
     bool panelOpen() const {
-        return control<browser::AlignedPanel>(window, "PSaldos")->panelHeight() == 120 && control<QPushButton>(window, "BtSaldos")->text() == QStringLiteral("Ocultar Saldos");
+        return control<browser::AlignedPanel>(window, "PSaldos")->panelHeight() == 120 &&
+               control<QPushButton>(window, "BtSaldos")->text() == QStringLiteral("Ocultar Saldos");
     }
     bool panelClosed() const {
-        return control<browser::AlignedPanel>(window, "PSaldos")->panelHeight() == 45 && control<QPushButton>(window, "BtSaldos")->text() == QStringLiteral("Visualizar Saldos");
+        return control<browser::AlignedPanel>(window, "PSaldos")->panelHeight() == 45 &&
+               control<QPushButton>(window, "BtSaldos")->text() == QStringLiteral("Visualizar Saldos");
     }
 
     testsupport::ScriptedDialogs dialogs;
@@ -170,8 +171,8 @@ TEST_F(BalancesPanelTest, ItGrowsOnlyWhereTheScaledControlsWouldNotFit) {
         start(scaled, QStringLiteral("lfzhwm"));
         EXPECT_EQ(control<browser::AlignedPanel>(scaled, "PSaldos")->panelHeight(), c.closed);
         EXPECT_FALSE(scaled.balancesOpen());
-        for (const QWidget* button : {control<QPushButton>(scaled, "BtImprimir"), control<QPushButton>(scaled, "BtSaldos"), control<QPushButton>(scaled, "Button2")})
-            EXPECT_LE(button->geometry().bottom(), c.closed) << button->objectName().toStdString();
+        for (const char* name : {"BtImprimir", "BtSaldos", "Button2"})
+            EXPECT_LE(control<QPushButton>(scaled, name)->geometry().bottom(), c.closed) << name;
 
         clickWithCancelledLogin(scaled);
         EXPECT_EQ(control<browser::AlignedPanel>(scaled, "PSaldos")->panelHeight(), c.open);
