@@ -2,6 +2,7 @@
 // as another client sees it), duplicates by FITID and by the eight values, the summary with the
 // bank's balance, and files refused without storing anything.
 #include "statement_window.h"
+#include "window_controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using testsupport::control;
 
 namespace {
 
@@ -34,7 +37,7 @@ protected:
 
     void importFile(const QString& path) {
         dialogs.answerOpenFile(path);
-        window->BtImportar->click();
+        control<QPushButton>(*window, "BtImportar")->click();
     }
     void importFixture(const char* name) { importFile(fixturePath(name)); }
     // A copy of a fixture under another name, changed by `change`.
@@ -97,9 +100,9 @@ TEST_F(OfxImport, AStatementIsStoredAndTheSummarySaysWhatHappened) {
                                               "Arquivo: extrato-1252.ofx, 4 transações."});
     EXPECT_EQ(dialogs.messages.at(0).kind, platform::MessageKind::Information);
     EXPECT_EQ(dialogs.fileFilters, QStringList{"Extratos do Banco (*.bbt)|*.bbt|Extratos OFX (*.ofx)|*.ofx|Todos os Arquivos (*.*)|*.*"});
-    EXPECT_EQ(window->TabConta->tabText(0), QStringLiteral("1234 - 56789-0"));
+    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->tabText(0), QStringLiteral("1234 - 56789-0"));
     EXPECT_EQ(listDocuments(), (QStringList{"000123", "778899", "TX-2024-03-12-000000", "20240312004"}));
-    EXPECT_EQ(window->P1->value(), 0);
+    EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
     EXPECT_EQ(storedRows(), kFirstFileRows);
     // The long FITID is kept whole beside the shortened document.
     EXPECT_EQ(isqlRows(QStringLiteral("SELECT FITID ||'|'|| DOCUMENTO FROM EXTRATO_OFX_FITID WHERE FITID STARTING WITH 'TX'")),
@@ -166,9 +169,9 @@ TEST_F(OfxImport, ATransactionListedTwiceInOneFileIsStoredOnce) {
 TEST_F(OfxImport, TwoAccountsOfOneFileGetTheirTabsAndTheBranchFromTheAccountNumber) {
     openWindow();
     importFixture("duas-contas.ofx");
-    ASSERT_EQ(window->TabConta->count(), 2);
-    EXPECT_EQ(window->TabConta->tabText(0), QStringLiteral("1234 - 56789-0"));
-    EXPECT_EQ(window->TabConta->tabText(1), QStringLiteral("4321 - 11111-1"));
+    ASSERT_EQ(control<QTabBar>(*window, "TabConta")->count(), 2);
+    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->tabText(0), QStringLiteral("1234 - 56789-0"));
+    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->tabText(1), QStringLiteral("4321 - 11111-1"));
     EXPECT_EQ(storedRows(), (QStringList{"1234 - 56789-0|2024-03-14|0000|A1-0001|Depósito|500.00|C|NÃO",
                                          "1234 - 56789-0|2024-03-14|0000|A1-0002|Tarifa|20.00|D|NÃO",
                                          "4321 - 11111-1|2024-03-14|0000|B1-0001|Pagamento de boleto|75.25|D|NÃO",
@@ -252,7 +255,7 @@ TEST_F(OfxImport, ATransactionThatCannotBeStoredEndsTheImportThereNamingIt) {
         ASSERT_EQ(messages().size(), 1);
         EXPECT_EQ(messages()[0], c.message + QStringLiteral("\n2 lançamentos das linhas anteriores foram gravados; "
                                                              "importar de novo o arquivo corrigido grava só o que falta."));
-        EXPECT_EQ(window->TabConta->count(), 1) << "the window shows what was stored";
+        EXPECT_EQ(control<QTabBar>(*window, "TabConta")->count(), 1) << "the window shows what was stored";
         EXPECT_EQ(storedRows(), c.rows);
     }
 }
