@@ -9,6 +9,7 @@
 #include "login/login_dialog.h"
 #include "module/startup.h"
 #include "platform/application.h"
+#include "platform/win1252.h"
 #include "window_controls.h"
 
 #include <QAction>
@@ -104,14 +105,14 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
     open(wrong);  // "limited resources", with the server's refusal
     browser::TFormPrincipal* window = open(maria);
     dialogs.answerModal([](QDialog& dialog) {
-        // Past the field's own limit, for the server's error.
+        // Past the field's own limit, for the database layer's refusal.
         QComboBox* mark = dynamic_cast<browser::TFormDetalhes&>(dialog).CLocalizar;
         mark->lineEdit()->setMaxLength(10);
         mark->setEditText(QStringLiteral("SIMMM"));
         return int(QDialog::Accepted);
     });
     dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });  // given back after the error
-    control<QAction>(*window, "Detalhes1")->trigger();  // too long for its column: the server's error, logged
+    control<QAction>(*window, "Detalhes1")->trigger();  // too long for its column: refused, logged
     dialogs.answerInput(QStringLiteral("abc"));
     control<QPushButton>(*window, "Button2")->click();  // a bad amount, logged
     login(*window, wrong);          // refused
@@ -131,7 +132,7 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
     const QString exeFolder = QFileInfo(platform::exeName()).absolutePath();
     QFile log(QDir(exeFolder).filePath(QStringLiteral("ZVKError.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("string right truncation"));
+    EXPECT_TRUE(platform::fromWin1252(log.readAll()).contains(QStringLiteral("o máximo é 3")));
     EXPECT_EQ(filesHolding(exeFolder, secrets, QDirIterator::NoIteratorFlags), QStringList());
     EXPECT_EQ(filesHolding(QFileInfo(db.path()).absolutePath(), secrets, QDirIterator::Subdirectories), QStringList());
 }
