@@ -4,6 +4,7 @@
 #include "firebird/error.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
+#include "store/statement_sql.h"
 
 #include <QRegularExpression>
 #include <ibase.h>
@@ -35,44 +36,27 @@ QVariant dbKeyAsUuidText(const QVariant& value) {
 bool isTrimmed(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 QStringList identityCondition() {
-    return {QStringLiteral("WHERE"),
-            QStringLiteral("(DATA =:XDATA)"),
-            QStringLiteral("AND"),
-            QStringLiteral("(AGO =:XAGO)"),
-            QStringLiteral("AND"),
-            QStringLiteral("(DOCUMENTO =:XDOCUMENTO)"),
-            QStringLiteral("AND"),
-            QStringLiteral("(HISTORICO =:XHISTORICO)"),
-            QStringLiteral("AND"),
-            QStringLiteral("(SITUACAO =:XSITUACAO)"),
-            // Entries of other accounts may share the five values; they keep their own mark.
-            QStringLiteral("AND (AG ||' - '|| CONTA = :XCONTA)"),
-            // Two equal entries of one account differ only in their place.
-            QStringLiteral("AND (RDB$DB_KEY = SUBSTRING(CHAR_TO_UUID(:XDBKEY) FROM 1 FOR 8))")};
+    return QStringList{QStringLiteral("WHERE")} + store::entryIdentityCondition() +
+           QStringList{// Entries of other accounts may share the five values; they keep their own mark.
+                       QStringLiteral("AND ") + store::accountCondition(),
+                       // Two equal entries of one account differ only in their place.
+                       QStringLiteral("AND (RDB$DB_KEY = SUBSTRING(CHAR_TO_UUID(:XDBKEY) FROM 1 FOR 8))")};
 }
 
-void bindKey(fb::Query& query, const EntryKey& key) {
-    query.setParam(QStringLiteral("XDATA"), key.data);
-    query.setParam(QStringLiteral("XAGO"), key.ago);
-    query.setParam(QStringLiteral("XDOCUMENTO"), key.documento);
-    query.setParam(QStringLiteral("XHISTORICO"), key.historico);
-    query.setParam(QStringLiteral("XSITUACAO"), key.situacao);
-    query.setParam(QStringLiteral("XCONTA"), key.accountKey);
-    query.setParam(QStringLiteral("XDBKEY"), dbKeyAsUuidText(key.dbKey));
+store::SqlBindings keyBindings(const EntryKey& key) {
+    return store::entryIdentityBindings({key.data, key.ago, key.documento, key.historico, key.situacao}) +
+           store::SqlBindings{{QStringLiteral("XCONTA"), key.accountKey},
+                              {QStringLiteral("XDBKEY"), dbKeyAsUuidText(key.dbKey)}};
 }
 
 // What the entry holds now; nothing when it is gone.
 std::optional<EntryDetails> storedDetails(fb::Query& general, const EntryKey& key) {
-    general.close();
-    general.setSql(QStringList{QStringLiteral("SELECT LOCALIZADO, OBS FROM EXTRATOS")} + identityCondition());
-    bindKey(general, key);
-    general.open();
-    std::optional<EntryDetails> stored;
-    if (general.first())
-        stored = EntryDetails{general.field(QStringLiteral("LOCALIZADO")).asString(),
-                              general.field(QStringLiteral("OBS")).asString()};
-    general.close();
-    return stored;
+    return store::readStatement(
+        general, QStringList{QStringLiteral("SELECT LOCALIZADO, OBS FROM EXTRATOS")} + identityCondition(), keyBindings(key),
+        [](fb::Query& row) -> std::optional<EntryDetails> {
+            if (!row.first()) return std::nullopt;
+            return EntryDetails{row.field(QStringLiteral("LOCALIZADO")).asString(), row.field(QStringLiteral("OBS")).asString()};
+        });
 }
 
 // A change committed by another transaction after this one started.
@@ -151,10 +135,10 @@ SaveOutcome updateEntryDetails(fb::Transaction& transaction, fb::Query& general,
             transaction.rollback();
             return stored ? SaveOutcome::Changed : SaveOutcome::Gone;
         }
-        general.setSql(entryUpdateSql());
-        general.setParam(QStringLiteral("XLOCALIZADO"), edited.located);
-        general.setParam(QStringLiteral("XOBS"), edited.note);
-        bindKey(general, key);
+        store::setStatement(general, entryUpdateSql(),
+                            store::SqlBindings{{QStringLiteral("XLOCALIZADO"), edited.located},
+                                               {QStringLiteral("XOBS"), edited.note}} +
+                                keyBindings(key));
         general.execSql();
         transaction.commit();
         return SaveOutcome::Saved;

@@ -20,7 +20,7 @@ struct EntryKey {
     QVariant documento;
     QVariant historico;
     QVariant situacao;
-    QVariant accountKey;  // AG ||' - '|| CONTA
+    QVariant accountKey;  // store::kAccountKeySql
     // The row's RDB$DB_KEY (QByteArray): two equal entries of one day differ only here. The five
     // values and the account stay in the condition, so that a key reused after a delete never
     // reaches another entry.

@@ -4,6 +4,8 @@
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 #include "platform/app_error.h"
+#include "store/statement_domain.h"
+#include "store/statement_sql.h"
 
 #include <QRegularExpression>
 
@@ -13,7 +15,21 @@ namespace {
 
 QString quotedName(QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
+// The code a choice narrows the list to; empty for All and Located.
+QStringView situationCode(Situation situation) {
+    switch (situation) {
+    case Situation::Credit: return store::situation::kCredit;
+    case Situation::Debit: return store::situation::kDebit;
+    case Situation::Blocked: return store::situation::kBlocked;
+    case Situation::All:
+    case Situation::Located: break;
+    }
+    return {};
+}
+
 }  // namespace
+
+QStringList initialStatementListSql() { return {QStringLiteral("SELECT * FROM EXTRATOS ORDER BY DATA")}; }
 
 QString statementListPlan(const QString& dateHistoryIndex, const QString& accountKeyIndex) {
     // Without the account-key index the engine walks the whole period of every account.
@@ -24,21 +40,12 @@ QString statementListPlan(const QString& dateHistoryIndex, const QString& accoun
 QStringList statementFilterSql(const StatementFilter& filter, const QString& plan) {
     // DB_KEY tells the details update which of two equal entries is meant; it is neither shown nor printed.
     QStringList sql{QStringLiteral("SELECT EXTRATOS.*, RDB$DB_KEY AS DB_KEY FROM EXTRATOS"),
-                    QStringLiteral("WHERE (AG ||' - '|| CONTA = :XCONTA)"),
-                    QStringLiteral("AND (DATA BETWEEN :XDATA1 AND :XDATA2)")};
+                    QStringLiteral("WHERE ") + store::accountCondition(),
+                    QStringLiteral("AND ") + store::periodCondition()};
     if (!filter.history.isEmpty()) sql << QStringLiteral("AND (HISTORICO = :XHISTORICO)");
-    switch (filter.situation) {
-    case Situation::Credit:
-    case Situation::Debit:
-    case Situation::Blocked:
-        sql << QStringLiteral("AND (SITUACAO = :XSITUACAO)");
-        break;
-    case Situation::Located:
-        sql << QStringLiteral("AND (LOCALIZADO = 'SIM')");
-        break;
-    case Situation::All:
-        break;
-    }
+    if (!situationCode(filter.situation).isEmpty()) sql << QStringLiteral("AND (SITUACAO = :XSITUACAO)");
+    if (filter.situation == Situation::Located)
+        sql << QStringLiteral("AND (LOCALIZADO = '%1')").arg(store::located::kYes);
     if (!filter.amount.isEmpty()) sql << QStringLiteral("AND (VALOR = :XVALOR)");
     if (!plan.isEmpty()) sql << plan;
     sql << QStringLiteral("ORDER BY DATA, HISTORICO");
@@ -63,16 +70,15 @@ void openStatementList(fb::Transaction& transaction, fb::Query& query, const Sta
     // Converted before the statement changes, so a bad amount leaves the list closed.
     const bool hasAmount = !filter.amount.isEmpty();
     const double amount = hasAmount ? parseFilterAmount(filter.amount) : 0.0;
-    query.setSql(statementFilterSql(filter, plan));
-    query.setParam(QStringLiteral("XCONTA"), filter.accountKey);
-    if (!filter.history.isEmpty()) query.setParam(QStringLiteral("XHISTORICO"), filter.history);
-    static const char* const codes[] = {"", "C", "D", "*", ""};
-    if (filter.situation == Situation::Credit || filter.situation == Situation::Debit || filter.situation == Situation::Blocked)
-        query.setParam(QStringLiteral("XSITUACAO"), QString::fromLatin1(codes[int(filter.situation)]));
-    if (hasAmount) query.setParam(QStringLiteral("XVALOR"), amount);
-    query.setParam(QStringLiteral("XDATA1"), filter.from);
-    query.setParam(QStringLiteral("XDATA2"), filter.to);
-    query.open();
+    store::SqlBindings bindings{{QStringLiteral("XCONTA"), filter.accountKey}};
+    if (!filter.history.isEmpty()) bindings.append({QStringLiteral("XHISTORICO"), filter.history});
+    if (const QStringView code = situationCode(filter.situation); !code.isEmpty())
+        bindings.append({QStringLiteral("XSITUACAO"), code.toString()});
+    if (hasAmount) bindings.append({QStringLiteral("XVALOR"), amount});
+    bindings.append({QStringLiteral("XDATA1"), filter.from});
+    bindings.append({QStringLiteral("XDATA2"), filter.to});
+    // The list stays open: the grid reads it as it scrolls.
+    store::openStatement(query, statementFilterSql(filter, plan), bindings);
     query.first();
 }
 

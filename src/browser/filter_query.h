@@ -13,6 +13,7 @@ class Transaction;
 
 namespace browser {
 
+// The situation radio group's choice, in its items' order; the codes it selects are the store's.
 enum class Situation { All = 0, Credit = 1, Debit = 2, Blocked = 3, Located = 4 };
 
 struct StatementFilter {
@@ -23,6 +24,9 @@ struct StatementFilter {
     Situation situation = Situation::All;
     QString amount;      // empty: no amount condition; else a number with a decimal point
 };
+
+// The list's text before the first filter: every entry by date.
+QStringList initialStatementListSql();
 
 // The plan that reads the list in its order from the (DATA, HISTORICO) index and keeps the
 // account-key index for the account; empty (the engine's own plan) unless both are named.

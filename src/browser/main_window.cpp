@@ -10,6 +10,7 @@
 #include "browser/statement_columns.h"
 #include "browser/statement_model.h"
 #include "errors/app_exception.h"
+#include "import/statement_import.h"
 #include "login/zvk_user.h"
 #include "platform/application.h"
 #include "platform/busy_cursor.h"
@@ -95,11 +96,10 @@ TFormPrincipal::TFormPrincipal(QWidget* parent) : QWidget(parent), d(std::make_u
 
     d->Qry_INSExtrato = new fb::Query(d->AIBZVK, d->Tr_INSExtrato, this);
     d->Qry_INSExtrato->setObjectName(QStringLiteral("Qry_INSExtrato"));
-    d->Qry_INSExtrato->setSql({QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
-                               QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, 'NÃO', :XAG, :XCONTA)")});
+    d->Qry_INSExtrato->setSql(importer::entryInsertSql());
     d->Qry_Extratos = new fb::Query(d->AIBZVK, d->Tr_Extratos, this);
     d->Qry_Extratos->setObjectName(QStringLiteral("Qry_Extratos"));
-    d->Qry_Extratos->setSql({QStringLiteral("SELECT * FROM EXTRATOS ORDER BY DATA")});
+    d->Qry_Extratos->setSql(initialStatementListSql());
     d->Qry_Geral = new fb::Query(d->AIBZVK, d->Tr_Geral, this);
     d->Qry_Geral->setObjectName(QStringLiteral("Qry_Geral"));
     d->DS_Extratos = new StatementModel(*d->Qry_Extratos, this);

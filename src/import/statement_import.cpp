@@ -9,6 +9,8 @@
 #include "import/import_summary.h"
 #include "import/ofx_fitid_register.h"
 #include "import/statement_reader.h"
+#include "store/statement_domain.h"
+#include "store/statement_sql.h"
 
 #include <firebird/Interface.h>
 
@@ -23,17 +25,15 @@ const QString kTable = QStringLiteral("EXTRATOS");
 // Another import holds the reservation for one batch at a time; far longer means a stuck client.
 constexpr int kReservationWaitSeconds = 10;
 
+// The duplicate count: the entry's identity in its account, with its amount.
 const QStringList& countSql() {
-    static const QStringList sql{
-        QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS"), QStringLiteral("WHERE"),
-        QStringLiteral("(DATA =:XDATA)"),           QStringLiteral("AND"),
-        QStringLiteral("(AGO =:XAGO)"),             QStringLiteral("AND"),
-        QStringLiteral("(DOCUMENTO =:XDOCUMENTO)"), QStringLiteral("AND"),
-        QStringLiteral("(HISTORICO =:XHISTORICO)"), QStringLiteral("AND"),
-        QStringLiteral("(SITUACAO =:XSITUACAO)"),   QStringLiteral("AND"),
-        QStringLiteral("(AG =:XAG)"),               QStringLiteral("AND"),
-        QStringLiteral("(CONTA =:XCONTA)"),         QStringLiteral("AND"),
-        QStringLiteral("(VALOR =:XVALOR)")};
+    static const QStringList sql = [] {
+        QStringList columns;
+        for (const char* column : store::kEntryIdentityColumns) columns << QString::fromLatin1(column);
+        columns << QStringLiteral("AG") << QStringLiteral("CONTA") << QStringLiteral("VALOR");
+        return QStringList{QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS"), QStringLiteral("WHERE")} +
+               store::equalityCondition(columns);
+    }();
     return sql;
 }
 
@@ -45,15 +45,11 @@ QString withoutTrailingBlanks(const QString& text) {
 }
 
 // The count and the insert take the same eight values under the same names.
-void bindEntry(fb::Query& query, const StatementEntry& entry) {
-    query.setParam(QStringLiteral("XDATA"), entry.data);
-    query.setParam(QStringLiteral("XAGO"), entry.ago);
-    query.setParam(QStringLiteral("XDOCUMENTO"), entry.documento);
-    query.setParam(QStringLiteral("XHISTORICO"), entry.historico);
-    query.setParam(QStringLiteral("XVALOR"), entry.valor);
-    query.setParam(QStringLiteral("XSITUACAO"), entry.situacao);
-    query.setParam(QStringLiteral("XAG"), entry.ag);
-    query.setParam(QStringLiteral("XCONTA"), entry.conta);
+store::SqlBindings entryBindings(const StatementEntry& entry) {
+    return store::entryIdentityBindings({entry.data, entry.ago, entry.documento, entry.historico, entry.situacao}) +
+           store::SqlBindings{{QStringLiteral("XVALOR"), entry.valor},
+                              {QStringLiteral("XAG"), entry.ag},
+                              {QStringLiteral("XCONTA"), entry.conta}};
 }
 
 // Which occurrence of an entry a line is, within its run of lines of one account and date. Only
@@ -97,8 +93,7 @@ public:
         const bool stored = EntryExists(count_, entry, occurrence);
         if (!stored) {
             fb::Query& insert = target_.insertQuery;
-            insert.close();
-            bindEntry(insert, entry);
+            store::setStatement(insert, entryInsertSql(), entryBindings(entry));
             insert.execSql();
             inserted_.push_back({entry, sourceId, occurrence});
         }
@@ -182,14 +177,16 @@ bool serverTrouble(const platform::AppError& error) {
 
 }  // namespace
 
+QStringList entryInsertSql() {
+    return {QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
+            QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, '%1', :XAG, :XCONTA)")
+                .arg(store::located::kNo)};
+}
+
 bool EntryExists(fb::Query& query, const StatementEntry& entry, int occurrence) {
-    query.close();
-    query.setSql(countSql());
-    bindEntry(query, entry);
-    query.open();
-    const qint64 count = query.field(QStringLiteral("QTD")).asInteger();
-    query.close();
-    return count >= occurrence;
+    return store::readStatement(query, countSql(), entryBindings(entry), [](fb::Query& count) {
+               return count.field(QStringLiteral("QTD")).asInteger();
+           }) >= occurrence;
 }
 
 ImportResult importStatement(StatementReader& reader, ImportTarget& target, const ImportProgress& progress,
@@ -261,23 +258,20 @@ ImportResult importStatementFile(const QString& path, ImportTarget& target, cons
 namespace {
 
 // One of the clean-up's statements over the rows of `condition` in the selected account and period.
-void setCleanupStatement(fb::Query& general, const QString& head, const QString& condition, const CleanupSelection& selection) {
-    general.close();
-    general.setSql({head, QStringLiteral("WHERE ") + condition, QStringLiteral("AND (AG ||' - '|| CONTA = :XCONTA)"),
-                    QStringLiteral("AND (DATA BETWEEN :XDATA1 AND :XDATA2)")});
-    general.setParam(QStringLiteral("XCONTA"), selection.accountKey);
-    general.setParam(QStringLiteral("XDATA1"), selection.from);
-    general.setParam(QStringLiteral("XDATA2"), selection.to);
+QStringList cleanupSql(const QString& head, const QString& condition) {
+    return {head, QStringLiteral("WHERE ") + condition, QStringLiteral("AND ") + store::accountCondition(),
+            QStringLiteral("AND ") + store::periodCondition()};
 }
 
 // Rows removed. Counted in the transaction that deletes: its snapshot holds exactly the rows the
 // delete removes.
 int removeRows(fb::Query& general, const QString& condition, const CleanupSelection& selection) {
-    general.transaction().restart();
-    setCleanupStatement(general, QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS"), condition, selection);
-    general.open();
-    const int count = int(general.field(QStringLiteral("QTD")).asInteger());
-    setCleanupStatement(general, QStringLiteral("DELETE FROM EXTRATOS"), condition, selection);
+    const store::SqlBindings bindings{{QStringLiteral("XCONTA"), selection.accountKey},
+                                      {QStringLiteral("XDATA1"), selection.from},
+                                      {QStringLiteral("XDATA2"), selection.to}};
+    const int count = store::readFresh(general, cleanupSql(QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS"), condition),
+                                       bindings, [](fb::Query& rows) { return int(rows.field(QStringLiteral("QTD")).asInteger()); });
+    store::setStatement(general, cleanupSql(QStringLiteral("DELETE FROM EXTRATOS"), condition), bindings);
     general.execSql();
     general.transaction().commit();
     return count;
@@ -287,10 +281,11 @@ int removeRows(fb::Query& general, const QString& condition, const CleanupSelect
 
 CleanupResult cleanupRemoval(fb::Query& general, const CleanupSelection& selection) {
     CleanupResult removed;
+    const QString credit = QStringLiteral("(SITUACAO = '%1')").arg(store::situation::kCredit);
     removed.visanet = removeRows(
-        general, QStringLiteral("(HISTORICO = 'Visanet-Função Crédito') AND (SITUACAO = 'C') AND (AGO = '0000')"), selection);
+        general, QStringLiteral("(HISTORICO = 'Visanet-Função Crédito') AND %1 AND (AGO = '0000')").arg(credit), selection);
     removed.cobranca =
-        removeRows(general, QStringLiteral("(HISTORICO = 'Cobrança') AND (SITUACAO = 'C') AND (AGO <> '0000')"), selection);
+        removeRows(general, QStringLiteral("(HISTORICO = 'Cobrança') AND %1 AND (AGO <> '0000')").arg(credit), selection);
     return removed;
 }
 

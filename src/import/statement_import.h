@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace fb {
@@ -24,7 +25,7 @@ class StatementReader;
 // The window's components the import writes through.
 struct ImportTarget {
     fb::Transaction& insertTransaction;  // Tr_INSExtrato
-    fb::Query& insertQuery;              // Qry_INSExtrato, holding the insert statement
+    fb::Query& insertQuery;              // Qry_INSExtrato; the import gives it entryInsertSql()
 };
 
 struct ImportProgress {
@@ -60,6 +61,10 @@ public:
 private:
     QString causeClass_;
 };
+
+// The insert of one entry, bound as the duplicate count is: every new entry starts unlocated,
+// with an empty note.
+QStringList entryInsertSql();
 
 // True when the table already holds `occurrence` rows (the first one is 1) with the entry's
 // seven identifying values and its amount; counts on `query`'s transaction as it stands.

@@ -5,6 +5,7 @@
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 #include "platform/formatting.h"
+#include "store/statement_sql.h"
 
 namespace store {
 namespace {
@@ -17,14 +18,15 @@ auto queryFirstValue(const fb::Database& source, const QString& statement, const
     database.connect();
     fb::Transaction transaction(database);
     fb::Query query(database, transaction);
-    transaction.restart();
-    query.close();
     query.setSql({statement});
+    // The values go to the statement's parameters in their order of appearance.
     const QStringList names = query.paramNames();
-    for (qsizetype i = 0; i < parameters.size() && i < names.size(); ++i) query.setParam(names[i], parameters[i]);
-    query.open();
-    const QString first = query.columnNames().value(0);
-    return read(query.eof() ? fb::Field(QVariant(), first) : query.field(first));
+    SqlBindings bindings;
+    for (qsizetype i = 0; i < parameters.size() && i < names.size(); ++i) bindings.append({names[i], parameters[i]});
+    return readFresh(query, {statement}, bindings, [&](fb::Query& result) {
+        const QString first = result.columnNames().value(0);
+        return read(result.eof() ? fb::Field(QVariant(), first) : result.field(first));
+    });
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "store/statement_lists.h"
 
 #include "firebird/query.h"
-#include "firebird/transaction.h"
+#include "store/statement_sql.h"
 
 #include <QSet>
 #include <optional>
@@ -20,17 +20,15 @@ QString withoutTrailingBlanks(QString text) {
 }
 
 QStringList readDistinct(fb::Query& general, const QString& expression) {
-    general.transaction().restart();
-    general.close();
-    general.setSql({QStringLiteral("SELECT DISTINCT %1 AS LIST_VALUE FROM EXTRATOS ORDER BY 1").arg(expression)});
-    general.open();
-    general.last();
-    QStringList values;
-    values.reserve(general.rowCount());
-    for (general.first(); !general.eof(); general.next())
-        values << withoutTrailingBlanks(general.field(QStringLiteral("LIST_VALUE")).asString());
-    general.close();
-    return values;
+    return readFresh(general, {QStringLiteral("SELECT DISTINCT %1 AS LIST_VALUE FROM EXTRATOS ORDER BY 1").arg(expression)},
+                     {}, [](fb::Query& list) {
+                         list.last();
+                         QStringList values;
+                         values.reserve(list.rowCount());
+                         for (list.first(); !list.eof(); list.next())
+                             values << withoutTrailingBlanks(list.field(QStringLiteral("LIST_VALUE")).asString());
+                         return values;
+                     });
 }
 
 }  // namespace
@@ -41,16 +39,14 @@ QStringList readDistinct(fb::Query& general, const QString& expression) {
 // "> last" walks them all). Nothing when the engine hands a value back twice: a collation that
 // breaks the rule could cycle for ever.
 std::optional<QStringList> listByIndexSkip(fb::Query& general, const QString& expression) {
-    general.transaction().restart();
-    general.close();
     QStringList values;
-    general.setSql({QStringLiteral("SELECT FIRST 1 1 AS FOUND FROM EXTRATOS WHERE %1 IS NULL").arg(expression)});
-    general.open();
-    if (!general.eof()) values << QString();
-    general.close();
-    general.setSql({QStringLiteral("SELECT FIRST 1 %1 AS LIST_VALUE FROM EXTRATOS").arg(expression),
-                    QStringLiteral("WHERE %1 >= COALESCE(TRIM(TRAILING FROM CAST(:XLAST AS VARCHAR(1000))) || ASCII_CHAR(1), '')").arg(expression),
-                    QStringLiteral("ORDER BY %1").arg(expression)});
+    if (readFresh(general, {QStringLiteral("SELECT FIRST 1 1 AS FOUND FROM EXTRATOS WHERE %1 IS NULL").arg(expression)}, {},
+                  [](fb::Query& probe) { return !probe.eof(); }))
+        values << QString();
+    // One prepared statement for every probe.
+    setStatement(general, {QStringLiteral("SELECT FIRST 1 %1 AS LIST_VALUE FROM EXTRATOS").arg(expression),
+                           QStringLiteral("WHERE %1 >= COALESCE(TRIM(TRAILING FROM CAST(:XLAST AS VARCHAR(1000))) || ASCII_CHAR(1), '')").arg(expression),
+                           QStringLiteral("ORDER BY %1").arg(expression)});
     QVariant last;  // null: from the first value on
     QSet<QString> seen;
     for (;;) {

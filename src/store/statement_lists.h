@@ -1,6 +1,8 @@
 // The two lists the user chooses from: the histories and the account keys found in the table.
 #pragma once
 
+#include "store/statement_domain.h"
+
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -10,9 +12,6 @@ class Query;
 }
 
 namespace store {
-
-// The account key as the statements write it.
-inline constexpr const char* kAccountKeySql = "AG ||' - '|| CONTA";
 
 // How a list is read: a DISTINCT reads every row; an index skip reads one index key per value,
 // where an index and a blank-padding collation allow it (see TableIndexes).

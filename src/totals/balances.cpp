@@ -2,14 +2,13 @@
 #include "totals/balances.h"
 
 #include "store/scalar_queries.h"
-#include "store/statement_lists.h"
+#include "store/statement_sql.h"
 
 namespace totals {
 namespace {
 
 QString balanceColumnSql(const char* column) {
-    return QStringLiteral("SELECT %1 FROM EXTRATO_SALDOS WHERE %2 = :XCONTA")
-        .arg(QLatin1String(column), QLatin1String(store::kAccountKeySql));
+    return QStringLiteral("SELECT %1 FROM EXTRATO_SALDOS WHERE %2").arg(QLatin1String(column), store::accountCondition());
 }
 
 QDateTime startOfDay(QDate day) { return QDateTime(day, QTime(0, 0)); }
