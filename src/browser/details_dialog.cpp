@@ -3,6 +3,8 @@
 #include "browser/details_dialog.h"
 
 #include "platform/design_placement.h"
+#include "store/statement_domain.h"
+
 #include <QComboBox>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -61,7 +63,7 @@ TFormDetalhes::TFormDetalhes(QWidget* parent)
     CLocalizar = place(new QComboBox(this), "CLocalizar", 200, 7 + kEntryLineHeight, 73, 28);
     CLocalizar->setEditable(true);
     CLocalizar->setFont(boldFont());
-    CLocalizar->addItems({QStringLiteral("SIM"), QStringLiteral("NÃO")});
+    CLocalizar->addItems({store::located::kYes.toString(), store::located::kNo.toString()});
     // The list offers values; what is typed stays as typed, in its letter case, up to the
     // column's three characters.
     CLocalizar->setInsertPolicy(QComboBox::NoInsert);

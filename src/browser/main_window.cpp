@@ -224,15 +224,14 @@ void TFormPrincipal::fitGridToFont(const scaling::TCoreRes* scaling) {
     const QFontMetrics cells(d->RxDBGrid1->font());
     // A row is 17 high for the designed 8-point font, and higher when the font was scaled up.
     d->RxDBGrid1->verticalHeader()->setDefaultSectionSize(std::max(17, cells.height() + 4));
-    // A column is as wide as its field's display width in characters, or its title, unless the
-    // layout fixes it (Histórico 198, Obs 500, times the scaling factor).
+    // Widths from the column table; fixed ones grow with the scaling factor.
     const QFontMetrics titles(d->RxDBGrid1->horizontalHeader()->font());
-    const int characters[ColumnCount] = {10, 10, 20, 0, 16, 1, 3, 0};
-    const int fixed[ColumnCount] = {0, 0, 0, 198, 0, 0, 0, 500};
     for (int i = 0; i < ColumnCount; ++i) {
-        const int text = cells.averageCharWidth() * characters[i];
-        const int title = titles.horizontalAdvance(statementColumns()[i].label);
-        d->RxDBGrid1->setColumnWidth(i, fixed[i] ? int(std::nearbyint(fixed[i] * factor)) : std::max(text, title) + 8);
+        const StatementColumn& column = statementColumns()[i];
+        const int text = cells.averageCharWidth() * column.characters;
+        const int title = titles.horizontalAdvance(column.label);
+        d->RxDBGrid1->setColumnWidth(i, column.fixedWidth ? int(std::nearbyint(column.fixedWidth * factor))
+                                                       : std::max(text, title) + 8);
     }
 }
 

@@ -5,10 +5,8 @@
 #include "browser/statement_columns.h"
 #include "firebird/query.h"
 #include "platform/application.h"
-#include "platform/formatting.h"
 
 #include <QBrush>
-#include <QDate>
 
 namespace browser {
 
@@ -67,14 +65,7 @@ QString StatementModel::text(int row, int column) const {
     if (source < 0 || row >= rows_) return {};
     const QVariant& value = query_.value(row, source);
     if (value.isNull()) return {};
-    switch (column) {
-    case ColData:
-        return platform::formatShortDate(value.toDate());
-    case ColValor:
-        return platform::formatAmount(value.toDouble());
-    default:
-        return value.toString();
-    }
+    return columnText(statementColumns()[column], value);
 }
 
 QVariant StatementModel::data(const QModelIndex& index, int role) const {
@@ -83,11 +74,10 @@ QVariant StatementModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return text(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        if (index.column() == ColSituacao || index.column() == ColLocalizado) return int(Qt::AlignCenter);
-        if (index.column() == ColValor) return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return int(statementColumns()[index.column()].alignment);
     case Qt::BackgroundRole:
-        if (index.column() == ColSituacao) return QBrush(QColor(0xFF, 0xFF, 0xE6));
+        if (const QColor& background = statementColumns()[index.column()].background; background.isValid())
+            return QBrush(background);
         return {};
     case Qt::ForegroundRole: {
         const auto colour = RxDBGrid1GetCellParams(text(index.row(), ColSituacao), text(index.row(), ColLocalizado), false);

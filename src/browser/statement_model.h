@@ -1,6 +1,8 @@
 // The grid's model over the statement query: grows as the query fetches more rows.
 #pragma once
 
+#include "browser/statement_columns.h"
+
 #include <QAbstractTableModel>
 #include <array>
 
@@ -31,7 +33,7 @@ private:
     fb::Query& query_;
     int rows_ = 0;
     bool fetchFailed_ = false;  // reading more failed; no further attempt until reopened
-    std::array<int, 8> queryColumn_{};  // position of each model column in the result
+    std::array<int, ColumnCount> queryColumn_{};  // position of each model column in the result
 };
 
 }  // namespace browser

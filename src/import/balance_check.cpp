@@ -1,6 +1,8 @@
 // Amounts are summed in whole cents: a long file of doubles would drift by fractions of a cent.
 #include "import/balance_check.h"
 
+#include "store/statement_domain.h"
+
 #include <cmath>
 
 namespace importer {
@@ -11,7 +13,7 @@ qint64 cents(double amount) { return std::llround(amount * 100.0); }
 }  // namespace
 
 BalanceCheck::Account& BalanceCheck::account(const StatementEntry& entry) {
-    const QString key = entry.ag + QStringLiteral(" - ") + entry.conta;
+    const QString key = store::accountKeyOf(entry.ag, entry.conta);
     auto it = index_.constFind(key);
     if (it == index_.constEnd()) {
         it = index_.insert(key, qsizetype(accounts_.size()));
@@ -24,13 +26,13 @@ void BalanceCheck::addEntry(const StatementEntry& entry) {
     Account& a = account(entry);
     if (!a.started) return;
     const QString situation = entry.situacao.trimmed();
-    if (situation == u"C") a.runningCents += cents(entry.valor);
-    else if (situation == u"D") a.runningCents -= cents(entry.valor);
+    if (situation == store::situation::kCredit) a.runningCents += cents(entry.valor);
+    else if (situation == store::situation::kDebit) a.runningCents -= cents(entry.valor);
 }
 
 void BalanceCheck::addBalance(const StatementEntry& balance) {
     Account& a = account(balance);
-    const qint64 bank = balance.situacao.trimmed() == u"D" ? -cents(balance.valor) : cents(balance.valor);
+    const qint64 bank = balance.situacao.trimmed() == store::situation::kDebit ? -cents(balance.valor) : cents(balance.valor);
     if (!a.started) {
         a.started = true;
         a.runningCents = bank;

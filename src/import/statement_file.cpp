@@ -7,9 +7,18 @@
 
 namespace {
 
-constexpr qsizetype kFieldCount = 12;
-constexpr qsizetype kDateField = 3;
-constexpr qsizetype kAmountField = 10;
+// The fields of a line, by position; the others are not stored.
+enum Field : qsizetype {
+    kAgField = 0,
+    kContaField = 1,
+    kDateField = 3,
+    kAgoField = 5,
+    kDocumentoField = 7,
+    kHistoricoField = 9,
+    kAmountField = 10,
+    kSituacaoField = 11,
+    kFieldCount
+};
 // Amounts are hundredths: the decimal comma goes after the fifteenth character.
 constexpr qsizetype kAmountIntegerDigits = 15;
 
@@ -75,12 +84,12 @@ StatementEntry parseStatementLine(const QString& line) {
     StatementEntry entry;
     entry.data = readDate(fields[kDateField]);
     entry.valor = readAmount(fields[kAmountField]);
-    entry.ago = fields[5];
-    entry.documento = fields[7];
-    entry.historico = fields[9];
-    entry.situacao = fields[11];
-    entry.ag = fields[0];
-    entry.conta = fields[1];
+    entry.ago = fields[kAgoField];
+    entry.documento = fields[kDocumentoField];
+    entry.historico = fields[kHistoricoField];
+    entry.situacao = fields[kSituacaoField];
+    entry.ag = fields[kAgField];
+    entry.conta = fields[kContaField];
     return entry;
 }
 

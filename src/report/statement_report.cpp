@@ -8,6 +8,7 @@
 #include "report/report_band.h"
 #include "report/report_element.h"
 #include "report/units.h"
+#include "store/statement_domain.h"
 
 using report::Align;
 using report::BandKind;
@@ -129,7 +130,7 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
     label("QRLabel2", QrSubTotal, autoLeft(116.95, 0, caption, true), QStringLiteral("SUB-TOTAL:"));
     new ReportElement(
         QStringLiteral("QRExpr1"), QrSubTotal, rightEdge(160.60, 0, base),
-        RunningSum{[this] { return row_.situacao == u"D" ? -row_.valor : row_.valor; }, &platform::formatAmount});
+        RunningSum{[this] { return row_.situacao == store::situation::kDebit ? -row_.valor : row_.valor; }, &platform::formatAmount});
 
     QrSaldos =
         new ReportBand(QStringLiteral("QrSaldos"), BandKind::Summary, report::mmFromPixels96(60), QuickRep1);

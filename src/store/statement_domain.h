@@ -2,6 +2,7 @@
 // columns that identify an entry.
 #pragma once
 
+#include <QString>
 #include <QStringView>
 #include <QVariant>
 #include <array>
@@ -24,6 +25,8 @@ inline constexpr QStringView kNo = u"NÃO";
 // The account key as the statements write it: the caption of an account tab and the account
 // condition of every per-account statement.
 inline constexpr const char* kAccountKeySql = "AG ||' - '|| CONTA";
+// The same key of a branch and an account read from elsewhere (a statement file).
+inline QString accountKeyOf(const QString& ag, const QString& conta) { return ag + QStringLiteral(" - ") + conta; }
 
 // The table has no key the module uses: an entry is these five values (within its account).
 inline constexpr std::array<const char*, 5> kEntryIdentityColumns = {"DATA", "AGO", "DOCUMENTO", "HISTORICO",
