@@ -46,9 +46,11 @@ void openStatement(fb::Query& query, const QStringList& sql, const SqlBindings& 
     query.open();
 }
 
-void restartTransaction(fb::Query& general) { general.transaction().restart(); }
+namespace detail {
 
-void closeStatement(fb::Query& query) { query.close(); }
+void restartTransaction(fb::Query& query) { query.transaction().restart(); }
+
+void closeQuery(fb::Query& query) { query.close(); }
 
 CloseOnFailure::~CloseOnFailure() {
     if (std::uncaught_exceptions() <= exceptions_) return;
@@ -58,5 +60,7 @@ CloseOnFailure::~CloseOnFailure() {
         // The failure being raised is the one to report.
     }
 }
+
+}  // namespace detail
 
 }  // namespace store

@@ -36,16 +36,24 @@ QString periodCondition();
 // Closes the query, replaces its text (kept prepared when unchanged) and binds the values: ready
 // to open or execute.
 void setStatement(fb::Query& query, const QStringList& sql, const SqlBindings& bindings = {});
+// The same, then opened on the query's transaction as it stands (a list the grid reads on).
+void openStatement(fb::Query& query, const QStringList& sql, const SqlBindings& bindings);
 
-// Sets the statement, opens it on the query's transaction as it stands, hands the open query to
-// `read` and closes it. A failed statement ends its transaction (the layer rolls it back).
+// Opens the statement, hands the open query to `read` and closes it. A failed statement ends its
+// transaction (the database layer rolls it back); a failed read closes the query all the same.
 template <class Read>
 auto readStatement(fb::Query& query, const QStringList& sql, const SqlBindings& bindings, Read&& read);
 
-// The general query's short read: restarts its transaction first, so that it sees what is
-// committed now.
+// The general query's short read: restarts its transaction first (ending any earlier one without
+// commit), so that it sees what is committed now.
 template <class Read>
 auto readFresh(fb::Query& general, const QStringList& sql, const SqlBindings& bindings, Read&& read);
+
+namespace detail {
+
+// Keep the database layer's headers out of this one.
+void restartTransaction(fb::Query& query);
+void closeQuery(fb::Query& query);
 
 // Closes a query when reading it throws, so that no cursor outlives the failure.
 class CloseOnFailure {
@@ -60,24 +68,22 @@ private:
     const int exceptions_ = std::uncaught_exceptions();
 };
 
-void openStatement(fb::Query& query, const QStringList& sql, const SqlBindings& bindings);
-void restartTransaction(fb::Query& general);
-void closeStatement(fb::Query& query);
+}  // namespace detail
 
 template <class Read>
 auto readStatement(fb::Query& query, const QStringList& sql, const SqlBindings& bindings, Read&& read) {
     openStatement(query, sql, bindings);
     auto result = [&] {
-        const CloseOnFailure guard(query);
+        const detail::CloseOnFailure guard(query);
         return read(query);
     }();
-    closeStatement(query);
+    detail::closeQuery(query);
     return result;
 }
 
 template <class Read>
 auto readFresh(fb::Query& general, const QStringList& sql, const SqlBindings& bindings, Read&& read) {
-    restartTransaction(general);
+    detail::restartTransaction(general);
     return readStatement(general, sql, bindings, std::forward<Read>(read));
 }
 
