@@ -8,6 +8,7 @@
 #include "firebird/database.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
+#include "store/statement_sql.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -21,23 +22,23 @@ constexpr int kTypeVarying = 37;
 
 // Per column of EXTRATOS: a text of the default collation of WIN1252.
 QHash<QString, bool> paddedTextColumns(fb::Query& query) {
-    query.setSql({QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS NAME, F.RDB$FIELD_TYPE AS FIELD_TYPE,"),
-                  QStringLiteral("  COALESCE(F.RDB$CHARACTER_SET_ID, 0) AS CHARSET,"),
-                  QStringLiteral("  COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) AS COLLATION"),
-                  QStringLiteral("FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
-                  QStringLiteral("WHERE RF.RDB$RELATION_NAME = 'EXTRATOS'")});
-    query.open();
-    QHash<QString, bool> padded;
-    for (; !query.eof(); query.next()) {
-        const qint64 type = query.field(QStringLiteral("FIELD_TYPE")).asInteger();
-        const qint64 charset = query.field(QStringLiteral("CHARSET")).asInteger();
-        padded.insert(query.field(QStringLiteral("NAME")).asString(),
-                      (type == kTypeText || type == kTypeVarying) &&
-                          charset == kCharsetWin1252 &&
-                          query.field(QStringLiteral("COLLATION")).asInteger() == 0);
-    }
-    query.close();
-    return padded;
+    const QStringList sql{
+        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS NAME, F.RDB$FIELD_TYPE AS FIELD_TYPE,"),
+        QStringLiteral("  COALESCE(F.RDB$CHARACTER_SET_ID, 0) AS CHARSET,"),
+        QStringLiteral("  COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) AS COLLATION"),
+        QStringLiteral("FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
+        QStringLiteral("WHERE RF.RDB$RELATION_NAME = 'EXTRATOS'")};
+    return readStatement(query, sql, {}, [](fb::Query& fields) {
+        QHash<QString, bool> padded;
+        for (; !fields.eof(); fields.next()) {
+            const qint64 type = fields.field(QStringLiteral("FIELD_TYPE")).asInteger();
+            const qint64 charset = fields.field(QStringLiteral("CHARSET")).asInteger();
+            padded.insert(fields.field(QStringLiteral("NAME")).asString(),
+                          (type == kTypeText || type == kTypeVarying) && charset == kCharsetWin1252 &&
+                              fields.field(QStringLiteral("COLLATION")).asInteger() == 0);
+        }
+        return padded;
+    });
 }
 
 bool isAccountKeyExpression(const QString& source) {
@@ -55,24 +56,26 @@ TableIndexes readTableIndexes(fb::Database& database) {
     const QHash<QString, bool> padded = paddedTextColumns(query);
 
     // The segments of every usable index: active and ascending.
-    query.setSql({QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME) AS NAME, I.RDB$EXPRESSION_SOURCE AS EXPRESSION,"),
-                  QStringLiteral("  TRIM(S.RDB$FIELD_NAME) AS SEGMENT"),
-                  QStringLiteral("FROM RDB$INDICES I LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"),
-                  QStringLiteral("WHERE I.RDB$RELATION_NAME = 'EXTRATOS' AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"),
-                  QStringLiteral("  AND COALESCE(I.RDB$INDEX_TYPE, 0) = 0"),
-                  QStringLiteral("ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")});
-    query.open();
+    const QStringList sql{
+        QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME) AS NAME, I.RDB$EXPRESSION_SOURCE AS EXPRESSION,"),
+        QStringLiteral("  TRIM(S.RDB$FIELD_NAME) AS SEGMENT"),
+        QStringLiteral("FROM RDB$INDICES I LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"),
+        QStringLiteral("WHERE I.RDB$RELATION_NAME = 'EXTRATOS' AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"),
+        QStringLiteral("  AND COALESCE(I.RDB$INDEX_TYPE, 0) = 0"),
+        QStringLiteral("ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")};
     QHash<QString, QStringList> segments;
     QStringList names;
-    QString accountKeyIndex;
-    for (; !query.eof(); query.next()) {
-        const QString name = query.field(QStringLiteral("NAME")).asString();
-        if (!names.contains(name)) names << name;
-        if (isAccountKeyExpression(query.field(QStringLiteral("EXPRESSION")).asString()) && accountKeyIndex.isEmpty())
-            accountKeyIndex = name;
-        if (!query.field(QStringLiteral("SEGMENT")).isNull()) segments[name] << query.field(QStringLiteral("SEGMENT")).asString();
-    }
-    query.close();
+    const QString accountKeyIndex = readStatement(query, sql, {}, [&](fb::Query& rows) {
+        QString keyIndex;
+        for (; !rows.eof(); rows.next()) {
+            const QString name = rows.field(QStringLiteral("NAME")).asString();
+            if (!names.contains(name)) names << name;
+            if (isAccountKeyExpression(rows.field(QStringLiteral("EXPRESSION")).asString()) && keyIndex.isEmpty())
+                keyIndex = name;
+            if (!rows.field(QStringLiteral("SEGMENT")).isNull()) segments[name] << rows.field(QStringLiteral("SEGMENT")).asString();
+        }
+        return keyIndex;
+    });
     transaction.rollback();
 
     TableIndexes indexes;
