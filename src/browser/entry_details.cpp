@@ -44,7 +44,7 @@ QStringList identityCondition() {
 }
 
 store::SqlBindings keyBindings(const EntryKey& key) {
-    return store::entryIdentityBindings({key.data, key.ago, key.documento, key.historico, key.situacao}) +
+    return store::entryIdentityBindings(key.identity) +
            store::SqlBindings{{QStringLiteral("XCONTA"), key.accountKey},
                               {QStringLiteral("XDBKEY"), dbKeyAsUuidText(key.dbKey)}};
 }
@@ -78,11 +78,11 @@ EntryKey currentEntryKey(const fb::Query& list, const QVariant& accountKey) {
     EntryKey key;
     if (list.currentRow() < 0) return key;
     const QVariant data = currentValue(list, "DATA");
-    if (!data.isNull()) key.data = fb::Field(data, QStringLiteral("DATA")).asDate();
-    key.ago = currentText(list, "AGO");
-    key.documento = currentText(list, "DOCUMENTO");
-    key.historico = currentText(list, "HISTORICO");
-    key.situacao = currentText(list, "SITUACAO");
+    if (!data.isNull()) key.identity.data = fb::Field(data, QStringLiteral("DATA")).asDate();
+    key.identity.ago = currentText(list, "AGO");
+    key.identity.documento = currentText(list, "DOCUMENTO");
+    key.identity.historico = currentText(list, "HISTORICO");
+    key.identity.situacao = currentText(list, "SITUACAO");
     key.accountKey = accountKey;
     if (const QVariant dbKey = currentValue(list, "DB_KEY"); dbKey.typeId() == QMetaType::QByteArray) key.dbKey = dbKey;
     return key;

@@ -2,6 +2,8 @@
 // back to exactly that row, and only while it still holds what the dialog was opened with.
 #pragma once
 
+#include "store/statement_domain.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,11 +17,7 @@ namespace browser {
 
 // The values that identify an entry. A null value (no current row) matches no row.
 struct EntryKey {
-    QVariant data;       // QDate
-    QVariant ago;        // QString, as are the rest
-    QVariant documento;
-    QVariant historico;
-    QVariant situacao;
+    store::EntryIdentity identity;
     QVariant accountKey;  // store::kAccountKeySql
     // The row's RDB$DB_KEY (QByteArray): two equal entries of one day differ only here. The five
     // values and the account stay in the condition, so that a key reused after a delete never
