@@ -3,15 +3,16 @@
 
 #include "firebird/transaction.h"
 #include "import/statement_file.h"
+#include "store/statement_sql.h"
 
 namespace importer {
 namespace {
 
-void bindKey(fb::Query& query, const StatementEntry& entry, const QString& fitid) {
-    query.setParam(QStringLiteral("XAG"), entry.ag);
-    query.setParam(QStringLiteral("XCONTA"), entry.conta);
-    query.setParam(QStringLiteral("XFITID"), fitid);
+store::SqlBindings keyBindings(const StatementEntry& entry, const QString& fitid) {
+    return {{QStringLiteral("XAG"), entry.ag}, {QStringLiteral("XCONTA"), entry.conta}, {QStringLiteral("XFITID"), fitid}};
 }
+
+bool positiveCount(fb::Query& query) { return query.field(QStringLiteral("QTD")).asInteger() > 0; }
 
 }  // namespace
 
@@ -28,10 +29,9 @@ bool FitidRegister::present() {
         fb::Transaction probe(database_);
         probe.start();
         fb::Query query(database_, probe);
-        query.setSql({QStringLiteral("SELECT COUNT(*) AS QTD FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'EXTRATO_OFX_FITID'")});
-        query.open();
-        present_ = query.field(QStringLiteral("QTD")).asInteger() > 0;
-        query.close();
+        present_ = store::readStatement(
+            query, {QStringLiteral("SELECT COUNT(*) AS QTD FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'EXTRATO_OFX_FITID'")}, {},
+            positiveCount);
         probe.rollback();
     }
     return *present_;
@@ -39,23 +39,18 @@ bool FitidRegister::present() {
 
 bool FitidRegister::known(const StatementEntry& entry, const QString& fitid) {
     if (fitid.isEmpty() || !present()) return false;
-    lookup_.close();
-    bindKey(lookup_, entry, fitid);
-    lookup_.open();
-    const bool found = lookup_.field(QStringLiteral("QTD")).asInteger() > 0;
-    lookup_.close();
-    return found;
+    // The text is unchanged: the statement stays prepared.
+    return store::readStatement(lookup_, lookup_.sql(), keyBindings(entry, fitid), positiveCount);
 }
 
 void FitidRegister::remember(const StatementEntry& entry, const QString& fitid) {
     if (fitid.isEmpty() || !present()) return;
-    insert_.close();
-    bindKey(insert_, entry, fitid);
-    insert_.setParam(QStringLiteral("XDATA"), entry.data);
-    insert_.setParam(QStringLiteral("XDOCUMENTO"), entry.documento);
-    insert_.setParam(QStringLiteral("XHISTORICO"), entry.historico);
-    insert_.setParam(QStringLiteral("XVALOR"), entry.valor);
-    insert_.setParam(QStringLiteral("XSITUACAO"), entry.situacao);
+    store::setStatement(insert_, insert_.sql(),
+                        keyBindings(entry, fitid) + store::SqlBindings{{QStringLiteral("XDATA"), entry.data},
+                                                                       {QStringLiteral("XDOCUMENTO"), entry.documento},
+                                                                       {QStringLiteral("XHISTORICO"), entry.historico},
+                                                                       {QStringLiteral("XVALOR"), entry.valor},
+                                                                       {QStringLiteral("XSITUACAO"), entry.situacao}});
     insert_.execSql();
 }
 

@@ -4,6 +4,7 @@
 
 #include "import/ofx_document.h"
 #include "platform/app_error.h"
+#include "store/statement_domain.h"
 
 #include <QRegularExpression>
 
@@ -91,7 +92,7 @@ private:
         const std::optional<double> amount = readAmount(amountText);
         if (!amount) throw transactionError(transaction, QStringLiteral("valor (TRNAMT) inválido %1").arg(quoted(amountText)));
         entry.valor = std::abs(*amount);
-        entry.situacao = *amount < 0 ? QStringLiteral("D") : QStringLiteral("C");
+        entry.situacao = (*amount < 0 ? store::situation::kDebit : store::situation::kCredit).toString();
 
         entry.documento = firstNonEmpty({element.childText(u"CHECKNUM"), element.childText(u"REFNUM"), transaction.fitid}).left(kDocumentWidth);
         entry.historico = firstNonEmpty({element.childText(u"MEMO"), element.childText(u"NAME")});

@@ -3,9 +3,8 @@
 #include "import/ofx_summary.h"
 
 #include "firebird/query.h"
-#include "firebird/transaction.h"
 #include "platform/formatting.h"
-#include "store/statement_lists.h"
+#include "store/statement_sql.h"
 #include "totals/balances.h"
 
 #include <QLocale>
@@ -15,14 +14,9 @@ namespace importer {
 namespace {
 
 bool hasBalanceRow(fb::Query& general, const QString& accountKey) {
-    general.transaction().restart();
-    general.close();
-    general.setSql({QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATO_SALDOS WHERE %1 = :XCONTA").arg(QLatin1String(store::kAccountKeySql))});
-    general.setParam(QStringLiteral("XCONTA"), accountKey);
-    general.open();
-    const bool found = general.field(QStringLiteral("QTD")).asInteger() > 0;
-    general.close();
-    return found;
+    return store::readFresh(general, {QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATO_SALDOS WHERE ") + store::accountCondition()},
+                            {{QStringLiteral("XCONTA"), accountKey}},
+                            [](fb::Query& rows) { return rows.field(QStringLiteral("QTD")).asInteger() > 0; });
 }
 
 QString ledgerLine(const QString& accountKey, const ofx::LedgerBalance& ledger, const fb::Database& database, fb::Query& general) {
