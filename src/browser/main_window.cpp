@@ -224,15 +224,8 @@ void TFormPrincipal::fitGridToFont(const scaling::TCoreRes* scaling) {
     const QFontMetrics cells(d->RxDBGrid1->font());
     // A row is 17 high for the designed 8-point font, and higher when the font was scaled up.
     d->RxDBGrid1->verticalHeader()->setDefaultSectionSize(std::max(17, cells.height() + 4));
-    // Widths from the column table; fixed ones grow with the scaling factor.
     const QFontMetrics titles(d->RxDBGrid1->horizontalHeader()->font());
-    for (int i = 0; i < ColumnCount; ++i) {
-        const StatementColumn& column = statementColumns()[i];
-        const int text = cells.averageCharWidth() * column.characters;
-        const int title = titles.horizontalAdvance(column.label);
-        d->RxDBGrid1->setColumnWidth(i, column.fixedWidth ? int(std::nearbyint(column.fixedWidth * factor))
-                                                       : std::max(text, title) + 8);
-    }
+    for (int i = 0; i < ColumnCount; ++i) d->RxDBGrid1->setColumnWidth(i, columnWidth(statementColumns()[i], cells, titles, factor));
 }
 
 void TFormPrincipal::buildBalancesPanel() {

@@ -4,6 +4,9 @@
 #include "platform/formatting.h"
 
 #include <QDate>
+#include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
 
 namespace browser {
 
@@ -23,6 +26,12 @@ const std::array<StatementColumn, ColumnCount>& statementColumns() {
         {"OBS", QStringLiteral("Obs"), 0, 500, left, ColumnFormat::Text, {}},
     }};
     return columns;
+}
+
+int columnWidth(const StatementColumn& column, const QFontMetrics& cells, const QFontMetrics& titles, double factor) {
+    if (column.fixedWidth) return int(std::nearbyint(column.fixedWidth * factor));
+    const int text = cells.averageCharWidth() * column.characters;
+    return std::max(text, titles.horizontalAdvance(column.label)) + 8;
 }
 
 QString columnText(const StatementColumn& column, const QVariant& value) {

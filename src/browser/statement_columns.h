@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <array>
 
+class QFontMetrics;
+
 namespace browser {
 
 enum class ColumnFormat { Text, Date, Amount };
@@ -25,6 +27,10 @@ struct StatementColumn {
 enum StatementColumnIndex { ColData, ColAgo, ColDocumento, ColHistorico, ColValor, ColSituacao, ColLocalizado, ColObs, ColumnCount };
 
 const std::array<StatementColumn, ColumnCount>& statementColumns();
+
+// Its width in the grid for the cells' and the titles' fonts; a fixed width times `factor`, the
+// scaling of the other controls.
+int columnWidth(const StatementColumn& column, const QFontMetrics& cells, const QFontMetrics& titles, double factor);
 
 // A non-null value as the grid shows it: dates in the regional short format, amounts with the
 // amount pattern, texts as they are.
