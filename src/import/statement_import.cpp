@@ -27,13 +27,10 @@ constexpr int kReservationWaitSeconds = 10;
 
 // The duplicate count: the entry's identity in its account, with its amount.
 const QStringList& countSql() {
-    static const QStringList sql = [] {
-        QStringList columns;
-        for (const char* column : store::kEntryIdentityColumns) columns << QString::fromLatin1(column);
-        columns << QStringLiteral("AG") << QStringLiteral("CONTA") << QStringLiteral("VALOR");
-        return QStringList{QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS"), QStringLiteral("WHERE")} +
-               store::equalityCondition(columns);
-    }();
+    static const QStringList sql =
+        QStringList{QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS"), QStringLiteral("WHERE")} +
+        store::equalityCondition(store::entryIdentityColumns() +
+                                 QStringList{QStringLiteral("AG"), QStringLiteral("CONTA"), QStringLiteral("VALOR")});
     return sql;
 }
 

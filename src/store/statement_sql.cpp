@@ -5,29 +5,34 @@
 #include "firebird/transaction.h"
 
 namespace store {
+namespace {
 
-QString parameterOf(const char* column) { return u'X' + QString::fromLatin1(column); }
+QString parameterOf(const QString& column) { return u'X' + column; }
+
+}  // namespace
 
 QStringList equalityCondition(const QStringList& columns) {
     QStringList lines;
     for (const QString& column : columns) {
         if (!lines.isEmpty()) lines << QStringLiteral("AND");
-        lines << QStringLiteral("(%1 =:X%1)").arg(column);
+        lines << QStringLiteral("(%1 =:%2)").arg(column, parameterOf(column));
     }
     return lines;
 }
 
-QStringList entryIdentityCondition() {
+QStringList entryIdentityColumns() {
     QStringList columns;
     for (const char* column : kEntryIdentityColumns) columns << QString::fromLatin1(column);
-    return equalityCondition(columns);
+    return columns;
 }
+
+QStringList entryIdentityCondition() { return equalityCondition(entryIdentityColumns()); }
 
 SqlBindings entryIdentityBindings(const EntryIdentity& identity) {
     const QVariant values[] = {identity.data, identity.ago, identity.documento, identity.historico, identity.situacao};
+    const QStringList columns = entryIdentityColumns();
     SqlBindings bindings;
-    for (std::size_t i = 0; i < kEntryIdentityColumns.size(); ++i)
-        bindings.append({parameterOf(kEntryIdentityColumns[i]), values[i]});
+    for (qsizetype i = 0; i < columns.size(); ++i) bindings.append({parameterOf(columns[i]), values[i]});
     return bindings;
 }
 

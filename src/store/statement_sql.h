@@ -20,12 +20,11 @@ namespace store {
 // Parameter name (without the colon) and value.
 using SqlBindings = QList<std::pair<QString, QVariant>>;
 
-// The parameter a column's value is bound to: XDATA for DATA.
-QString parameterOf(const char* column);
-
-// "(DATA =:XDATA)", "AND", "(AGO =:XAGO)", ...: every column equal to its parameter.
+// "(DATA =:XDATA)", "AND", "(AGO =:XAGO)", ...: every column equal to its parameter, named
+// after it with an X in front.
 QStringList equalityCondition(const QStringList& columns);
-// The five identifying columns as such a condition, and their values under those parameters.
+// The five identifying columns; as such a condition; and their values under those parameters.
+QStringList entryIdentityColumns();
 QStringList entryIdentityCondition();
 SqlBindings entryIdentityBindings(const EntryIdentity& identity);
 
