@@ -174,10 +174,12 @@ bool serverTrouble(const platform::AppError& error) {
 
 }  // namespace
 
-QStringList entryInsertSql() {
-    return {QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
-            QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, '%1', :XAG, :XCONTA)")
-                .arg(store::located::kNo)};
+const QStringList& entryInsertSql() {
+    static const QStringList sql{
+        QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
+        QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, '%1', :XAG, :XCONTA)")
+            .arg(store::located::kNo)};
+    return sql;
 }
 
 bool EntryExists(fb::Query& query, const StatementEntry& entry, int occurrence) {

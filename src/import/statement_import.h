@@ -64,7 +64,7 @@ private:
 
 // The insert of one entry, bound as the duplicate count is: every new entry starts unlocated,
 // with an empty note.
-QStringList entryInsertSql();
+const QStringList& entryInsertSql();
 
 // True when the table already holds `occurrence` rows (the first one is 1) with the entry's
 // seven identifying values and its amount; counts on `query`'s transaction as it stands.
