@@ -9,6 +9,10 @@
 
 namespace {
 
+using report::StatementRow;
+using report::statementRows;
+using report::TFormImprimir;
+
 std::vector<StatementRow> statement(int count, int days) {
     static const char* const situations[] = {"C", "D", "*", "D"};
     std::vector<StatementRow> rows;

@@ -12,6 +12,11 @@
 
 namespace {
 
+using importer::isBalanceLine;
+using importer::parseStatementLine;
+using importer::SplitText;
+using importer::StatementEntry;
+
 // The reader's lines, joined by LF, must be the decoded text up to the first NUL with its line
 // ends (CR LF, CR, LF) made LF; a final line end is the only one that adds no line.
 void checkLines(const QByteArray& bytes, const QStringList& lines) {

@@ -14,6 +14,10 @@
 namespace browser {
 namespace {
 
+using report::StatementRow;
+using report::StatementSource;
+using report::TFormImprimir;
+
 // Reads the list's rows in its order without moving its current row; unread rows are fetched.
 StatementSource listRows(fb::Query& list) {
     auto next = std::make_shared<int>(0);

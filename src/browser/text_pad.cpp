@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace browser {
+
 QString PadText(QChar fill, QChar direction, const QString& text, int width) {
     const qsizetype target = std::max(width, 0);
     if (text.size() >= target) return text.first(target);
@@ -16,3 +18,5 @@ QString ReplaceChar(const QString& text, const QString& find, const QString& rep
     if (find.size() != 1) return text;
     return QString(text).replace(find.front(), replacement);
 }
+
+}  // namespace browser

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+namespace importer {
 namespace {
 
 // The fields of a line, by position; the others are not stored.
@@ -97,3 +98,5 @@ bool isBalanceLine(const StatementEntry& entry) {
     const QString history = entry.historico.trimmed();
     return history == u"S A L D O" || history == u"Saldo Anterior";
 }
+
+}  // namespace importer

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace importer {
+
 // One line of a statement file; the texts are kept exactly as the bank wrote them.
 struct StatementEntry {
     QString ag, conta, ago, documento, historico, situacao;
@@ -26,3 +28,5 @@ StatementEntry parseStatementLine(const QString& line);
 
 // A line that carries the account's balance instead of an entry.
 bool isBalanceLine(const StatementEntry& entry);
+
+}  // namespace importer

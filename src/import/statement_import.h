@@ -16,10 +16,9 @@ class Query;
 class Transaction;
 }
 
-struct StatementEntry;
-
 namespace importer {
 
+struct StatementEntry;
 class StatementReader;
 
 // The window's components the import writes through.

@@ -9,6 +9,8 @@
 #include "report/report_preview.h"
 #include "report/units.h"
 
+namespace report {
+
 QString statementPdfName(const QString& accountKey, QDate from, QDate to) {
     QString account;
     for (const QChar c : accountKey) {
@@ -47,3 +49,5 @@ void previewReport(TFormImprimir& form, const StatementSource& rows, QWidget* pa
 void writeReportPdf(TFormImprimir& form, const StatementSource& rows, const QString& path) {
     report::writePdf(form.prepare(rows), path);
 }
+
+}  // namespace report

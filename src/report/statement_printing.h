@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace report {
+
 // The account and period lines (and the PDF file name they give), the three figures of the
 // balances panel as shown there, and whether the daily subtotals and the summary print (only
 // while that panel is open).
@@ -24,3 +26,5 @@ QString statementPdfName(const QString& accountKey, QDate from, QDate to);
 void previewReport(TFormImprimir& form, const StatementSource& rows, QWidget* parent);
 
 void writeReportPdf(TFormImprimir& form, const StatementSource& rows, const QString& path);
+
+}  // namespace report

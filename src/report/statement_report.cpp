@@ -10,17 +10,7 @@
 #include "report/units.h"
 #include "store/statement_domain.h"
 
-using report::Align;
-using report::BandKind;
-using report::ElementFormat;
-using report::Font;
-using report::ReportBand;
-using report::ReportElement;
-using report::RowField;
-using report::RunningSum;
-using report::SystemData;
-using report::SystemValue;
-
+namespace report {
 namespace {
 
 const QColor kBlue(0, 0, 255);
@@ -158,3 +148,5 @@ report::PageModel TFormImprimir::prepare(const StatementSource& rows, const QDat
     return report::layoutReport(
         *QuickRep1, [&] { return rows(row_); }, preparedAt);
 }
+
+}  // namespace report

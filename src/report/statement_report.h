@@ -12,10 +12,10 @@
 #include <vector>
 
 namespace report {
+
 class Report;
 class ReportBand;
 class ReportElement;
-}  // namespace report
 
 // One entry of the statement list, as the report prints it.
 struct StatementRow {
@@ -66,3 +66,5 @@ public:
 private:
     StatementRow row_;  // the row the fields read while the report is laid out
 };
+
+}  // namespace report

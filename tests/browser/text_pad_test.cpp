@@ -5,6 +5,9 @@
 
 namespace {
 
+using browser::PadText;
+using browser::ReplaceChar;
+
 TEST(PadText, FillsOrCutsToWidth) {
     const struct {
         const char* name;

@@ -11,6 +11,7 @@ namespace {
 
 using importer::AccountBalanceCheck;
 using importer::BalanceCheck;
+using importer::StatementEntry;
 
 enum class Kind { Entry, Balance };
 

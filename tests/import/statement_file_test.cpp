@@ -11,6 +11,11 @@
 
 namespace {
 
+using importer::isBalanceLine;
+using importer::parseStatementLine;
+using importer::SplitText;
+using importer::StatementEntry;
+
 std::vector<std::string> utf8(const QStringList& list) {
     std::vector<std::string> out;
     for (const QString& s : list) out.push_back(s.toStdString());

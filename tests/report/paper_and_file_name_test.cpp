@@ -7,6 +7,7 @@
 namespace {
 
 using report::Paper;
+using report::statementPdfName;
 
 TEST(ReportPaper, ThePrintersDefaultWhenA4OrLetterElseTheCountrys) {
     const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);

@@ -10,6 +10,9 @@
 using reporttest::bandNames;
 using reporttest::itemsOf;
 using reporttest::textsOf;
+using report::StatementRow;
+using report::statementRows;
+using report::TFormImprimir;
 
 namespace {
 

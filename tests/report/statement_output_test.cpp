@@ -16,6 +16,10 @@
 
 namespace {
 
+using report::StatementRow;
+using report::statementRows;
+using report::TFormImprimir;
+
 QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
