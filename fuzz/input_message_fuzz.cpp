@@ -3,7 +3,7 @@
 // A text its column or the attachment cannot hold must be refused before anything is stored;
 // every other value must come back exactly as it was bound.
 #include "fuzz_check.h"
-#include "firebird/client.h"
+#include "firebird/client_p.h"
 #include "firebird/database.h"
 #include "firebird/error.h"
 #include "firebird/query.h"

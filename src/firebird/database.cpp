@@ -2,8 +2,8 @@
 // transaction can close what depends on it.
 #include "firebird/database.h"
 
-#include "firebird/client.h"
-#include "firebird/credentials.h"
+#include "firebird/client_p.h"
+#include "firebird/credentials_p.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 

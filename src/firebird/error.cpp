@@ -1,7 +1,7 @@
 // fb::Error built from a status vector: the client's own formatting of the message, and its codes.
 #include "firebird/error.h"
 
-#include "firebird/client.h"
+#include "firebird/client_p.h"
 #include "platform/win1252.h"
 
 #include <QStringDecoder>

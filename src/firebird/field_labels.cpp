@@ -1,5 +1,5 @@
 // The module's parameter names are those of its statements (:XHISTORICO, :XOBS, ...).
-#include "firebird/field_labels.h"
+#include "firebird/field_labels_p.h"
 
 namespace fb {
 

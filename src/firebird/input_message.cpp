@@ -1,8 +1,8 @@
 // Bound values written into the input buffer; the server converts them to the markers' types.
-#include "firebird/input_message.h"
+#include "firebird/input_message_p.h"
 
-#include "firebird/field_labels.h"
-#include "firebird/sql_codec.h"
+#include "firebird/field_labels_p.h"
+#include "firebird/sql_codec_p.h"
 
 #include <QDate>
 #include <QDateTime>

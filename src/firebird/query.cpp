@@ -1,11 +1,11 @@
 // Queries: prepared once per text, executed with any transaction, rows read in chunks on demand.
 #include "firebird/query.h"
 
-#include "firebird/client.h"
+#include "firebird/client_p.h"
 #include "firebird/database.h"
-#include "firebird/input_message.h"
-#include "firebird/row_decoder.h"
-#include "firebird/sql_params.h"
+#include "firebird/input_message_p.h"
+#include "firebird/row_decoder_p.h"
+#include "firebird/sql_params_p.h"
 #include "firebird/transaction.h"
 
 #include <QLoggingCategory>

@@ -1,8 +1,8 @@
 // Packing of fetched rows and decoding of the server's column types; texts come in the
 // attachment's character set.
-#include "firebird/row_decoder.h"
+#include "firebird/row_decoder_p.h"
 
-#include "firebird/sql_codec.h"
+#include "firebird/sql_codec_p.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The services manager's display-user action and the parsing of its tagged answer.
 #include "firebird/security_service.h"
 
-#include "firebird/client.h"
-#include "firebird/credentials.h"
+#include "firebird/client_p.h"
+#include "firebird/credentials_p.h"
 #include "firebird/database.h"
 
 #include <vector>

@@ -1,5 +1,5 @@
 // The named-parameter scanner: one pass over the text, copying everything but :NAME markers.
-#include "firebird/sql_params.h"
+#include "firebird/sql_params_p.h"
 
 namespace fb {
 namespace {

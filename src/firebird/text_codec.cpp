@@ -2,7 +2,7 @@
 // encoding.
 #include "firebird/text_codec.h"
 
-#include "firebird/client.h"
+#include "firebird/client_p.h"
 #include "platform/win1252.h"
 
 namespace fb {

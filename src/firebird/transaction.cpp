@@ -2,7 +2,7 @@
 // ending one closes the queries that read through it, since their cursors end with it.
 #include "firebird/transaction.h"
 
-#include "firebird/client.h"
+#include "firebird/client_p.h"
 #include "firebird/database.h"
 
 namespace fb {

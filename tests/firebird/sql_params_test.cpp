@@ -1,5 +1,5 @@
 // The named-parameter scanner over the texts it must leave alone.
-#include "firebird/sql_params.h"
+#include "firebird/sql_params_p.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

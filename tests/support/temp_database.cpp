@@ -2,7 +2,7 @@
 // statement by statement.
 #include "temp_database.h"
 
-#include "firebird/client.h"
+#include "firebird/client_p.h"
 #include "firebird/database.h"
 #include "firebird/transaction.h"
 

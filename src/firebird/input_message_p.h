@@ -3,7 +3,7 @@
 // parameter or the attachment cannot hold is refused before anything is sent.
 #pragma once
 
-#include "firebird/client.h"
+#include "firebird/client_p.h"
 #include "firebird/text_codec.h"
 
 #include <QStringList>

@@ -2,7 +2,7 @@
 // into compact bytes, and the decoding of a packed row into QVariant values.
 #pragma once
 
-#include "firebird/client.h"
+#include "firebird/client_p.h"
 #include "firebird/text_codec.h"
 
 #include <QHash>
