@@ -31,9 +31,9 @@ public:
     const QString& titulo() const { return titulo_; }
     void setTitulo(const QString& caption) { titulo_ = caption; }
 
-    // Shows the dialog and checks the typed login. True only when it was confirmed and the check
-    // passed; the outputs are then the record's first, middle and last names (a to z upper-cased),
-    // and empty on every false result.
+    // Asks who is at the keyboard and proves it against the server. The caller grants rights from
+    // the names it gets back, so they come upper-cased (a to z only, accents kept) for a plain
+    // comparison, and a cancelled or refused login hands back empty names rather than stale ones.
     bool Execute(QString& first, QString& middle, QString& last);
 
 private:

@@ -125,7 +125,7 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
     QrSaldos =
         new ReportBand(QStringLiteral("QrSaldos"), BandKind::Summary, report::mmFromPixels96(60), QuickRep1);
     QrSaldos->setTopLine(true);
-    // The three captions end just before their values (designed as lefts that made them end there).
+    // Each caption is right-aligned against its value, so it ends just before it in any font.
     label("QRLabel5", QrSaldos, rightEdge(53.44, 1.85, caption, true), QStringLiteral("TOTAL DO CRÉDITO :"));
     QrCredito = label("QrCredito", QrSaldos, autoLeft(54.50, 1.85, base), QString());
     label("QRLabel8", QrSaldos, rightEdge(53.44, 7.14, caption, true), QStringLiteral("TOTAL DO DÉBITO :"));

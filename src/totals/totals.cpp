@@ -1,4 +1,4 @@
-// An unblocking credit moves money from the blocked to the released balance: it is no new credit.
+// The balances panel's figures: four sums over one account's period and the balances they move.
 #include "totals/totals.h"
 
 #include "firebird/query.h"
@@ -38,6 +38,8 @@ Totals CalcTotals(fb::Query& general, const QString& accountKey, const QDateTime
     const double debits = sumOfValues(general, "DEBITO", situationIs(kDebit), accountKey, start, end);
     const double blockedEntries = sumOfValues(general, "BLOQUEADO", situationIs(kBlocked), accountKey, start, end);
 
+    // Releasing a deposit the bank had held is booked as a credit, but the money was already
+    // counted as blocked: it moves from the blocked balance to the released one and is no income.
     Totals totals;
     totals.credit = credits - unblocked;
     totals.debit = debits;

@@ -58,7 +58,7 @@ TEST(DetailsDialog, EnterAndEscapeDoNotCloseIt) {
         QTest::keyClick(focus, Qt::Key_Enter);
         EXPECT_TRUE(dialog.isVisible());
     }
-    // Enter in the note starts a new line.
+    // The keys reached the note instead: a clerk can write a note of several lines.
     EXPECT_EQ(dialog.MObs->toPlainText(), QStringLiteral("\n\n"));
     EXPECT_FALSE(dialog.BtOk->isDefault());
     EXPECT_FALSE(dialog.BtCancelar->isDefault());
