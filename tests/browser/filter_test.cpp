@@ -1,5 +1,6 @@
 // The statement list follows the filter controls: account tab, period, history, situation and
 // the amount of a search, through the controls' own signals on an embedded database.
+#include "qstring_printer.h"
 #include "statement_window.h"
 
 #include "browser/radio_group.h"
@@ -14,11 +15,8 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
-#include <ostream>
 
 using testsupport::control;
-
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

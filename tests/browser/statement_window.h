@@ -7,6 +7,7 @@
 #include "firebird/transaction.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
+#include "test_account.h"
 
 #include <QDate>
 #include <QString>
@@ -18,7 +19,7 @@
 
 namespace browsertest {
 
-inline const QString kAccount = QStringLiteral("0001 - 12345-6");  // AG 0001, CONTA 12345-6
+using testsupport::kAccount;
 inline const QString kOtherAccount = QStringLiteral("0002 - 777-0");
 
 struct Entry {
@@ -28,8 +29,8 @@ struct Entry {
     double valor = 10;
     QString situacao = QStringLiteral("C");
     QString ago = QStringLiteral("0101");
-    QString ag = QStringLiteral("0001");
-    QString conta = QStringLiteral("12345-6");
+    QString ag = testsupport::kAccountAg;
+    QString conta = testsupport::kAccountConta;
     QVariant localizado = QStringLiteral("NÃO");
     QVariant obs;  // null unless given
 };

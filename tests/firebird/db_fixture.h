@@ -4,12 +4,10 @@
 #include "firebird/database.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
+#include "qstring_printer.h"
 #include "temp_database.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 class DatabaseTest : public testing::Test {
 protected:

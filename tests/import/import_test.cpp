@@ -1,5 +1,7 @@
 // The statement import through the main window's "Importar" and "Limpar" buttons, on embedded
 // databases: what is stored, what is skipped, what a bad file leaves behind.
+#include "bank_file.h"
+#include "qstring_printer.h"
 #include "statement_window.h"
 
 #include "firebird/database.h"
@@ -32,41 +34,14 @@
 
 using testsupport::control;
 
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 using platform::MessageKind;
+using testsupport::bankFileBytes;
+using testsupport::bankLine;
 
 const QString kDone = QStringLiteral("Importação Concluída.");
-const QDate kDay(2024, 3, 12);
-
-// One line of a bank file; the defaults make an ordinary debit of account "0001 - 12345-6".
-struct Line {
-    QString documento = QStringLiteral("1");
-    QString historico = QStringLiteral("TARIFA");
-    qint64 cents = 1000;
-    QString situacao = QStringLiteral("D");
-    QDate data = kDay;
-    QString ago = QStringLiteral("0101");
-    QString ag = QStringLiteral("0001");
-    QString conta = QStringLiteral("12345-6");
-};
-
-QString text(const Line& line) {
-    const QString x = QStringLiteral("x");
-    return QStringList{line.ag,        line.conta, x, line.data.toString(QStringLiteral("ddMMyyyy")),      x, line.ago, x,
-                       line.documento, x,          line.historico, QString::number(line.cents).rightJustified(17, u'0'),
-                       line.situacao}
-        .join(u';');
-}
-
-// Windows-1252 lines ended by CR LF, as the bank writes them.
-QByteArray bbt(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines) bytes += platform::toWin1252(line) + "\r\n";
-    return bytes;
-}
+const QDate kDay = testsupport::kBankLineDay;  // the date of every line that names none
 
 class Import : public browsertest::StatementWindowTest {
 protected:
@@ -89,7 +64,7 @@ protected:
         control<QPushButton>(*window, "BtImportar")->click();
     }
     void importLines(const QStringList& lines, const QString& name = QStringLiteral("extrato.bbt")) {
-        importFile(writeFile(name, bbt(lines)));
+        importFile(writeFile(name, bankFileBytes(lines)));
     }
 
     // Every row of the table, ordered, as "key|date|AGO|DOCUMENTO|HISTORICO|VALOR|SITUACAO|LOCALIZADO|OBS".
@@ -140,9 +115,9 @@ protected:
 TEST_F(Import, FirstImportIntoAnEmptyTableStoresTheLinesAndFillsTabsAndHistories) {
     openWindow();
     ASSERT_EQ(control<QTabBar>(*window, "TabConta")->count(), 0);
-    importLines({text({.documento = "7", .historico = "CHEQUE COMPENSADO   ", .cents = 15050, .ag = "0002", .conta = "9"}),
-                 text({.documento = "0", .historico = "Saldo Anterior", .cents = 99999, .situacao = "C"}),
-                 text({.documento = "5", .historico = "Depósito", .cents = 1, .situacao = "*", .ago = "0000"})});
+    importLines({bankLine({.documento = "7", .historico = "CHEQUE COMPENSADO   ", .cents = 15050, .ag = "0002", .conta = "9"}),
+                 bankLine({.documento = "0", .historico = "Saldo Anterior", .cents = 99999, .situacao = "C"}),
+                 bankLine({.documento = "5", .historico = "Depósito", .cents = 1, .situacao = "*", .ago = "0000"})});
 
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(dialogs.messages.at(0).kind, MessageKind::Information);
@@ -159,16 +134,16 @@ TEST_F(Import, FirstImportIntoAnEmptyTableStoresTheLinesAndFillsTabsAndHistories
 
 TEST_F(Import, BalanceLinesAreNeverStored) {
     openWindow();
-    importLines({text({.documento = "1", .historico = "Saldo Anterior"}), text({.documento = "2", .historico = "  S A L D O  "}),
-                 text({.documento = "3", .historico = "S A L D O"}), text({.documento = "4", .historico = "S A L D O S"})});
+    importLines({bankLine({.documento = "1", .historico = "Saldo Anterior"}), bankLine({.documento = "2", .historico = "  S A L D O  "}),
+                 bankLine({.documento = "3", .historico = "S A L D O"}), bankLine({.documento = "4", .historico = "S A L D O S"})});
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(storedDocuments(), QStringList{"4"});
 }
 
 TEST_F(Import, DuplicatesAreCountedPerOccurrenceOfAllEightValues) {
     openWindow();
-    const QString fee = text({.documento = "9", .historico = "TARIFA PACOTE"});
-    const QStringList first{text({.documento = "1"}), fee, fee, text({.documento = "9", .historico = "TARIFA PACOTE", .cents = 1200})};
+    const QString fee = bankLine({.documento = "9", .historico = "TARIFA PACOTE"});
+    const QStringList first{bankLine({.documento = "1"}), fee, fee, bankLine({.documento = "9", .historico = "TARIFA PACOTE", .cents = 1200})};
     importLines(first);
     // Two identical fees of one day are two entries; an entry that differs only in its amount is another one.
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "9", "9", "9"}));
@@ -178,7 +153,7 @@ TEST_F(Import, DuplicatesAreCountedPerOccurrenceOfAllEightValues) {
 
     // A later statement of the same days: the lines already stored are skipped, a third identical
     // fee of that day and the new entry are stored.
-    importLines({fee, fee, fee, text({.documento = "2", .cents = 500}), text({.documento = "1"})}, QStringLiteral("posterior.bbt"));
+    importLines({fee, fee, fee, bankLine({.documento = "2", .cents = 500}), bankLine({.documento = "1"})}, QStringLiteral("posterior.bbt"));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "9", "9", "9", "9"}));
     EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone, kDone}));
 }
@@ -186,7 +161,7 @@ TEST_F(Import, DuplicatesAreCountedPerOccurrenceOfAllEightValues) {
 TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
     // The database compares texts without their trailing blanks, so do the occurrences in a file.
     openWindow();
-    const QStringList lines{text({.historico = "TARIFA"}), text({.historico = "TARIFA  "}), text({.historico = "TARIFA"})};
+    const QStringList lines{bankLine({.historico = "TARIFA"}), bankLine({.historico = "TARIFA  "}), bankLine({.historico = "TARIFA"})};
     importLines(lines);
     EXPECT_EQ(storedRows().size(), 3);
     importLines(lines);
@@ -196,12 +171,12 @@ TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
 
 TEST_F(Import, NewAccountsAndHistoriesAppearKeepingTheSelection) {
     openWindow();
-    importLines({text({.documento = "1", .historico = "B", .ag = "0002", .conta = "5"})});
+    importLines({bankLine({.documento = "1", .historico = "B", .ag = "0002", .conta = "5"})});
     control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(1);
     ASSERT_EQ(control<QComboBox>(*window, "CAgrupamento")->currentText(), QStringLiteral("B"));
 
-    importLines({text({.documento = "2", .historico = "A", .ag = "0001", .conta = "9"}),
-                 text({.documento = "3", .historico = "A", .ag = "0002", .conta = "5"})});
+    importLines({bankLine({.documento = "2", .historico = "A", .ag = "0001", .conta = "9"}),
+                 bankLine({.documento = "3", .historico = "A", .ag = "0002", .conta = "5"})});
     EXPECT_EQ(tabs(), (QStringList{"0001 - 9", "0002 - 5"}));
     EXPECT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()), QStringLiteral("0002 - 5"));
     EXPECT_EQ(histories(), (QStringList{"Todos", "A", "B"}));
@@ -217,7 +192,7 @@ TEST_F(Import, ASelectionTheCleanupEmptiedFallsBackToTheFirstTabAndTodos) {
     historyList->setCurrentIndex(historyList->findText(QStringLiteral("Cobrança")));
     ASSERT_EQ(tabs(), QStringList{"0003 - 1"});
 
-    importLines({text({.documento = "2"})});
+    importLines({bankLine({.documento = "2"})});
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(tabs(), QStringList{"0001 - 12345-6"});
     EXPECT_EQ(control<QTabBar>(*window, "TabConta")->currentIndex(), 0);
@@ -256,7 +231,7 @@ const CleanupCase kCleanupCases[] = {
 QStringList cleanupLines() {
     QStringList lines;
     for (const CleanupCase& c : kCleanupCases)
-        lines << text({.documento = c.documento, .historico = c.historico, .situacao = c.situacao, .data = c.data, .ago = c.ago,
+        lines << bankLine({.documento = c.documento, .historico = c.historico, .situacao = c.situacao, .data = c.data, .ago = c.ago,
                        .ag = c.ag});
     return lines;
 }
@@ -313,14 +288,14 @@ struct BadFile {
 
 std::ostream& operator<<(std::ostream& out, const BadFile& file) { return out << file.caseName; }
 
-const QString kGood1 = text({.documento = "1"});
-const QString kGood2 = text({.documento = "2"});
+const QString kGood1 = bankLine({.documento = "1"});
+const QString kGood2 = bankLine({.documento = "2"});
 
 QByteArray sixLinesThenABadDate() {
     QStringList lines;
-    for (int i = 1; i <= 6; ++i) lines << text({.documento = QString::number(i)});
-    lines << text({.documento = "7"}).replace(QStringLiteral("12032024"), QStringLiteral("3113")) << kGood2;
-    return bbt(lines);
+    for (int i = 1; i <= 6; ++i) lines << bankLine({.documento = QString::number(i)});
+    lines << bankLine({.documento = "7"}).replace(QStringLiteral("12032024"), QStringLiteral("3113")) << kGood2;
+    return bankFileBytes(lines);
 }
 
 class BadFiles : public Import, public testing::WithParamInterface<BadFile> {};
@@ -328,7 +303,7 @@ class BadFiles : public Import, public testing::WithParamInterface<BadFile> {};
 TEST_P(BadFiles, EndTheImportAtTheBadLineSayingWhatStayedAndShowTheStoredLines) {
     const BadFile& file = GetParam();
     openWindow();
-    importLines({text({.documento = "0", .historico = "Visanet-Função Crédito", .situacao = "C", .ago = "0000"})},
+    importLines({bankLine({.documento = "0", .historico = "Visanet-Função Crédito", .situacao = "C", .ago = "0000"})},
                 QStringLiteral("anterior.bbt"));
     ASSERT_EQ(storedDocuments(), QStringList{"0"});  // stored while no tab existed, so not cleaned
     dialogs.messages.clear();
@@ -359,7 +334,7 @@ TEST_P(BadFiles, EndTheImportAtTheBadLineSayingWhatStayedAndShowTheStoredLines) 
 
     // The next import works as usual.
     dialogs.messages.clear();
-    importLines({text({.documento = "8"})}, QStringLiteral("seguinte.bbt"));
+    importLines({bankLine({.documento = "8"})}, QStringLiteral("seguinte.bbt"));
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
 }
@@ -367,24 +342,24 @@ TEST_P(BadFiles, EndTheImportAtTheBadLineSayingWhatStayedAndShowTheStoredLines) 
 INSTANTIATE_TEST_SUITE_P(
     Import, BadFiles,
     testing::Values(
-        BadFile{"blank", "linha-em-branco.bbt", bbt({kGood1, {}, kGood2}), 2, 3,
+        BadFile{"blank", "linha-em-branco.bbt", bankFileBytes({kGood1, {}, kGood2}), 2, 3,
                 "Linha 2 de linha-em-branco.bbt: a linha tem 1 campo; são necessários 12"},
-        BadFile{"blanks", "brancos.bbt", bbt({kGood1, "      ", kGood2}), 2, 3,
+        BadFile{"blanks", "brancos.bbt", bankFileBytes({kGood1, "      ", kGood2}), 2, 3,
                 "Linha 2 de brancos.bbt: a linha tem 1 campo; são necessários 12"},
-        BadFile{"eleven_fields", "onze.bbt", bbt({kGood1, kGood2.section(u';', 0, 10)}), 2, 2,
+        BadFile{"eleven_fields", "onze.bbt", bankFileBytes({kGood1, kGood2.section(u';', 0, 10)}), 2, 2,
                 "Linha 2 de onze.bbt: a linha tem 11 campos; são necessários 12"},
         BadFile{"bad_date", "extrato.bbt", sixLinesThenABadDate(), 7, 8, "Linha 7 de extrato.bbt: data inválida \"3113\""},
         // A 2 MiB bad value is quoted by its first characters only.
-        BadFile{"huge_bad_date", "enorme.bbt", bbt({kGood1, text({.documento = "2"}).replace("12032024", QString(2 << 20, u'9'))}), 2, 2,
+        BadFile{"huge_bad_date", "enorme.bbt", bankFileBytes({kGood1, bankLine({.documento = "2"}).replace("12032024", QString(2 << 20, u'9'))}), 2, 2,
                 "Linha 2 de enorme.bbt: data inválida \"" + QString(59, u'9') + "…\""},
-        BadFile{"blank_line_before_the_blank_end", "meio.bbt", bbt({kGood1, kGood2, {}, text({.documento = "3"}), {}, {}}), 3, 4,
+        BadFile{"blank_line_before_the_blank_end", "meio.bbt", bankFileBytes({kGood1, kGood2, {}, bankLine({.documento = "3"}), {}, {}}), 3, 4,
                 "Linha 3 de meio.bbt: a linha tem 1 campo; são necessários 12"},
         BadFile{"long_history", "historico.bbt",
-                bbt({kGood1, text({.documento = "2", .historico = QString(31, u'H')}), text({.documento = "3"})}), 2, 3,
+                bankFileBytes({kGood1, bankLine({.documento = "2", .historico = QString(31, u'H')}), bankLine({.documento = "3"})}), 2, 3,
                 "Linha 2 de historico.bbt: o histórico tem 31 caracteres; o máximo é 30."},
         // A NUL ends the text, here inside the history of the second line.
         BadFile{"nul_inside_a_line", "nul.bbt",
-                bbt({kGood1}) + platform::toWin1252(kGood2).replace("TARIFA", QByteArray("TAR\0IFA", 7)) + "\r\n" + bbt({kGood1}), 2, 2,
+                bankFileBytes({kGood1}) + platform::toWin1252(kGood2).replace("TARIFA", QByteArray("TAR\0IFA", 7)) + "\r\n" + bankFileBytes({kGood1}), 2, 2,
                 "Linha 2 de nul.bbt: a linha tem 10 campos; são necessários 12"},
         // The Ctrl-Z line after the first one ends the file.
         BadFile{"binary", "imagem.bbt", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20), 1, 1,
@@ -394,11 +369,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Files that are not quite what the bank writes but still import.
 TEST_F(Import, CarriageReturnLineEndsAndAnEndingNulImportNormally) {
     openWindow();
-    importFile(writeFile(QStringLiteral("cr.bbt"), platform::toWin1252(QStringList{kGood1, kGood2, text({.documento = "3"})}.join(u'\r'))));
+    importFile(writeFile(QStringLiteral("cr.bbt"), platform::toWin1252(QStringList{kGood1, kGood2, bankLine({.documento = "3"})}.join(u'\r'))));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "3"}));
 
     // The text ends at a NUL byte: what follows it is not read.
-    importFile(writeFile(QStringLiteral("nul.bbt"), bbt({text({.documento = "4"})}) + QByteArray("\0", 1) + bbt({text({.documento = "5"})})));
+    importFile(writeFile(QStringLiteral("nul.bbt"), bankFileBytes({bankLine({.documento = "4"})}) + QByteArray("\0", 1) + bankFileBytes({bankLine({.documento = "5"})})));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "3", "4"}));
     EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone}));
 }
@@ -407,11 +382,11 @@ TEST_F(Import, CarriageReturnLineEndsAndAnEndingNulImportNormally) {
 // another client reads the very bytes a Windows-1252 file stores.
 TEST_F(Import, Utf8CopiesOfAFileStoreTheSameBytesAsTheWindows1252File) {
     openWindow();
-    const QStringList lines{text({.documento = "1", .historico = "Tarifa Manutenção"}),
-                            text({.documento = "2", .historico = "Crédito de Cobrança €", .situacao = "C"})};
+    const QStringList lines{bankLine({.documento = "1", .historico = "Tarifa Manutenção"}),
+                            bankLine({.documento = "2", .historico = "Crédito de Cobrança €", .situacao = "C"})};
     const QByteArray utf8 = (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
     importFile(writeFile(QStringLiteral("com-marca.bbt"), "\xEF\xBB\xBF" + utf8));
-    importFile(writeFile(QStringLiteral("ansi.bbt"), bbt(lines)));
+    importFile(writeFile(QStringLiteral("ansi.bbt"), bankFileBytes(lines)));
     importFile(writeFile(QStringLiteral("sem-marca.bbt"), utf8));
     const QStringList messages = dialogs.messageTexts();
     ASSERT_EQ(messages.size(), 3);
@@ -442,8 +417,8 @@ TEST_F(Import, Utf8CopiesOfAFileStoreTheSameBytesAsTheWindows1252File) {
 // Blank lines, lines of blanks and a Ctrl-Z after the last entry end the file.
 TEST_F(Import, TheBlankEndOfAFileAndAFinalCtrlZAreNotLines) {
     openWindow();
-    importFile(writeFile(QStringLiteral("fim.bbt"), bbt({kGood1, kGood2, {}, "   ", "\t"}) + "\x1A"));
-    importFile(writeFile(QStringLiteral("fim-colado.bbt"), bbt({text({.documento = "3"})}) + platform::toWin1252(text({.documento = "4"})) + "\x1A"));
+    importFile(writeFile(QStringLiteral("fim.bbt"), bankFileBytes({kGood1, kGood2, {}, "   ", "\t"}) + "\x1A"));
+    importFile(writeFile(QStringLiteral("fim-colado.bbt"), bankFileBytes({bankLine({.documento = "3"})}) + platform::toWin1252(bankLine({.documento = "4"})) + "\x1A"));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "3", "4"}));
     const QStringList messages = dialogs.messageTexts();
     ASSERT_EQ(messages.size(), 2);
@@ -456,11 +431,11 @@ TEST_F(Import, TheSummarySaysWhatTheImportDid) {
     insert({{kDay, "antigo", "X"}});
     openWindow();
     const QStringList lines{
-        text({.documento = "0", .historico = "Saldo Anterior", .cents = 100000, .situacao = "C"}),
-        text({.documento = "1", .historico = "CHEQUE", .cents = 15050}),
-        text({.documento = "2", .historico = "Cobrança", .cents = 5000, .situacao = "C"}),
-        text({.documento = "3", .historico = "DEPOSITO", .cents = 7500, .situacao = "*"}),
-        text({.documento = "0", .historico = "S A L D O", .cents = 89950, .situacao = "C"}),
+        bankLine({.documento = "0", .historico = "Saldo Anterior", .cents = 100000, .situacao = "C"}),
+        bankLine({.documento = "1", .historico = "CHEQUE", .cents = 15050}),
+        bankLine({.documento = "2", .historico = "Cobrança", .cents = 5000, .situacao = "C"}),
+        bankLine({.documento = "3", .historico = "DEPOSITO", .cents = 7500, .situacao = "*"}),
+        bankLine({.documento = "0", .historico = "S A L D O", .cents = 89950, .situacao = "C"}),
     };
     importLines(lines);
     importLines(lines);
@@ -483,7 +458,7 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
     window->show();
     constexpr int kLines = 1000;
     QStringList lines;
-    for (int i = 1; i <= kLines; ++i) lines << text({.documento = QString::number(i)});
+    for (int i = 1; i <= kLines; ++i) lines << bankLine({.documento = QString::number(i)});
     const std::string how = GetParam();
     bool asked = false;
     QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(), [&](int line) {
@@ -587,7 +562,7 @@ TEST_F(Import, TheProgressBarCountsTheLinesAndTheWindowStaysPainted) {
     window->show();
     QStringList lines;
     constexpr int kLines = 2000;
-    for (int i = 0; i < kLines; ++i) lines << text({.documento = QString::number(i), .cents = 100 + i});
+    for (int i = 0; i < kLines; ++i) lines << bankLine({.documento = QString::number(i), .cents = 100 + i});
     int largestMaximum = 0;
     int steps = 0;
     QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(), [&](int value) {

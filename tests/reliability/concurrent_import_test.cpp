@@ -34,7 +34,9 @@ using testsupport::control;
 namespace reliability {
 namespace {
 
+using testsupport::numberedLines;
 using testsupport::TestServer;
+using testsupport::writeBankFile;
 
 const QString kDone = QStringLiteral("Importação Concluída.");
 const QDate kToday = QDate::currentDate();

@@ -2,6 +2,7 @@
 // stored and found as plain text by the import, the details dialog, the document search and the
 // history filter, and change nothing else.
 #include "bank_file.h"
+#include "qstring_printer.h"
 #include "statement_window.h"
 
 #include "browser/details_dialog.h"
@@ -19,10 +20,11 @@
 
 using testsupport::control;
 
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace reliability {
 namespace {
+
+using testsupport::bankLine;
+using testsupport::writeBankFile;
 
 const QDate kDay(2024, 3, 12);
 const QString kDone = QStringLiteral("Importação Concluída.");
@@ -46,7 +48,7 @@ protected:
         ASSERT_TRUE(files.isValid());
         openWindow(kDay, kDay);
         QStringList lines;
-        for (const Hostile& line : kLines) lines << bankLine({.data = kDay, .documento = line.documento, .historico = line.historico});
+        for (const Hostile& line : kLines) lines << bankLine({.documento = line.documento, .historico = line.historico, .data = kDay});
         dialogs.answerOpenFile(writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")), lines));
         control<QPushButton>(*window, "BtImportar")->click();
         ASSERT_EQ(dialogs.messages.size(), 1u);

@@ -19,6 +19,11 @@ using testsupport::control;
 namespace reliability {
 namespace {
 
+using testsupport::BankLine;
+using testsupport::bankLine;
+using testsupport::numberedLines;
+using testsupport::writeBankFile;
+
 const QDate kDay(2024, 3, 12);
 
 class OversizedValues : public browsertest::StatementWindowTest {
@@ -47,11 +52,11 @@ TEST_F(OversizedValues, AFileLineTooLongForItsColumnEndsTheImportNamingLineField
         BankLine line;
         QString message;
     } cases[] = {
-        {"history of 65,540", {.data = kDay, .documento = "7", .historico = "CHEQ" + QString(65536, u'9')},
+        {"history of 65,540", {.documento = "7", .historico = "CHEQ" + QString(65536, u'9'), .data = kDay},
          QStringLiteral("Linha 7 de x.bbt: o histórico tem 65.540 caracteres; o máximo é 30.")},
-        {"branch of 65,538", {.data = kDay, .documento = "7", .historico = "TARIFA", .ag = "99" + QString(65536, u'0')},
+        {"branch of 65,538", {.documento = "7", .historico = "TARIFA", .data = kDay, .ag = "99" + QString(65536, u'0')},
          QStringLiteral("Linha 7 de x.bbt: a agência tem 65.538 caracteres; o máximo é 10.")},
-        {"history of 31", {.data = kDay, .documento = "7", .historico = QString(31, u'H')},
+        {"history of 31", {.documento = "7", .historico = QString(31, u'H'), .data = kDay},
          QStringLiteral("Linha 7 de x.bbt: o histórico tem 31 caracteres; o máximo é 30.")},
     };
     for (const auto& c : cases) {

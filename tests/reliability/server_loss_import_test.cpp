@@ -22,6 +22,9 @@ using testsupport::control;
 namespace reliability {
 namespace {
 
+using testsupport::numberedLines;
+using testsupport::writeBankFile;
+
 const QString kHint = QStringLiteral("\n\nPara mais informações fale com o Administrador do Sistema");
 const QString kDone = QStringLiteral("Importação Concluída.");
 constexpr int kLines = 300;

@@ -1,14 +1,11 @@
 // Test lookups in a page model: the texts an element printed, the bands a page holds.
 #pragma once
 
+#include "qstring_printer.h"  // readable failure messages for texts and lists of texts
 #include "report/page_model.h"
 
 #include <QStringList>
-#include <ostream>
 #include <vector>
-
-// Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace reporttest {
 

@@ -1,5 +1,6 @@
 // The history list and the account keys read by index skip are the lists of a DISTINCT, on data
 // full of values that sort or compare in surprising ways; and the capabilities behind the choice.
+#include "qstring_printer.h"
 #include "temp_database.h"
 
 #include "firebird/query.h"
@@ -7,9 +8,6 @@
 #include "store/table_indexes.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Small statement fixtures for the totals tests: entries and balance rows written in code.
 #pragma once
 
+#include "test_account.h"
+
 #include <QDate>
 #include <QString>
 #include <vector>
@@ -11,23 +13,23 @@ class TempDatabase;
 
 namespace totalstest {
 
-inline const QString kAccount = QStringLiteral("0001 - 12345-6");  // AG 0001, CONTA 12345-6
+using testsupport::kAccount;
 
 struct Entry {
     QDate day;
     const char* history;
     double value;
     const char* situation;
-    const char* ag = "0001";
-    const char* conta = "12345-6";
+    const char* ag = testsupport::kAccountAg;
+    const char* conta = testsupport::kAccountConta;
 };
 
 struct BalanceRow {
     double blocked;   // SALDO
     double released;  // SALDO_ANTERIOR
     QDate baseDate;   // DATA_BASE
-    const char* ag = "0001";
-    const char* conta = "12345-6";
+    const char* ag = testsupport::kAccountAg;
+    const char* conta = testsupport::kAccountConta;
 };
 
 // Inserted with bound values on a connection of their own, and committed.

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <stdexcept>
 
-namespace reliability {
+namespace testsupport {
 
 QString bankLine(const BankLine& line) {
     const QString x = QStringLiteral("x");
@@ -19,20 +19,25 @@ QString bankLine(const BankLine& line) {
 QStringList numberedLines(int count, QDate day) {
     QStringList lines;
     for (int document = 1; document <= count; ++document)
-        lines << bankLine({.data = day,
-                           .documento = QString::number(document),
+        lines << bankLine({.documento = QString::number(document),
                            .historico = QStringLiteral("TARIFA %1").arg(document % 7),
-                           .cents = 100 + document});
+                           .cents = 100 + document,
+                           .data = day});
     return lines;
 }
 
-QString writeBankFile(const QString& path, const QStringList& lines) {
+QByteArray bankFileBytes(const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) bytes += platform::toWin1252(line) + "\r\n";
+    return bytes;
+}
+
+QString writeBankFile(const QString& path, const QStringList& lines) {
+    const QByteArray bytes = bankFileBytes(lines);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write " + path.toStdString());
     return path;
 }
 
-}  // namespace reliability
+}  // namespace testsupport
