@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(!account.conta.isEmpty());
             if (account.ledger) FUZZ_CHECK(account.ledger->date.isValid() && std::isfinite(account.ledger->amount));
             for (const ofx::Transaction& transaction : account.transactions) {
-                const StatementEntry& entry = transaction.entry;
+                const importer::StatementEntry& entry = transaction.entry;
                 FUZZ_CHECK(transaction.position == ++position);
                 FUZZ_CHECK(entry.ag == account.ag && entry.conta == account.conta && entry.ago == u"0000");
                 FUZZ_CHECK(entry.data.isValid() && std::isfinite(entry.valor) && entry.valor >= 0);

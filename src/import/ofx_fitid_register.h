@@ -12,9 +12,9 @@ class Database;
 class Transaction;
 }
 
-struct StatementEntry;
-
 namespace importer {
+
+struct StatementEntry;
 
 // Works in the import's reserved transaction, so an id is remembered in the same commit as its
 // entry. Where the database has no such table (it is ours, not the customer's) nothing is known

@@ -78,7 +78,7 @@ private:
         transaction.fitid = element.childText(u"FITID");
         if (transaction.fitid.size() > kFitidWidth)
             throw transactionError(transaction, QStringLiteral("FITID com mais de %1 caracteres").arg(kFitidWidth));
-        StatementEntry& entry = transaction.entry;
+        importer::StatementEntry& entry = transaction.entry;
         entry.ag = account.ag;
         entry.conta = account.conta;
         entry.ago = QStringLiteral("0000");

@@ -14,7 +14,7 @@ namespace ofx {
 
 // One transaction as an entry of the statement table, with what identifies it in the file.
 struct Transaction {
-    StatementEntry entry;
+    importer::StatementEntry entry;
     QString fitid;     // whole, however long; empty when the bank gave none
     int position = 0;  // 1 for the first transaction of the file, counting every account
 };

@@ -30,7 +30,7 @@ std::vector<std::string> rendered(const ofx::Statement& statement) {
         if (account.ledger) head += QStringLiteral(" saldo %1 em %2").arg(account.ledger->amount, 0, 'f', 2).arg(account.ledger->date.toString(Qt::ISODate));
         lines.push_back(head.toStdString());
         for (const ofx::Transaction& t : account.transactions) {
-            const StatementEntry& e = t.entry;
+            const importer::StatementEntry& e = t.entry;
             lines.push_back(QStringLiteral("#%1 %2|%3|%4|%5|%6|%7|%8")
                                 .arg(t.position)
                                 .arg(t.fitid, e.data.toString(Qt::ISODate), e.ago, e.documento, e.historico)
