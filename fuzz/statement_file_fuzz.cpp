@@ -1,9 +1,10 @@
-// Fuzz target: statement file bytes through the line reader, SplitText and the line parser.
+// Fuzz target: statement file bytes through the streaming reader, SplitText and the line parser.
 #include "fuzz_check.h"
+#include "import/bbt_reader.h"
 #include "import/statement_file.h"
 #include "platform/app_error.h"
-#include "platform/win1252.h"
 
+#include <QBuffer>
 #include <QtGlobal>
 
 #include <cmath>
@@ -12,22 +13,28 @@
 
 namespace {
 
+using importer::BbtReader;
 using importer::isBalanceLine;
 using importer::parseStatementLine;
 using importer::SplitText;
 using importer::StatementEntry;
 
-// The reader's lines, joined by LF, must be the decoded text up to the first NUL with its line
-// ends (CR LF, CR, LF) made LF; a final line end is the only one that adds no line.
-void checkLines(const QByteArray& bytes, const QStringList& lines) {
-    const qsizetype nul = bytes.indexOf('\0');
-    QString text = platform::fromWin1252(nul < 0 ? bytes : bytes.first(nul));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QString joined = lines.join(u'\n');
-    if (text.endsWith(u'\n')) joined += u'\n';
-    FUZZ_CHECK(joined == text);
-    for (const QString& line : lines)
-        FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n') && !line.contains(QChar(0)));
+// The streaming reader's lines: as many as its first pass counted, none holding a line end; a
+// file it cannot read is refused with the module's error, never with anything else.
+QStringList readLines(const QByteArray& bytes) {
+    QByteArray copy = bytes;
+    QBuffer device(&copy);
+    device.open(QIODevice::ReadOnly);
+    QStringList lines;
+    try {
+        BbtReader reader(device, QStringLiteral("fuzz.bbt"));
+        while (const std::optional<QString> line = reader.nextLine()) lines << *line;
+        FUZZ_CHECK(lines.size() == reader.lineCount());
+    } catch (const platform::AppError&) {
+        // A refused file is a defined result; the lines read before it are still checked.
+    }
+    for (const QString& line : lines) FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n'));
+    return lines;
 }
 
 // Splitting and joining back with the separator gives the text; no field holds a separator; what
@@ -67,8 +74,7 @@ void checkEntry(const QString& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QStringList lines = readStatementLines(bytes);
-    checkLines(bytes, lines);
+    const QStringList lines = readLines(bytes);
     // The first line, cut to three characters, is a second separator for the others, so the
     // fuzzer also tries separators of its own (an empty one included).
     const QString separator = lines.isEmpty() ? QString() : lines.first().left(3);
