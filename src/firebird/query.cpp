@@ -9,8 +9,11 @@
 #include "firebird/transaction.h"
 
 #include <QLoggingCategory>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
+#include <unordered_map>
 
 namespace fb {
 namespace {
@@ -53,8 +56,10 @@ struct Query::State {
     // The rows as fetched, packed one after another; a row is decoded whole when first read (a
     // search over a long list reads one column of each row, the grid a screenful of rows).
     std::vector<unsigned char> packed;
-    std::vector<size_t> rowStart;                       // where each row begins in `packed`
-    std::vector<std::unique_ptr<QVariant[]>> decoded;   // null until read; at the fetch when it has blobs
+    std::vector<std::uint32_t> rowStart;  // where each row begins in `packed`
+    // The rows read so far (a screenful of a long list, say), by row; all of them at the fetch
+    // when they have blobs.
+    std::unordered_map<int, std::unique_ptr<QVariant[]>> decoded;
     int rowCount = 0;
     int current = -1;
     bool open = false;
@@ -69,14 +74,15 @@ struct Query::State {
     // transaction that fetched it.
     void appendRow(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
         const size_t start = packed.size();
+        if (start > std::numeric_limits<std::uint32_t>::max())
+            throw Error(QStringLiteral("O resultado da consulta é grande demais para ser lido de uma vez; restrinja o período."));
         output->pack(packed);
         try {
-            decoded.push_back(output->hasBlobs() ? output->decode(packed.data() + start, attachment, transaction)
-                                                 : nullptr);
-            rowStart.push_back(start);
+            if (output->hasBlobs()) decoded[rowCount] = output->decode(packed.data() + start, attachment, transaction);
+            rowStart.push_back(std::uint32_t(start));
         } catch (...) {
             packed.resize(start);
-            decoded.resize(size_t(rowCount));
+            decoded.erase(rowCount);
             throw;
         }
         ++rowCount;
@@ -86,7 +92,7 @@ struct Query::State {
     void keepRows(int count) {
         if (size_t(count) < rowStart.size()) packed.resize(rowStart[size_t(count)]);
         rowStart.resize(size_t(count));
-        decoded.resize(size_t(count));
+        std::erase_if(decoded, [count](const auto& kept) { return kept.first >= count; });
         rowCount = count;
     }
 
@@ -96,7 +102,7 @@ struct Query::State {
 
     // The values of a row, decoded on its first reading.
     const QVariant* rowValues(int row, Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
-        std::unique_ptr<QVariant[]>& kept = decoded[size_t(row)];
+        std::unique_ptr<QVariant[]>& kept = decoded[row];
         if (!kept) kept = output->decode(packed.data() + rowStart[size_t(row)], attachment, transaction);
         return kept.get();
     }
@@ -221,7 +227,6 @@ void Query::close() {
     s.keepRows(0);
     s.packed.shrink_to_fit();
     s.rowStart.shrink_to_fit();
-    s.decoded.shrink_to_fit();
     s.open = false;
     s.eof = true;
     s.allFetched = true;
@@ -331,7 +336,7 @@ const QVariant& Query::value(int row, int column) const {
 QVariant Query::peekValue(int row, int column) const {
     const State& s = *state_;
     if (!s.holds(row, column)) return {};
-    if (const auto& values = s.decoded[size_t(row)]) return values[size_t(column)];
+    if (const auto kept = s.decoded.find(row); kept != s.decoded.end() && kept->second) return kept->second[size_t(column)];
     return s.output->decode(s.packed.data() + s.rowStart[size_t(row)], column, database_.attachment(),
                             transaction_->handle());
 }

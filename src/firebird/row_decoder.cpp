@@ -91,37 +91,68 @@ RowDecoder::RowDecoder(Firebird::IMessageMetadata* metadata, const TextCodec& co
     buffer_.assign(metadata->getMessageLength(&status), 0);
 }
 
+// A packed row: a bit per column, set where the value is not null, then each value that is not
+// null. A VARCHAR keeps only its used bytes behind a length of one byte where its declared
+// length fits in one, else two; the other types keep the message's bytes.
 void RowDecoder::pack(std::vector<unsigned char>& packed) const {
-    for (const Column& column : columns_) {
+    const size_t flags = packed.size();
+    packed.resize(flags + nullFlagBytes(), 0);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const Column& column = columns_[i];
+        if (get<short>(buffer_.data() + column.nullOffset) != 0) continue;
+        packed[flags + i / 8] |= (unsigned char)(1u << (i % 8));
         const unsigned char* at = buffer_.data() + column.offset;
-        const bool isNull = get<short>(buffer_.data() + column.nullOffset) != 0;
-        packed.push_back(isNull ? 0 : 1);
-        if (!isNull) packed.insert(packed.end(), at, at + packedSize(column, at));
+        if (column.type != SQL_VARYING) {
+            packed.insert(packed.end(), at, at + column.length);
+            continue;
+        }
+        const ISC_USHORT length = get<ISC_USHORT>(at);
+        if (shortVarying(column)) {
+            packed.push_back((unsigned char)length);
+        } else {
+            packed.push_back((unsigned char)(length & 0xFF));
+            packed.push_back((unsigned char)(length >> 8));
+        }
+        packed.insert(packed.end(), at + sizeof(ISC_USHORT), at + sizeof(ISC_USHORT) + length);
     }
 }
 
 std::unique_ptr<QVariant[]> RowDecoder::decode(const unsigned char* row, Firebird::IAttachment* attachment,
                                                Firebird::ITransaction* transaction) const {
     auto values = std::make_unique<QVariant[]>(columns_.size());
+    const unsigned char* at = row + nullFlagBytes();
     for (size_t i = 0; i < columns_.size(); ++i) {
-        if (*row++ == 0) continue;
-        values[i] = value(columns_[i], row, attachment, transaction);
-        row += packedSize(columns_[i], row);
+        if (!present(row, i)) continue;
+        values[i] = value(columns_[i], at, attachment, transaction);
+        at += packedSize(columns_[i], at);
     }
     return values;
 }
 
 QVariant RowDecoder::decode(const unsigned char* row, int column, Firebird::IAttachment* attachment,
                             Firebird::ITransaction* transaction) const {
-    for (int i = 0; i < column; ++i)
-        if (*row++ != 0) row += packedSize(columns_[size_t(i)], row);
-    if (*row++ == 0) return {};
-    return value(columns_[size_t(column)], row, attachment, transaction);
+    const unsigned char* at = row + nullFlagBytes();
+    for (size_t i = 0; i < size_t(column); ++i)
+        if (present(row, i)) at += packedSize(columns_[i], at);
+    if (!present(row, size_t(column))) return {};
+    return value(columns_[size_t(column)], at, attachment, transaction);
+}
+
+size_t RowDecoder::nullFlagBytes() const { return (columns_.size() + 7) / 8; }
+
+bool RowDecoder::present(const unsigned char* row, size_t column) {
+    return (row[column / 8] >> (column % 8)) & 1u;
+}
+
+bool RowDecoder::shortVarying(const Column& column) { return column.length <= 0xFF; }
+
+ISC_USHORT RowDecoder::varyingLength(const Column& column, const unsigned char* value) {
+    return shortVarying(column) ? value[0] : ISC_USHORT(value[0] | (value[1] << 8));
 }
 
 size_t RowDecoder::packedSize(const Column& column, const unsigned char* value) {
-    if (column.type == SQL_VARYING) return sizeof(ISC_USHORT) + get<ISC_USHORT>(value);
-    return column.length;
+    if (column.type != SQL_VARYING) return column.length;
+    return (shortVarying(column) ? 1 : 2) + varyingLength(column, value);
 }
 
 QVariant RowDecoder::value(const Column& column, const unsigned char* at, Firebird::IAttachment* attachment,
@@ -130,7 +161,8 @@ QVariant RowDecoder::value(const Column& column, const unsigned char* at, Firebi
     case SQL_TEXT:
         return text(reinterpret_cast<const char*>(at), column.length, column.charSet, codec_);
     case SQL_VARYING:
-        return text(reinterpret_cast<const char*>(at) + sizeof(ISC_USHORT), get<ISC_USHORT>(at), column.charSet, codec_);
+        return text(reinterpret_cast<const char*>(at) + (shortVarying(column) ? 1 : 2), varyingLength(column, at),
+                    column.charSet, codec_);
     case SQL_SHORT:
         return scaled(get<ISC_SHORT>(at), column.scale);
     case SQL_LONG:

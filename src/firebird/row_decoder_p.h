@@ -27,9 +27,9 @@ public:
 
     bool hasBlobs() const { return hasBlobs_; }
 
-    // Appends the row in buffer() to `packed`: per column a null flag, then its bytes as the
-    // message holds them, a VARCHAR without its unused bytes: a fraction of the message, and no
-    // allocation per value until one is read.
+    // Appends the row in buffer() to `packed`: a null bit per column, then the values, a VARCHAR
+    // without its unused bytes: a fraction of the message, and no allocation per value until one
+    // is read.
     void pack(std::vector<unsigned char>& packed) const;
     // The values of a packed row. Text blobs are read through the attachment and transaction
     // that fetched the row, so a row with blobs is to be decoded right after its fetch.
@@ -49,8 +49,14 @@ private:
         unsigned offset;
         unsigned nullOffset;
     };
-    // The bytes a packed column takes after its null flag.
+    size_t nullFlagBytes() const;
+    static bool present(const unsigned char* row, size_t column);
+    // A VARCHAR whose declared length fits in one byte keeps its length in one.
+    static bool shortVarying(const Column& column);
+    static ISC_USHORT varyingLength(const Column& column, const unsigned char* value);
+    // The bytes a packed value takes.
     static size_t packedSize(const Column& column, const unsigned char* value);
+    // `at` is a packed value.
     QVariant value(const Column& column, const unsigned char* at, Firebird::IAttachment* attachment,
                    Firebird::ITransaction* transaction) const;
 

@@ -66,7 +66,8 @@ TEST_F(FetchTest, OpensWithTheFirstChunkAndFetchesTheRestOnDemand) {
 
 // Rows are kept packed until read: every column comes back whatever its neighbours hold, both
 // read alone and with its row, in a statement without blobs (decoded when read) and in one with
-// a text blob (decoded at the fetch).
+// a text blob (decoded at the fetch), and in rows wider than one byte of null flags with texts at
+// the edges of a one-byte and a two-byte length.
 TEST_F(FetchTest, EveryColumnReadsBackWhateverItsNeighboursHold) {
     const QDate date(2024, 1, 2);
     const QDate old(1800, 3, 1);
@@ -89,6 +90,14 @@ TEST_F(FetchTest, EveryColumnReadsBackWhateverItsNeighboursHold) {
                         " FROM RDB$DATABASE UNION ALL"
                         " SELECT 'abc', NULL, NULL FROM RDB$DATABASE"),
          {{null, QStringLiteral("Função"), qint64(2)}, {QStringLiteral("abc"), null, null}}},
+        {"ten columns, long texts",
+         QStringLiteral("SELECT CAST(LPAD('', 255, 'a') AS VARCHAR(255)), CAST(LPAD('', 256, 'b') AS VARCHAR(300)),"
+                        " CAST(LPAD('', 299, 'ç') AS VARCHAR(300)), 1, 2, 3, 4, 5, CAST(NULL AS INTEGER), CAST('z' AS VARCHAR(256))"
+                        " FROM RDB$DATABASE UNION ALL"
+                        " SELECT NULL, '', NULL, 1, 2, 3, 4, 5, 9, NULL FROM RDB$DATABASE"),
+         {{QString(255, u'a'), QString(256, u'b'), QString(299, u'ç'), qint64(1), qint64(2), qint64(3), qint64(4), qint64(5), null,
+           QStringLiteral("z")},
+          {null, QString(""), null, qint64(1), qint64(2), qint64(3), qint64(4), qint64(5), qint64(9), null}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
