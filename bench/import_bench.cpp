@@ -79,8 +79,8 @@ struct FileLine {
     QString date, ago, documento, historico, valor, situacao, ag, conta;
 };
 
-// 20,000 new lines of 8 accounts. `day` gives each line's date: new dates (none in the table),
-// dates the table already holds ~450 entries of, or a single date.
+// New lines of 8 accounts. `day` gives each line's date: new dates (none in the table), dates
+// the table already holds ~450 entries of, or a single date.
 std::vector<FileLine> makeLines(int count, const std::function<QDate(int)>& day) {
     std::vector<FileLine> lines;
     lines.reserve(count);
@@ -251,23 +251,31 @@ int main(int argc, char** argv) {
     }
     std::printf("  forced writes %s (EXTRATOS_BENCH_ASYNC=1 turns them off)\n", async ? "off" : "on");
 
+    // A bank writes its lines in date order, so a batch of lines falls on a date or two; the
+    // same lines interleaved over 300 dates (each batch on 100 dates) show the index pages a
+    // scattered file dirties, which forced writes flush at every commit.
+    const auto inDateOrder = [](QDate first) { return [first](int i) { return first.addDays(i * 300 / kFileLines); }; };
+    const auto interleaved = [](QDate first) { return [first](int i) { return first.addDays(i % 300); }; };
     const struct {
         const char* name;
         std::function<QDate(int)> day;
+        bool newDates;  // the reference of the files after it
     } files[] = {
-        {"new dates", [](int i) { return QDate(2025, 1, 1).addDays(i % 300); }},
-        {"dates holding ~450 entries each", [](int i) { return QDate(2020, 1, 1).addDays(i % 300); }},
-        {"one date", [](int) { return QDate(2025, 6, 2); }},
+        {"new dates", inDateOrder(QDate(2025, 1, 1)), true},
+        {"dates holding ~450 entries each", inDateOrder(QDate(2020, 1, 1)), false},
+        {"one date", [](int) { return QDate(2025, 6, 2); }, false},
+        {"new dates, interleaved", interleaved(QDate(2025, 1, 1)), true},
+        {"busy dates, interleaved", interleaved(QDate(2020, 1, 1)), false},
     };
     double newDates = 0;
     std::printf("\nImport of %d new lines, click to done, module against isql-fb (-i, count + insert + commit per line, "
                 "then the two deletes)\n", kFileLines);
     for (const auto& f : files) {
         const Timing t = timeImport(original, work.path(), makeLines(kFileLines, f.day));
-        if (newDates == 0) newDates = t.moduleSeconds;
-        std::printf("  %-32s module %6.2f s (%6.0f lines/s)  isql-fb %6.2f s  speed %.2fx (target >= %s)  %.2fx the new-dates file\n",
+        if (f.newDates) newDates = t.moduleSeconds;
+        std::printf("  %-32s module %6.2f s (%6.0f lines/s)  isql-fb %6.2f s  speed %.2fx (target >= %s)  %.2fx the new-dates file%s\n",
                     f.name, t.moduleSeconds, kFileLines / t.moduleSeconds, t.isqlSeconds, t.isqlSeconds / t.moduleSeconds,
-                    async ? "3" : "5", t.moduleSeconds / newDates);
+                    async ? "3" : "5", t.moduleSeconds / newDates, f.newDates ? "" : " (target <= 1.2x)");
         std::printf("    %s\n", qPrintable(t.summary));
         // The lines alone: what the handler adds is the clean-up and the refreshed lists.
         const double core = coreLinesPerSecond(original, work.path(), {}, makeLines(kFileLines, f.day));
