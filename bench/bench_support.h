@@ -1,5 +1,6 @@
-// What the start-up, list and locate benchmarks share: the engine's server mode, a database of a
-// million entries made server-side once and kept, isql-fb as the reference, medians and ratios.
+// What the import, start-up, list and locate benchmarks share: the engine's server mode, a
+// database of a million entries made server-side once and kept, isql-fb as the reference, medians
+// and ratios.
 #pragma once
 
 #include "platform/dialogs.h"

@@ -1,5 +1,6 @@
 // Import and list benchmarks on a database of a million entries, beside Firebird's own isql
 // doing the same work. Prints figures and ratios; run it by hand (see the README).
+#include "bench_support.h"
 #include "browser/filter_query.h"
 #include "browser/main_window.h"
 #include "firebird/database.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr int kEntries = 1'000'000;
 constexpr int kFileLines = 20'000;
 constexpr int kListRuns = 7;
+constexpr int kImportRuns = 3;
 
 QString sourceDir() { return QString::fromUtf8(EXTRATOS_SOURCE_DIR); }
 
@@ -164,17 +166,18 @@ struct Timing {
 };
 
 // Click to done: the window's whole handler (lines, clean-up, refreshed tabs, histories and
-// list), against isql-fb doing the same statements on a copy of the same database.
+// list), the median of kImportRuns imports each into a fresh copy of the database, against
+// isql-fb doing the same statements once on another copy.
 Timing timeImport(const QString& original, const QString& work, const std::vector<FileLine>& lines) {
     const QString moduleDb = work + QStringLiteral("/module.fdb"), isqlDb = work + QStringLiteral("/isql.fdb"),
                   file = work + QStringLiteral("/extrato.bbt");
-    copyDatabase(original, moduleDb);
-    copyDatabase(original, isqlDb);
     writeStatementFile(file, lines);
     Timing timing;
     QString account;
     QDate from, to;
-    {
+    std::vector<double> runs;
+    for (int run = 0; run < kImportRuns; ++run) {
+        copyDatabase(original, moduleDb);
         testsupport::ScriptedDialogs dialogs;
         QWidget host;
         browser::TFormPrincipal* window =
@@ -186,10 +189,12 @@ Timing timeImport(const QString& original, const QString& work, const std::vecto
         QElapsedTimer timer;
         timer.start();
         control<QPushButton>(*window, "BtImportar")->click();
-        timing.moduleSeconds = timer.elapsed() / 1000.0;
+        runs.push_back(timer.elapsed() / 1000.0);
         timing.summary = dialogs.messageTexts().join(QStringLiteral(" | ")).replace(u'\n', QStringLiteral(" / "));
         delete window;
     }
+    timing.moduleSeconds = bench::median(runs);
+    copyDatabase(original, isqlDb);
     const QString script = isqlImportScript(isqlDb, lines, account, from, to);
     QElapsedTimer timer;
     timer.start();
@@ -201,24 +206,25 @@ Timing timeImport(const QString& original, const QString& work, const std::vecto
 }
 
 // The import core alone, on a copy of the database without some of the indexes: what each buys.
+// The median of kImportRuns imports, each into a fresh copy.
 double coreLinesPerSecond(const QString& original, const QString& work, const QStringList& dropIndexes,
                           const std::vector<FileLine>& lines) {
     const QString copy = work + QStringLiteral("/indexes.fdb"), file = work + QStringLiteral("/indexes.bbt");
-    copyDatabase(original, copy);
-    QString drop = QStringLiteral("CONNECT '%1';\n").arg(copy);
-    for (const QString& index : dropIndexes) drop += QStringLiteral("DROP INDEX %1;\nCOMMIT;\n").arg(index);
-    runIsql(drop);
     writeStatementFile(file, lines);
-    double seconds = 0;
-    {
+    std::vector<double> runs;
+    for (int run = 0; run < kImportRuns; ++run) {
+        copyDatabase(original, copy);
+        QString drop = QStringLiteral("CONNECT '%1';\n").arg(copy);
+        for (const QString& index : dropIndexes) drop += QStringLiteral("DROP INDEX %1;\nCOMMIT;\n").arg(index);
+        runIsql(drop);
         CoreImport core(copy);
         QElapsedTimer timer;
         timer.start();
         importer::importStatementFile(file, core.target);
-        seconds = timer.elapsed() / 1000.0;
+        runs.push_back(timer.elapsed() / 1000.0);
     }
     QFile::remove(copy);
-    return lines.size() / seconds;
+    return lines.size() / bench::median(runs);
 }
 
 void listBenchmark(const QString& original);
@@ -227,6 +233,7 @@ void bigFile(const QString& work, int mebibytes);
 }  // namespace
 
 int main(int argc, char** argv) {
+    const QString mode = bench::chooseServerMode();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Each figure shows as soon as it is measured, also when a long run is cut short.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -238,6 +245,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const QString original = work.filePath(QStringLiteral("bench.fdb"));
+    std::printf("Server mode: %s\n", qPrintable(mode));
 
     std::printf("Making a database of %d entries...\n", kEntries);
     QElapsedTimer timer;
