@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using testsupport::control;
@@ -154,9 +155,13 @@ struct CoreImport {
     importer::ImportTarget target{insertTransaction, insert};
 };
 
+// The copy is flushed to disk before anything is timed: with forced writes on, the engine's
+// first synchronous writes would otherwise wait for the whole copy to reach the disk.
 void copyDatabase(const QString& from, const QString& to) {
     QFile::remove(to);
     QFile::copy(from, to);
+    QFile copy(to);
+    if (copy.open(QIODevice::ReadWrite)) ::fsync(copy.handle());
 }
 
 struct Timing {
