@@ -136,11 +136,6 @@ QString isqlImportScript(const QString& database, const std::vector<FileLine>& l
     return script;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The import core on a connection of its own to an embedded database, with the window's insert.
 struct CoreImport {
     explicit CoreImport(const QString& path) {
@@ -414,10 +409,10 @@ void listBenchmark(const QString& original) {
     }
 
     std::printf("\nList of one account over one year (%d rows; %d fetched at open)\n", total, fetched);
-    std::printf("  module (open, first rows): median %.1f ms\n", median(moduleTimes));
+    std::printf("  module (open, first rows): median %.1f ms\n", bench::median(moduleTimes));
     if (!isqlTimes.empty()) {
-        std::printf("  isql-fb (first 1000 rows): median %.1f ms\n", median(isqlTimes));
-        std::printf("  module / isql-fb time: %.2fx (target <= 1.2)\n", median(moduleTimes) / median(isqlTimes));
+        std::printf("  isql-fb (first 1000 rows): median %.1f ms\n", bench::median(isqlTimes));
+        std::printf("  module / isql-fb time: %.2fx (target <= 1.2)\n", bench::median(moduleTimes) / bench::median(isqlTimes));
     }
     std::printf("  %s\n", qPrintable(plan));
 }
