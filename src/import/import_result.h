@@ -8,15 +8,24 @@
 
 namespace importer {
 
+// What a source is made of, in the clerk's words: "linha"/"linhas" of a ".bbt" file,
+// "transação"/"transações" of an OFX statement.
+struct SourceUnit {
+    QString one = QStringLiteral("linha");
+    QString many = QStringLiteral("linhas");
+};
+
 struct ImportResult {
     QString sourceName;
+    SourceUnit unit;
     QString sourceSize;  // "18 linhas", "4 transações"
     int lines = 0;       // lines of the file (the blank end not counted)
     int stored = 0;      // entries stored and committed
     int duplicates = 0;  // entries already in the table, skipped
     int balances = 0;    // the bank's balance lines, never stored
     std::vector<AccountBalanceCheck> balanceChecks;
-    // Stopped by the user before this line (1-based); 0 when the file was read to its end.
+    // Stopped by the user before this line or transaction (1-based); 0 when the source was read
+    // to its end.
     int stoppedAtLine = 0;
 };
 

@@ -46,17 +46,22 @@ QString importSummary(const ImportResult& result, const CleanupResult& cleanup, 
     return lines.join(u'\n');
 }
 
-QString whatStayed(int stored, bool fileAtFault) {
+QString sizeText(const SourceUnit& unit, int count) {
+    return QStringLiteral("%1 %2").arg(number(count), count == 1 ? unit.one : unit.many);
+}
+
+QString whatStayed(int stored, bool fileAtFault, const SourceUnit& unit) {
     const QString again = fileAtFault ? QStringLiteral("importar de novo o arquivo corrigido grava só o que falta.")
                                       : QStringLiteral("importar o arquivo de novo grava só o que falta.");
     if (stored == 0) return QStringLiteral("Nenhum lançamento novo foi gravado; ") + again;
-    if (stored == 1) return QStringLiteral("1 lançamento das linhas anteriores foi gravado; ") + again;
-    return QStringLiteral("%1 lançamentos das linhas anteriores foram gravados; ").arg(number(stored)) + again;
+    if (stored == 1) return QStringLiteral("1 lançamento das %1 anteriores foi gravado; ").arg(unit.many) + again;
+    return QStringLiteral("%1 lançamentos das %2 anteriores foram gravados; ").arg(number(stored), unit.many) + again;
 }
 
 QString stoppedMessage(const ImportResult& result) {
-    QString message = QStringLiteral("Importação interrompida na linha %1 de %2.\n").arg(number(result.stoppedAtLine), result.sourceName) +
-                      whatStayed(result.stored, false);
+    QString message = QStringLiteral("Importação interrompida na %1 %2 de %3.\n")
+                          .arg(result.unit.one, number(result.stoppedAtLine), result.sourceName) +
+                      whatStayed(result.stored, false, result.unit);
     if (result.duplicates > 0) message += u'\n' + skipped(result.duplicates);
     return message;
 }

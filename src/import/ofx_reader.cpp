@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace importer {
 
@@ -43,10 +42,6 @@ std::optional<StatementItem> OfxReader::next() {
 QString OfxReader::itemName(int line) const {
     return line >= 1 && line <= lineCount() ? ofx::transactionName(*transactions_[line - 1], name_)
                                             : StatementReader::itemName(line);
-}
-
-QString OfxReader::sizeText(int lines) const {
-    return lines == 1 ? QStringLiteral("1 transação") : QStringLiteral("%1 transações").arg(QLocale().toString(lines));
 }
 
 }  // namespace importer

@@ -193,7 +193,8 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
     ImportResult result;
     result.sourceName = reader.sourceName();
     result.lines = reader.lineCount();
-    result.sourceSize = reader.sizeText(result.lines);
+    result.unit = reader.unit();
+    result.sourceSize = sizeText(result.unit, result.lines);
     if (progress.started) progress.started(result.lines);
 
     Batch batch(target, limits);
@@ -239,7 +240,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
             result.stored += kept;
             const bool fileAtFault = reading || !serverTrouble(error);
             throw ImportLineError(QStringLiteral("%1: %2\n%3")
-                                      .arg(reader.itemName(line), error.message(), whatStayed(result.stored, fileAtFault)),
+                                      .arg(reader.itemName(line), error.message(), whatStayed(result.stored, fileAtFault, result.unit)),
                                   error.className());
         }
     }

@@ -2,9 +2,9 @@
 // its entries and the bank's balance lines in file order. The import core knows no file format.
 #pragma once
 
+#include "import/import_result.h"
 #include "import/statement_file.h"
 
-#include <QLocale>
 #include <QString>
 #include <optional>
 
@@ -31,11 +31,9 @@ public:
     // The next line's item; nothing at the end. A line it cannot read throws platform::AppError
     // with the reason only; the import adds the line number and the source name.
     virtual std::optional<StatementItem> next() = 0;
-    // How messages name the item of a line, and the size of the source in the summary.
+    // How messages name the item of a line, and what the source is made of.
     virtual QString itemName(int line) const { return QStringLiteral("Linha %1 de %2").arg(line).arg(sourceName()); }
-    virtual QString sizeText(int lines) const {
-        return lines == 1 ? QStringLiteral("1 linha") : QStringLiteral("%1 linhas").arg(QLocale().toString(lines));
-    }
+    virtual SourceUnit unit() const { return {}; }
 };
 
 }  // namespace importer

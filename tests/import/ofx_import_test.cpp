@@ -4,13 +4,17 @@
 #include "statement_window.h"
 #include "window_controls.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -253,11 +257,45 @@ TEST_F(OfxImport, ATransactionThatCannotBeStoredEndsTheImportThereNamingIt) {
         openWindow();
         importFile(changedFixture(c.fixture, QStringLiteral("extrato.ofx"), [&](QByteArray& bytes) { bytes.replace(c.from, c.to); }));
         ASSERT_EQ(messages().size(), 1);
-        EXPECT_EQ(messages()[0], c.message + QStringLiteral("\n2 lançamentos das linhas anteriores foram gravados; "
+        EXPECT_EQ(messages()[0], c.message + QStringLiteral("\n2 lançamentos das transações anteriores foram gravados; "
                                                              "importar de novo o arquivo corrigido grava só o que falta."));
         EXPECT_EQ(control<QTabBar>(*window, "TabConta")->count(), 1) << "the window shows what was stored";
         EXPECT_EQ(storedRows(), c.rows);
     }
+}
+
+// A stopped OFX import names the transaction it stopped before, not a line of the file.
+TEST_F(OfxImport, AStoppedImportSaysAtWhichTransaction) {
+    constexpr int kTransactions = 400;
+    const QString path = changedFixture("extrato-1252.ofx", QStringLiteral("longo.ofx"), [&](QByteArray& bytes) {
+        QByteArray more;
+        for (int i = 1; i <= kTransactions; ++i)
+            more += QStringLiteral("<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20240313\r\n<TRNAMT>-%1.00\r\n<FITID>L%1\r\n"
+                                   "<MEMO>Tarifa\r\n</STMTTRN>\r\n")
+                        .arg(i)
+                        .toLatin1();
+        bytes.replace("</BANKTRANLIST>", more + "</BANKTRANLIST>");
+    });
+    openWindow();
+    window->show();
+    bool asked = false;
+    QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(), [&](int transaction) {
+        if (transaction != 150 || asked) return;
+        asked = true;
+        QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    importFile(path);
+
+    ASSERT_EQ(messages().size(), 1);
+    static const QRegularExpression said(
+        QStringLiteral("^Importação interrompida na transação (\\d+) de longo.ofx.\n"
+                       "(\\d+) lançamentos das transações anteriores foram gravados; importar o arquivo de novo grava só o que falta.$"));
+    const QRegularExpressionMatch match = said.match(messages()[0]);
+    ASSERT_TRUE(match.hasMatch()) << messages()[0].toStdString();
+    const int stored = match.captured(2).toInt();
+    EXPECT_EQ(match.captured(1).toInt(), stored + 1);
+    EXPECT_GE(stored, 150);
+    EXPECT_LT(stored, kTransactions + 4);
 }
 
 }  // namespace
