@@ -18,8 +18,7 @@ struct SourceUnit {
 struct ImportResult {
     QString sourceName;
     SourceUnit unit;
-    QString sourceSize;  // "18 linhas", "4 transações"
-    int lines = 0;       // lines of the file (the blank end not counted)
+    int lines = 0;       // lines of the file (the blank end not counted), or transactions
     int stored = 0;      // entries stored and committed
     int duplicates = 0;  // entries already in the table, skipped
     int balances = 0;    // the bank's balance lines, never stored

@@ -11,6 +11,11 @@ namespace {
 
 QString number(int n) { return QLocale().toString(n); }
 
+// "18 linhas", "1 transação".
+QString sizeText(const SourceUnit& unit, int count) {
+    return QStringLiteral("%1 %2").arg(number(count), count == 1 ? unit.one : unit.many);
+}
+
 QString cents(qint64 value) { return platform::formatAmount(double(value) / 100.0); }
 
 QString skipped(int duplicates) {
@@ -42,12 +47,8 @@ QString importSummary(const ImportResult& result, const CleanupResult& cleanup, 
             lines << QStringLiteral("%1 lançamentos removidos pela limpeza (%2).").arg(number(count), QString::fromUtf8(history));
     }
     for (const AccountBalanceCheck& check : result.balanceChecks) lines << balanceLine(check);
-    lines << readerLines << QStringLiteral("Arquivo: %1, %2.").arg(result.sourceName, result.sourceSize);
+    lines << readerLines << QStringLiteral("Arquivo: %1, %2.").arg(result.sourceName, sizeText(result.unit, result.lines));
     return lines.join(u'\n');
-}
-
-QString sizeText(const SourceUnit& unit, int count) {
-    return QStringLiteral("%1 %2").arg(number(count), count == 1 ? unit.one : unit.many);
 }
 
 QString whatStayed(int stored, bool fileAtFault, const SourceUnit& unit) {

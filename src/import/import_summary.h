@@ -12,9 +12,6 @@ namespace importer {
 // removed, how the bank's balances compared, what the reader adds (`readerLines`), and the file.
 QString importSummary(const ImportResult& result, const CleanupResult& cleanup, const QStringList& readerLines = {});
 
-// "18 linhas", "1 transação".
-QString sizeText(const SourceUnit& unit, int count);
-
 // Added to a failure: what the lines (or transactions) before it stored, and that importing again
 // stores only what is missing. `fileAtFault`: the file must be corrected first.
 QString whatStayed(int stored, bool fileAtFault, const SourceUnit& unit);

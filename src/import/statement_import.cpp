@@ -194,7 +194,6 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
     result.sourceName = reader.sourceName();
     result.lines = reader.lineCount();
     result.unit = reader.unit();
-    result.sourceSize = sizeText(result.unit, result.lines);
     if (progress.started) progress.started(result.lines);
 
     Batch batch(target, limits);
