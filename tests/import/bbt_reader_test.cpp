@@ -4,6 +4,7 @@
 
 #include "import/regular_file.h"
 #include "platform/app_error.h"
+#include "qstring_printer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,20 +12,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
-#include <string>
 #include <sys/stat.h>
-#include <vector>
 
 namespace {
 
 using importer::BbtReader;
 using importer::TextEncoding;
-
-std::vector<std::string> utf8(const QStringList& list) {
-    std::vector<std::string> out;
-    for (const QString& s : list) out.push_back(s.toStdString());
-    return out;
-}
 
 struct Read {
     QStringList lines;
@@ -73,7 +66,7 @@ TEST(BbtReader, LineEndsTheEndOfTheTextAndTheBlankEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(utf8(readAll(c.bytes).lines), utf8(c.lines));
+        EXPECT_EQ(readAll(c.bytes).lines, c.lines);
     }
 }
 
@@ -118,7 +111,7 @@ TEST(BbtReader, TheEncodingIsDecidedOverTheWholeFile) {
         SCOPED_TRACE(c.name);
         const Read read = readAll(c.bytes);
         EXPECT_EQ(read.encoding, c.encoding);
-        EXPECT_EQ(utf8(read.lines), utf8(c.lines));
+        EXPECT_EQ(read.lines, c.lines);
     }
 }
 

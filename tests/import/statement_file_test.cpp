@@ -2,12 +2,12 @@
 #include "import/statement_file.h"
 
 #include "platform/app_error.h"
+#include "qstring_printer.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -15,12 +15,6 @@ using importer::isBalanceLine;
 using importer::parseStatementLine;
 using importer::SplitText;
 using importer::StatementEntry;
-
-std::vector<std::string> utf8(const QStringList& list) {
-    std::vector<std::string> out;
-    for (const QString& s : list) out.push_back(s.toStdString());
-    return out;
-}
 
 // The bank's example line in the file's layout (amount in field 10, situation in 11); tests
 // change single fields of it.
@@ -59,14 +53,14 @@ TEST(SplitText, FieldsBetweenSeparators) {
         SCOPED_TRACE(c.name);
         QStringList list;
         SplitText(c.text, c.separator, list);
-        EXPECT_EQ(utf8(list), utf8(c.fields));
+        EXPECT_EQ(list, c.fields);
     }
 }
 
 TEST(SplitText, AppendsToTheCallersList) {
     QStringList list{"kept"};
     SplitText("a;b", ";", list);
-    EXPECT_EQ(utf8(list), utf8({"kept", "a", "b"}));
+    EXPECT_EQ(list, (QStringList{"kept", "a", "b"}));
 }
 
 TEST(ParseStatementLine, ReadsTheExampleLine) {
