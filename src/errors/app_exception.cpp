@@ -11,11 +11,11 @@ namespace errors {
 
 void AppException(const platform::AppError& error, const QString& caption, const QString& activeName,
                   QWidget* parent) {
-    AppException(error, caption, activeName, parent, errorLogDirectory());
+    AppException(error, caption, activeName, parent, errorLogDirectories());
 }
 
 void AppException(const platform::AppError& error, const QString& caption, const QString& activeName,
-                  QWidget* parent, const QString& logDirectory) {
+                  QWidget* parent, const QStringList& logDirectories) {
     const QString& message = error.message();
     if (NullFieldMessage(message, parent)) return;
     // The server's update conflict starts with "deadlock"; the user only needs to retry.
@@ -27,7 +27,7 @@ void AppException(const platform::AppError& error, const QString& caption, const
             parent);
         return;
     }
-    appendErrorRecord(logDirectory, {QDateTime::currentDateTime(), message, error.className(), caption, activeName});
+    appendToErrorLog({QDateTime::currentDateTime(), message, error.className(), caption, activeName}, logDirectories);
     // A blank line between the message and the hint.
     platform::dialogs().showMessage(
         platform::MessageKind::Information,

@@ -5,17 +5,18 @@
 #include "platform/app_error.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
 namespace errors {
 
-// Logs beside the running executable.
+// Logs beside the running executable where allowed, else in the user's data folder.
 void AppException(const platform::AppError& error, const QString& caption, const QString& activeName,
                   QWidget* parent);
 
-// The same, logging into `logDirectory`.
+// The same, logging into the first of `logDirectories` whose log takes the record.
 void AppException(const platform::AppError& error, const QString& caption, const QString& activeName,
-                  QWidget* parent, const QString& logDirectory);
+                  QWidget* parent, const QStringList& logDirectories);
 
 }  // namespace errors

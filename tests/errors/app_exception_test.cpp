@@ -63,7 +63,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }
     void handle(const platform::AppError& error) {
-        errors::AppException(error, QStringLiteral("Extratos"), QStringLiteral("BtImportar"), nullptr, logDir.path());
+        errors::AppException(error, QStringLiteral("Extratos"), QStringLiteral("BtImportar"), nullptr, {logDir.path()});
     }
 
     QTemporaryDir logDir;

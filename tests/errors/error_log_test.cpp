@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +77,59 @@ TEST(ErrorLog, UnwritableLogIsSwallowedSilently) {
     EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("ZVKError.log"))).isDir());
     EXPECT_EQ(QFileInfo(regularFile).size(), 0);
     EXPECT_EQ(root.entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 2);
+}
+
+// A named pipe (with or without a reader) and a symbolic link named ZVKError.log: the handler
+// neither waits nor writes through them, and the record goes to the next folder.
+TEST(ErrorLog, OnlyARegularFileTakesTheRecordElseTheNextFolderDoes) {
+    QTemporaryDir dir, fallback;
+    ASSERT_TRUE(dir.isValid() && fallback.isValid());
+    const QString log = QDir(dir.path()).filePath(QStringLiteral("ZVKError.log"));
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("alvo"));
+    const QByteArray targetText = "outro arquivo\n";
+    const auto makeTarget = [&] {
+        QFile file(target);
+        return file.open(QIODevice::WriteOnly) && file.write(targetText) == targetText.size();
+    };
+    int reader = -1;
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"pipe without a reader", [&] { return ::mkfifo(QFile::encodeName(log).constData(), 0600) == 0; }},
+        {"pipe with a reader",
+         [&] {
+             if (::mkfifo(QFile::encodeName(log).constData(), 0600) != 0) return false;
+             reader = ::open(QFile::encodeName(log).constData(), O_RDONLY | O_NONBLOCK);
+             return reader >= 0;
+         }},
+        {"link to a file", [&] { return makeTarget() && QFile::link(target, log); }},
+        {"link to nothing", [&] { return QFile::link(target, log); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        const QFileInfo before(log);
+
+        errors::appendToErrorLog({QDateTime::currentDateTime(), QStringLiteral("falha"), QStringLiteral("AppError"),
+                                  QStringLiteral("Extratos"), QString()},
+                                 {dir.path(), fallback.path()});
+
+        const QFileInfo after(log);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(QFileInfo(target).exists() ? readAll(target) : QByteArray(), QFileInfo(target).exists() ? targetText : QByteArray());
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "the record went into the pipe";
+            ::close(reader);
+            reader = -1;
+        }
+        const QString moved = QDir(fallback.path()).filePath(QStringLiteral("ZVKError.log"));
+        EXPECT_TRUE(readAll(moved).contains("Tipo de Erro.........: AppError\r\n"));
+        QFile::remove(moved);
+        QFile::remove(log);
+        QFile::remove(target);
+    }
 }
 
 TEST(ErrorLog, WriteErrorLogAppendsBesideTheRunningExecutable) {

@@ -2,6 +2,7 @@
 // user's data folder.
 #include "errors/error_log.h"
 
+#include "qstring_printer.h"
 #include "scoped_env.h"
 
 #include <QDir>
@@ -49,8 +50,14 @@ private:
 };
 
 TEST(LogFolder, BesideTheProgramOnlyWhereThatFolderCanBeWritten) {
-    QTemporaryDir writable;
-    ASSERT_TRUE(writable.isValid());
+    QTemporaryDir writable, foreign;
+    ASSERT_TRUE(writable.isValid() && foreign.isValid());
+    // Root may give a folder away; anyone else finds one that is not his in /tmp.
+    const QString othersFolder = ::geteuid() == 0 && ::chown(QFile::encodeName(foreign.path()).constData(), 65534, 65534) == 0
+                                     ? foreign.path()
+                                     : QStringLiteral("/tmp");
+    ASSERT_TRUE(::geteuid() == 0 || QFileInfo(othersFolder).ownerId() != ::geteuid());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin"), QDir(writable.path()).filePath(QStringLiteral("bin"))));
     ReadOnlyFolder readOnly;
     if (!readOnly.ready()) GTEST_SKIP() << "cannot make a read-only folder here";
     QFile plainFile(QDir(writable.path()).filePath(QStringLiteral("arquivo")));
@@ -63,6 +70,11 @@ TEST(LogFolder, BesideTheProgramOnlyWhereThatFolderCanBeWritten) {
     } cases[] = {
         {"writable folder", writable.path(), writable.path()},
         {"read-only folder, as /usr/bin for a clerk", readOnly.path(), kData},
+        {"a folder of another user", othersFolder, kData},
+        {"/usr/bin, also for root", QStringLiteral("/usr/bin"), kData},
+        {"/usr/local/bin", QStringLiteral("/usr/local/bin"), kData},
+        {"/opt", QStringLiteral("/opt"), kData},
+        {"a link to /usr/bin", QDir(writable.path()).filePath(QStringLiteral("bin")), kData},
         {"missing folder", QDir(writable.path()).filePath(QStringLiteral("sumiu")), kData},
         {"a file, not a folder", plainFile.fileName(), kData},
         {"unknown program folder", QString(), kData},

@@ -39,7 +39,7 @@ protected:
     }
 
     void handle(const fb::Error& error) {
-        errors::AppException(error, QStringLiteral("Extratos"), QString(), nullptr, logDir.path());
+        errors::AppException(error, QStringLiteral("Extratos"), QString(), nullptr, {logDir.path()});
     }
     bool logged() const { return QFile::exists(QDir(logDir.path()).filePath(QStringLiteral("ZVKError.log"))); }
 
