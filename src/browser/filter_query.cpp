@@ -59,8 +59,7 @@ double parseFilterAmount(const QString& amount) {
     const double value = number.match(amount).hasMatch() ? amount.toDouble(&ok) : 0.0;
     if (ok) return value;
     throw platform::ConversionError(
-        QStringLiteral("Valor inválido \"%1\": informe o valor no formato 99999.99 (ponto como separador decimal, "
-                       "sem separador de milhar).").arg(amount));
+        QStringLiteral("Valor inválido \"%1\": informe o valor no formato 1.234,56.").arg(amount));
 }
 
 void openStatementList(fb::Transaction& transaction, fb::Query& query, const StatementFilter& filter,

@@ -1,6 +1,7 @@
 // The import and the clean-up removal, started from the window's buttons.
 #include "browser/main_window.h"
 #include "browser/main_window_p.h"
+#include "browser/progress_box.h"
 
 #include "import/import_summary.h"
 #include "import/ofx_reader.h"
@@ -33,16 +34,14 @@ public:
     }
     ~ImportInProgress() override {
         qApp->removeEventFilter(this);
+        restProgress(*controls_.P1);
         controls_.BtParar->hide();
         controls_.BtImportar->show();
     }
 
     importer::ImportProgress progress() {
         importer::ImportProgress progress;
-        progress.started = [this](int lines) {
-            controls_.P1->setMaximum(std::max(lines, 1));
-            controls_.P1->setValue(0);
-        };
+        progress.started = [this](int lines) { startProgress(*controls_.P1, lines); };
         progress.advanced = [this](int line) { controls_.P1->setValue(line); };
         progress.betweenBatches = [] { QApplication::processEvents(); };
         progress.stopRequested = [this] { return stop_; };
@@ -94,12 +93,11 @@ private:
     bool stop_ = false;
 };
 
-// Tabs, histories and list as the table now stands; the progress bar back at rest.
-void refreshAfterImport(TFormPrincipal& window, const TFormPrincipalPrivate& controls) {
+// Tabs, histories and list as the table now stands.
+void refreshAfterImport(TFormPrincipal& window) {
     window.FillHistories();
     window.FillAccounts();
     window.ApplyFilter(QString());
-    controls.P1->setValue(0);
 }
 
 // The account and period the window shows.
@@ -125,14 +123,14 @@ void TFormPrincipal::BtImportarClick() {
         // The lines before the bad one are stored: show them. The import's own error is the one
         // to report, even when the server that failed it fails the refresh too.
         try {
-            refreshAfterImport(*this, *d);
+            refreshAfterImport(*this);
         } catch (const platform::AppError&) {
-            d->P1->setValue(0);
+            // reported below as the import's error
         }
         throw;
     }
     if (result.stoppedAtLine > 0) {
-        refreshAfterImport(*this, *d);
+        refreshAfterImport(*this);
         platform::dialogs().showMessage(platform::MessageKind::Information, importer::stoppedMessage(result), this);
         return;
     }
@@ -140,7 +138,7 @@ void TFormPrincipal::BtImportarClick() {
     importer::CleanupResult removed;
     if (d->TabConta->currentIndex() >= 0)
         removed = importer::cleanupRemoval(*d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d));
-    refreshAfterImport(*this, *d);
+    refreshAfterImport(*this);
     const QStringList ofxLines = ofx ? importer::ofxSummaryLines(ofx->statement(), d->AIBZVK, *d->Qry_Geral) : QStringList();
     platform::dialogs().showMessage(platform::MessageKind::Information, importer::importSummary(result, removed, ofxLines), this);
 }

@@ -46,6 +46,12 @@ QString filterAmount(const QString& typed) {
     return sign + (integer.isEmpty() ? QStringLiteral("0") : integer) + (decimals.isEmpty() ? QString() : u'.' + decimals);
 }
 
+QString noEntryOfAmountMessage(const QString& shownAmount, Situation situation) {
+    return situation == Situation::All
+        ? QStringLiteral("Nenhum lançamento de %1 neste período.").arg(shownAmount)
+        : QStringLiteral("Nenhum lançamento de %1 neste período com a situação escolhida.").arg(shownAmount);
+}
+
 QString documentKey(const QString& typed) { return PadText(u'0', u'A', typed, kDocumentKeyWidth); }
 
 int findDocument(fb::Query& list, const QString& key) {

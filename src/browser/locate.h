@@ -1,6 +1,8 @@
 // The document search over the rows of the statement list, in list order.
 #pragma once
 
+#include "browser/filter_query.h"
+
 #include <QString>
 
 namespace fb {
@@ -21,6 +23,10 @@ QString documentKey(const QString& typed);
 // separators group by threes. Anything else comes back with its commas made points, for the
 // filter to refuse.
 QString filterAmount(const QString& typed);
+
+// What the search by value says when the list holds no entry of the amount (shown as the grid
+// shows it); a situation choice other than "Todas" may be the reason, so it is named.
+QString noEntryOfAmountMessage(const QString& shownAmount, Situation situation);
 
 // The first row, from the top, whose DOCUMENTO equals `key` (trailing blanks ignored on both
 // sides, letter case significant); -1 when there is none. Rows not read yet are fetched chunk by

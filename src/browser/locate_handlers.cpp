@@ -31,7 +31,7 @@ void TFormPrincipal::SpeedButton2Click() {
 
 void TFormPrincipal::Button2Click() {
     QString typed;
-    if (!platform::dialogs().inputQuery(QStringLiteral("Localizar"), QStringLiteral("Especifique o Valor: (Formato: 99999.99)"),
+    if (!platform::dialogs().inputQuery(QStringLiteral("Localizar"), QStringLiteral("Especifique o Valor: (Formato: 1.234,56)"),
                                         typed, this))
         return;
     const QString amount = filterAmount(typed);
@@ -41,8 +41,7 @@ void TFormPrincipal::Button2Click() {
     const QString shown = platform::formatAmount(amount.toDouble());
     d->LValor->setText(QStringLiteral("Valor: %1").arg(shown));
     if (d->Qry_Extratos->currentRow() < 0)
-        platform::dialogs().showMessage(platform::MessageKind::Information,
-                                        QStringLiteral("Nenhum lançamento de %1 neste período.").arg(shown), this);
+        platform::dialogs().showMessage(platform::MessageKind::Information, noEntryOfAmountMessage(shown, currentFilter(amount).situation), this);
 }
 
 }  // namespace browser

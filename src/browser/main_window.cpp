@@ -3,7 +3,9 @@
 #include "browser/main_window.h"
 
 #include "browser/aligned_panel.h"
+#include "browser/date_field.h"
 #include "browser/main_window_p.h"
+#include "browser/progress_box.h"
 #include "browser/filter_query.h"
 #include "browser/radio_group.h"
 #include "browser/read_ahead.h"
@@ -53,7 +55,7 @@ QLabel* rightAlignedLabel(QWidget* parent, const char* name, const QString& text
 }
 
 QDateEdit* datePicker(QWidget* parent, const char* name, int left) {
-    auto* picker = place(new QDateEdit(parent), name, left, 6, 100, 22);
+    auto* picker = place(new DateField(parent), name, left, 6, 100, 22);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     QPalette palette = picker->palette();
@@ -154,11 +156,10 @@ void TFormPrincipal::buildTopPanel() {
     d->BtParar->setToolTip(QStringLiteral("Para a importação (Esc); o que já foi gravado fica."));
     d->BtParar->hide();
     d->P1 = place(new QProgressBar(d->FlatPanel2), "P1", 7, 39, 97, 28);
-    // A framed bar that reads "0%" before any import, never an empty box like an edit field.
+    // A framed bar, its percentage shown only while something runs.
     d->P1->setRange(0, 100);
-    d->P1->setValue(0);
-    d->P1->setTextVisible(true);
     d->P1->setAlignment(Qt::AlignCenter);
+    restProgress(*d->P1);
     QPalette groove = d->P1->palette();
     groove.setColor(QPalette::Base, QColor(0xE4, 0xE4, 0xE4));
     d->P1->setPalette(groove);
@@ -201,6 +202,8 @@ void TFormPrincipal::buildList() {
     d->RxDBGrid1->verticalHeader()->setFixedWidth(12);
     d->RxDBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     d->RxDBGrid1->horizontalHeader()->setHighlightSections(false);
+    // Obs, the last column, takes the room the others leave, so it starts and ends in the window.
+    d->RxDBGrid1->horizontalHeader()->setStretchLastSection(true);
     QPalette palette = d->RxDBGrid1->palette();
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
@@ -377,7 +380,7 @@ void TFormPrincipal::FillHistories() {
     const QString selected = d->CAgrupamento->currentIndex() > 0 ? d->CAgrupamento->currentText() : QString();
     const auto read = tableIndexes().historiesByIndex ? store::ListRead::IndexSkip : store::ListRead::Distinct;
     const QStringList histories = store::distinctHistories(*d->Qry_Geral, read, [this](int total, int done) {
-        if (done == 0) d->P1->setMaximum(std::max(total, 1));
+        if (done == 0) startProgress(*d->P1, total);
         else d->P1->setValue(done);
     });
     QStringList sorted = histories;
@@ -390,7 +393,7 @@ void TFormPrincipal::FillHistories() {
     d->CAgrupamento->insertItem(0, QStringLiteral("Todos"));
     const int keep = selected.isEmpty() ? -1 : d->CAgrupamento->findText(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
     d->CAgrupamento->setCurrentIndex(keep > 0 ? keep : 0);
-    d->P1->setValue(0);
+    restProgress(*d->P1);
 }
 
 void TFormPrincipal::FillAccounts() {

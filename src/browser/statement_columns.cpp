@@ -23,7 +23,7 @@ const std::array<StatementColumn, ColumnCount>& statementColumns() {
         {"VALOR", QStringLiteral("Valor"), 16, 0, right, ColumnFormat::Amount, {}},
         {"SITUACAO", QStringLiteral("Situação"), 1, 0, centre, ColumnFormat::Text, situationBackground},
         {"LOCALIZADO", QStringLiteral("Localizado"), 3, 0, centre, ColumnFormat::Text, {}},
-        {"OBS", QStringLiteral("Obs"), 0, 500, left, ColumnFormat::Text, {}},
+        {"OBS", QStringLiteral("Obs"), 0, 0, left, ColumnFormat::Text, {}},  // the rest of the grid's width
     }};
     return columns;
 }

@@ -199,9 +199,7 @@ TEST_P(FilterTest, AnAmountThatIsNoNumberEmptiesTheListUntilTheNextChange) {
         platform::guarded(window.get(), [&] { window->ApplyFilter(amount); });
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text.section(QStringLiteral("\n\n"), 0, 0),
-                  QStringLiteral("Valor inválido \"%1\": informe o valor no formato 99999.99 (ponto como separador "
-                                 "decimal, sem separador de milhar).")
-                      .arg(amount));
+                  QStringLiteral("Valor inválido \"%1\": informe o valor no formato 1.234,56.").arg(amount));
         EXPECT_FALSE(control<fb::Query>(*window, "Qry_Extratos")->isOpen());
         EXPECT_TRUE(gridDocuments().isEmpty());
         // Any filter control brings the list back.

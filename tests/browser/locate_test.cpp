@@ -133,7 +133,7 @@ TEST_F(LocateTest, SearchByValueTakesTheAmountAsTheGridShowsIt) {
         EXPECT_EQ(dialogs.messageTexts(), expected);
     }
     EXPECT_EQ(dialogs.inputCaptions.front(), QStringLiteral("Localizar"));
-    EXPECT_EQ(dialogs.inputPrompts.front(), QStringLiteral("Especifique o Valor: (Formato: 99999.99)"));
+    EXPECT_EQ(dialogs.inputPrompts.front(), QStringLiteral("Especifique o Valor: (Formato: 1.234,56)"));
     EXPECT_EQ(control<QPushButton>(*window, "Button2")->text(), QStringLiteral("Localizar por Valor"));
 }
 
@@ -145,10 +145,18 @@ TEST_F(LocateTest, WhatIsNotAnAmountReachesTheExceptionPath) {
         ASSERT_EQ(dialogs.messages.size(), 1u);
         // The message names the text as the filter received it: every comma a point.
         EXPECT_TRUE(dialogs.messages[0].text.contains(QString(typed).replace(u',', u'.'))) << dialogs.messages[0].text.toStdString();
-        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("99999.99"))) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("1.234,56"))) << dialogs.messages[0].text.toStdString();
         EXPECT_FALSE(control<fb::Query>(*window, "Qry_Extratos")->isOpen());
         EXPECT_EQ(control<QLabel>(*window, "LValor")->text(), QString());
     }
+}
+
+TEST_F(LocateTest, AnEmptySearchByValueNamesTheSituationChoiceWhenOneIsOn) {
+    control<browser::RadioGroup>(*window, "RSituacao")->setItemIndex(2);  // Débito
+    window->ApplyFilter({});
+    searchByValue(QStringLiteral("1.234,50"));  // a credit
+    EXPECT_TRUE(listAmounts().empty());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Nenhum lançamento de 1.234,50 neste período com a situação escolhida."});
 }
 
 TEST_F(LocateTest, NextFilterChangeDropsTheAmountAndItsIndicator) {

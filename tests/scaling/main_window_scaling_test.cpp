@@ -35,7 +35,6 @@ TEST(MainWindowScaling, GridTitlesAndFixedColumnsFollowTheControlsFactor) {
 
         EXPECT_NEAR(control<scaling::TCoreRes>(window, "CoreRes1")->Factor(), c.factor, 1e-9);
         EXPECT_EQ(control<QTableView>(window, "RxDBGrid1")->columnWidth(browser::ColHistorico), qRound(198 * c.factor));
-        EXPECT_EQ(control<QTableView>(window, "RxDBGrid1")->columnWidth(browser::ColObs), qRound(500 * c.factor));
         // Titles and buttons grow by the same factor, within a pixel of rounding.
         const int title = QFontInfo(control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font()).pixelSize();
         const int button = QFontInfo(control<QPushButton>(window, "BtImportar")->font()).pixelSize();
@@ -47,6 +46,24 @@ TEST(MainWindowScaling, GridTitlesAndFixedColumnsFollowTheControlsFactor) {
             EXPECT_LE(metrics.horizontalAdvance(browser::statementColumns()[i].label),
                       control<QTableView>(window, "RxDBGrid1")->columnWidth(i))
                 << i;
+    }
+}
+
+TEST(MainWindowScaling, ObsTakesTheRoomTheOtherColumnsLeaveInTheWindow) {
+    for (const QSize screen : {QSize(1024, 768), QSize(1366, 768)}) {
+        SCOPED_TRACE(testing::Message() << screen.width() << "x" << screen.height());
+        browser::TFormPrincipal window;
+        control<scaling::TCoreRes>(window, "CoreRes1")->setScreenSize(screen);
+        window.ScaleToScreen();
+        window.resize(screen.width(), screen.height() - 40);
+        window.show();
+        const QTableView* grid = control<QTableView>(window, "RxDBGrid1");
+        const QHeaderView* header = grid->horizontalHeader();
+        const int obsLeft = header->sectionViewportPosition(browser::ColObs);
+        EXPECT_EQ(obsLeft + header->sectionSize(browser::ColObs), grid->viewport()->width());
+        EXPECT_GE(grid->viewport()->width() - obsLeft, QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Obs")) + 8);
+        // The columns before it keep their widths.
+        EXPECT_EQ(grid->columnWidth(browser::ColHistorico), qRound(198 * control<scaling::TCoreRes>(window, "CoreRes1")->Factor()));
     }
 }
 
@@ -77,11 +94,11 @@ TEST(MainWindowScaling, TheClosedBalancesPanelShowsNoFigureTheOpenOneAll) {
     }
 }
 
-TEST(MainWindowLook, TheProgressBarShowsZeroPercentAndTheDocumentSearchItsPlaceholder) {
+TEST(MainWindowLook, TheProgressBarIsAnEmptyBoxAtRestAndTheDocumentSearchShowsItsPlaceholder) {
     testsupport::ScriptedDialogs dialogs;
     browser::TFormPrincipal window;
-    EXPECT_TRUE(control<QProgressBar>(window, "P1")->isTextVisible());
-    EXPECT_EQ(control<QProgressBar>(window, "P1")->text(), QStringLiteral("0%"));
+    EXPECT_FALSE(control<QProgressBar>(window, "P1")->isTextVisible());
+    EXPECT_EQ(control<QProgressBar>(window, "P1")->value(), 0);
 
     dialogs.cancelInput();
     control<QToolButton>(window, "SpeedButton2")->click();
