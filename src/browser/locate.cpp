@@ -4,22 +4,18 @@
 
 #include "browser/text_pad.h"
 #include "firebird/query.h"
+#include "platform/text_values.h"
 
 #include <QRegularExpression>
 
 namespace browser {
 namespace {
 
-QStringView withoutTrailingBlanks(QStringView text) {
-    while (!text.isEmpty() && text.back() == u' ') text.chop(1);
-    return text;
-}
-
 bool sameDocument(const QVariant& value, QStringView key) {
     if (value.isNull()) return false;
     if (value.typeId() == QMetaType::QString)
-        return withoutTrailingBlanks(*static_cast<const QString*>(value.constData())) == key;
-    return withoutTrailingBlanks(fb::Field(value, QStringLiteral("DOCUMENTO")).asString()) == key;
+        return platform::withoutTrailingBlanks(*static_cast<const QString*>(value.constData())) == key;
+    return platform::withoutTrailingBlanks(fb::Field(value, QStringLiteral("DOCUMENTO")).asString()) == key;
 }
 
 }  // namespace
@@ -58,7 +54,7 @@ int findDocument(fb::Query& list, const QString& key) {
     if (!list.isOpen()) return -1;
     const int column = list.columnIndex(QStringLiteral("DOCUMENTO"));
     if (column < 0) return -1;
-    const QStringView wanted = withoutTrailingBlanks(key);
+    const QStringView wanted = platform::withoutTrailingBlanks(key);
     for (int row = 0; row < list.rowCount() || list.fetchMore(); ++row)
         if (sameDocument(list.peekValue(row, column), wanted)) return row;
     return -1;

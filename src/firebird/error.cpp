@@ -2,9 +2,8 @@
 #include "firebird/error.h"
 
 #include "firebird/client_p.h"
-#include "platform/win1252.h"
+#include "platform/text_encoding.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 #include <vector>
 
@@ -84,15 +83,8 @@ QString leadFor(const std::vector<long>& codes) {
 }
 
 // The values quoted in a message come in the attachment's character set: UTF-8 where the text
-// is valid UTF-8 with some multi-byte sequence, Windows-1252 otherwise.
-QString decodeMessage(const char* text) {
-    const QByteArray bytes(text);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(bytes);
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; });
-    if (!ascii && !utf8.hasError()) return decoded;
-    return platform::fromWin1252(bytes);
-}
+// is valid UTF-8 with some multi-byte sequence, Windows-1252 otherwise (the platform's rule).
+QString decodeMessage(const char* text) { return platform::decodeText(QByteArrayView(text)); }
 
 }  // namespace
 

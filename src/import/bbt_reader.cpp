@@ -10,39 +10,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStringDecoder>
 #include <algorithm>
 
 namespace importer {
 namespace {
 
-const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 constexpr char kCtrlZ = '\x1A';
 
 bool isFiller(char c) { return c == ' ' || c == '\t' || c == kCtrlZ; }
 
 // Empty, blanks only, or an end-of-file mark: what may follow the last entry.
 bool isFillerLine(const QByteArray& line) { return std::all_of(line.begin(), line.end(), isFiller); }
-
-bool isAscii(const QByteArray& line) {
-    return std::all_of(line.begin(), line.end(), [](char c) { return (unsigned char)c < 0x80; });
-}
-
-// A mark at the start of a line (the file's, or one of several files joined) is not text.
-void dropByteOrderMark(QByteArray& line, bool& found) {
-    if (line.startsWith(kByteOrderMark)) {
-        line.remove(0, kByteOrderMark.size());
-        found = true;
-    }
-}
-
-// UTF-8 text; nothing when the bytes are not valid UTF-8.
-std::optional<QString> decodeUtf8(const QByteArray& line) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(line);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
-}
 
 // A Ctrl-Z ending the last line, with nothing but blanks after it, is the end-of-file mark.
 void dropEndOfFileMark(QByteArray& line) {
@@ -55,20 +33,24 @@ void dropEndOfFileMark(QByteArray& line) {
 TextScan scanText(QIODevice& device) {
     ByteLines lines(device, kMaxLineBytes);
     QByteArray line;
-    bool mark = false, valid = true, multiByte = false;
+    platform::EncodingScan encoding;
     int number = 0;
     TextScan scan;
     while (lines.next(line)) {
         ++number;
-        dropByteOrderMark(line, mark);
+        // A mark at the start of a line (the file's, or one of several files joined) is not text.
+        if (platform::dropByteOrderMark(line)) encoding.byteOrderMarkSeen();
         if (!isFillerLine(line)) scan.lineCount = number;
-        if (valid && !isAscii(line)) {
-            multiByte = true;
+        if (lines.tooLong()) {
             // A cut line may end inside a character: it is refused later anyway.
-            valid = lines.tooLong() || decodeUtf8(line).has_value();
+            encoding.addUnchecked(line);
+        } else {
+            // The line end keeps a sequence from running on into the next line.
+            encoding.add(line);
+            encoding.add("\n");
         }
     }
-    scan.encoding = valid && (mark || multiByte) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    scan.encoding = encoding.encoding();
     return scan;
 }
 
@@ -92,11 +74,10 @@ std::optional<QString> BbtReader::nextLine() {
     if (lines_.tooLong())
         throw platform::AppError(QStringLiteral("a linha tem mais de %1 bytes; não é uma linha de extrato.")
                                      .arg(QLocale().toString(kMaxLineBytes)));
-    bool mark = false;
-    dropByteOrderMark(bytes_, mark);
+    platform::dropByteOrderMark(bytes_);
     if (line_ == scan_.lineCount) dropEndOfFileMark(bytes_);
     if (scan_.encoding == TextEncoding::Windows1252) return platform::fromWin1252(bytes_);
-    std::optional<QString> text = decodeUtf8(bytes_);
+    std::optional<QString> text = platform::strictUtf8(bytes_);
     if (!text) throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação (esta linha não é UTF-8)."));
     return text;
 }

@@ -4,6 +4,7 @@
 
 #include "import/byte_lines.h"
 #include "import/statement_reader.h"
+#include "platform/text_encoding.h"
 
 #include <memory>
 
@@ -12,11 +13,11 @@ class QIODevice;
 
 namespace importer {
 
-enum class TextEncoding { Windows1252, Utf8 };
+using platform::TextEncoding;
 
-// What a first pass over the bytes finds: valid UTF-8 holding a multi-byte sequence, or starting
-// with a byte-order mark, is UTF-8; anything else Windows-1252. Blank lines, lines of blanks and
-// a final Ctrl-Z (0x1A) after the last entry end the file and are not counted.
+// What a first pass over the bytes finds: the encoding by the platform's rule (a byte-order mark
+// at the start of any line counts, as several files joined have one each). Blank lines, lines of
+// blanks and a final Ctrl-Z (0x1A) after the last entry end the file and are not counted.
 struct TextScan {
     TextEncoding encoding = TextEncoding::Windows1252;
     int lineCount = 0;

@@ -5,10 +5,10 @@
 #include "import/ofx_document.h"
 
 #include "platform/app_error.h"
-#include "platform/win1252.h"
+#include "platform/text_encoding.h"
+#include "platform/text_values.h"
 
 #include <QSet>
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <iterator>
@@ -17,24 +17,12 @@
 namespace ofx {
 namespace {
 
-const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 // Real statements nest a handful of levels (a run of empty elements without end tags nests one
 // level each until its parent closes); a hostile file must not exhaust the host's stack.
 constexpr std::size_t kMaxDepth = 256;
 
 void checkDepth(std::size_t depth, int line) {
     if (depth > kMaxDepth) throw platform::AppError(QStringLiteral("elementos aninhados demais na linha %1.").arg(line));
-}
-
-QString decode(const QByteArray& bytes) {
-    if (bytes.startsWith(kUtf8Mark)) return QString::fromUtf8(bytes.sliced(kUtf8Mark.size()));
-    const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-    if (multiByte) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8(bytes);
-        if (!utf8.hasError()) return text;
-    }
-    return platform::fromWin1252(bytes);
 }
 
 // The leaves the statement is read from.
@@ -117,7 +105,7 @@ private:
         const bool end = tag.startsWith(u'/');
         const QStringView name = end ? tag.sliced(1).trimmed() : tag;
         if (!isTagName(name))
-            throw platform::AppError(QStringLiteral("marca inválida %1 na linha %2.").arg(quoted(u'<' + tag.toString() + u'>')).arg(line));
+            throw platform::AppError(QStringLiteral("marca inválida %1 na linha %2.").arg(platform::quotedValue(u'<' + tag.toString() + u'>')).arg(line));
         if (end) return closeElement(upper(name), line);
         settleLeaf();
         if (stack_.size() == 1 && !root_.children.empty())
@@ -222,11 +210,6 @@ QStringView withoutLeadingBlanks(const QString& text) {
 
 }  // namespace
 
-QString quoted(const QString& value) {
-    constexpr qsizetype width = 60;
-    return u'"' + (value.size() > width ? value.first(width) + QChar(0x2026) : value) + u'"';
-}
-
 const Element* Element::child(QStringView childName) const {
     for (const Element& element : children)
         if (element.name == childName) return &element;
@@ -253,13 +236,13 @@ std::vector<const Element*> Element::descendants(QStringView descendantName) con
 
 bool looksLikeOfx(const QByteArray& bytes) {
     const QByteArray start = bytes.left(4096).toUpper();
-    qsizetype at = start.startsWith(kUtf8Mark) ? kUtf8Mark.size() : 0;
+    qsizetype at = platform::byteOrderMarkOf(start) == platform::ByteOrderMark::Utf8 ? 3 : 0;
     while (at < start.size() && QChar::isSpace(uchar(start[at]))) ++at;
     return start.sliced(at).startsWith("OFXHEADER") || start.contains("<OFX>") || start.contains("<?OFX ");
 }
 
 Element readOfxDocument(const QByteArray& bytes) {
-    const QString text = decode(bytes);
+    const QString text = platform::decodeText(bytes);
     const QStringView body = withoutLeadingBlanks(text);
     Element ofx = body.startsWith(u"<?xml", Qt::CaseInsensitive) ? readXmlOrSgml(text) : SgmlReader(text).read();
     if (ofx.name != u"OFX") throw platform::AppError(QStringLiteral("o elemento principal é <%1>, não <OFX>.").arg(ofx.name));

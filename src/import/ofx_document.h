@@ -22,9 +22,6 @@ struct Element {
     std::vector<const Element*> descendants(QStringView descendantName) const;
 };
 
-// A value as a refusal quotes it: in double quotes, cut to 60 characters and "…".
-QString quoted(const QString& value);
-
 // True when the bytes start like an OFX file (an OFX header or <OFX> near the start), whatever
 // the file's name.
 bool looksLikeOfx(const QByteArray& bytes);

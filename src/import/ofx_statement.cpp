@@ -4,6 +4,7 @@
 
 #include "import/ofx_document.h"
 #include "platform/app_error.h"
+#include "platform/text_values.h"
 #include "store/statement_domain.h"
 
 #include <QRegularExpression>
@@ -85,12 +86,12 @@ private:
 
         const QString posted = element.childText(u"DTPOSTED");
         const std::optional<QDate> date = readDate(posted);
-        if (!date) throw transactionError(transaction, QStringLiteral("data (DTPOSTED) inválida %1").arg(quoted(posted)));
+        if (!date) throw transactionError(transaction, QStringLiteral("data (DTPOSTED) inválida %1").arg(platform::quotedValue(posted)));
         entry.data = *date;
 
         const QString amountText = element.childText(u"TRNAMT");
         const std::optional<double> amount = readAmount(amountText);
-        if (!amount) throw transactionError(transaction, QStringLiteral("valor (TRNAMT) inválido %1").arg(quoted(amountText)));
+        if (!amount) throw transactionError(transaction, QStringLiteral("valor (TRNAMT) inválido %1").arg(platform::quotedValue(amountText)));
         entry.valor = std::abs(*amount);
         entry.situacao = (*amount < 0 ? store::situation::kDebit : store::situation::kCredit).toString();
 
@@ -107,9 +108,9 @@ private:
         const QString amountText = ledger.childText(u"BALAMT");
         const QString dateText = ledger.childText(u"DTASOF");
         const std::optional<double> amount = readAmount(amountText);
-        if (!amount) throw fileError(QStringLiteral("saldo (BALAMT) inválido %1 na linha %2.").arg(quoted(amountText)).arg(ledger.line));
+        if (!amount) throw fileError(QStringLiteral("saldo (BALAMT) inválido %1 na linha %2.").arg(platform::quotedValue(amountText)).arg(ledger.line));
         const std::optional<QDate> date = readDate(dateText);
-        if (!date) throw fileError(QStringLiteral("data do saldo (DTASOF) inválida %1 na linha %2.").arg(quoted(dateText)).arg(ledger.line));
+        if (!date) throw fileError(QStringLiteral("data do saldo (DTASOF) inválida %1 na linha %2.").arg(platform::quotedValue(dateText)).arg(ledger.line));
         return {*amount, *date};
     }
 
@@ -131,7 +132,7 @@ private:
 }  // namespace
 
 QString transactionName(const Transaction& transaction, const QString& fileName) {
-    const QString which = transaction.fitid.isEmpty() ? QStringLiteral("sem FITID") : QStringLiteral("FITID ") + quoted(transaction.fitid);
+    const QString which = transaction.fitid.isEmpty() ? QStringLiteral("sem FITID") : QStringLiteral("FITID ") + platform::quotedValue(transaction.fitid);
     return QStringLiteral("Transação %1 (%2) de %3").arg(transaction.position).arg(which, fileName);
 }
 

@@ -2,6 +2,7 @@
 #include "import/statement_file.h"
 
 #include "platform/app_error.h"
+#include "platform/text_values.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ QDate readDate(const QString& field) {
         const QDate date(digits.sliced(4).toInt(), digits.sliced(2, 2).toInt(), digits.sliced(0, 2).toInt());
         if (date.isValid()) return date;
     }
-    throw platform::ConversionError(QStringLiteral("data inválida %1").arg(quotedValue(field)));
+    throw platform::ConversionError(QStringLiteral("data inválida %1").arg(platform::quotedValue(field)));
 }
 
 // Digits only: a field shorter than sixteen characters has no decimals. Signs, blanks, points or
@@ -49,7 +50,7 @@ double readAmount(const QString& field) {
         // QString::toDouble reads with the C locale, whatever the user's regional settings.
         return number.toDouble();
     }
-    throw platform::ConversionError(QStringLiteral("valor inválido %1").arg(quotedValue(field)));
+    throw platform::ConversionError(QStringLiteral("valor inválido %1").arg(platform::quotedValue(field)));
 }
 
 }  // namespace
@@ -63,15 +64,6 @@ void SplitText(const QString& text, const QString& separator, QStringList& list)
     for (qsizetype at; (at = text.indexOf(separator, start)) >= 0; start = at + separator.size())
         list.append(text.sliced(start, at - start));
     list.append(text.sliced(start));
-}
-
-QString quotedValue(const QString& value) {
-    constexpr qsizetype kShown = 60;
-    if (value.size() <= kShown) return u'"' + value + u'"';
-    // Do not cut a character outside the basic plane in two.
-    qsizetype cut = kShown - 1;
-    if (value[cut - 1].isHighSurrogate()) --cut;
-    return u'"' + value.first(cut) + QStringLiteral("…\"");
 }
 
 StatementEntry parseStatementLine(const QString& line) {

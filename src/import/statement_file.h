@@ -18,10 +18,6 @@ struct StatementEntry {
 // n + 1 fields. An empty separator splits nothing.
 void SplitText(const QString& text, const QString& separator, QStringList& list);
 
-// A value for a message: in double quotes, and cut to about 60 characters with "…" when longer,
-// so that a huge bad field cannot flood the message box or the log.
-QString quotedValue(const QString& value);
-
 // Throws platform::IndexError for fewer than 12 fields and platform::ConversionError for a bad
 // date (field 3, ddmmyyyy) or amount (field 10, digits in hundredths). Messages name the value.
 StatementEntry parseStatementLine(const QString& line);

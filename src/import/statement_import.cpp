@@ -9,6 +9,7 @@
 #include "import/import_summary.h"
 #include "import/ofx_fitid_register.h"
 #include "import/statement_reader.h"
+#include "platform/text_values.h"
 #include "store/statement_domain.h"
 #include "store/statement_sql.h"
 
@@ -34,13 +35,6 @@ const QStringList& countSql() {
     return sql;
 }
 
-// The server compares texts as if padded with blanks: "TARIFA " equals "TARIFA".
-QString withoutTrailingBlanks(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ') --end;
-    return text.first(end);
-}
-
 // The count and the insert take the same eight values under the same names.
 store::SqlBindings entryBindings(const StatementEntry& entry) {
     return store::entryIdentityBindings({entry.data, entry.ago, entry.documento, entry.historico, entry.situacao}) +
@@ -54,13 +48,14 @@ store::SqlBindings entryBindings(const StatementEntry& entry) {
 class Occurrences {
 public:
     int next(const StatementEntry& entry) {
-        QStringList run{withoutTrailingBlanks(entry.ag), withoutTrailingBlanks(entry.conta), entry.data.toString(Qt::ISODate)};
+        QStringList run{platform::withoutTrailingBlanks(entry.ag).toString(), platform::withoutTrailingBlanks(entry.conta).toString(),
+                        entry.data.toString(Qt::ISODate)};
         if (run != run_) {
             run_ = std::move(run);
             counts_.clear();
         }
         QStringList key{entry.ago, entry.documento, entry.historico, entry.situacao};
-        for (QString& value : key) value = withoutTrailingBlanks(value);
+        for (QString& value : key) value = platform::withoutTrailingBlanks(value).toString();
         key << QString::number(entry.valor, 'g', 17);
         return ++counts_[key];
     }

@@ -4,6 +4,7 @@
 #include "store/statement_lists.h"
 
 #include "firebird/query.h"
+#include "platform/text_values.h"
 #include "store/statement_sql.h"
 
 #include <QSet>
@@ -12,13 +13,6 @@
 namespace store {
 namespace {
 
-QString withoutTrailingBlanks(QString text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ') --end;
-    text.truncate(end);
-    return text;
-}
-
 QStringList readDistinct(fb::Query& general, const QString& expression) {
     return readFresh(general, {QStringLiteral("SELECT DISTINCT %1 AS LIST_VALUE FROM EXTRATOS ORDER BY 1").arg(expression)},
                      {}, [](fb::Query& list) {
@@ -26,7 +20,7 @@ QStringList readDistinct(fb::Query& general, const QString& expression) {
                          QStringList values;
                          values.reserve(list.rowCount());
                          for (list.first(); !list.eof(); list.next())
-                             values << withoutTrailingBlanks(list.field(QStringLiteral("LIST_VALUE")).asString());
+                             values << platform::withoutTrailingBlanks(list.field(QStringLiteral("LIST_VALUE")).asString()).toString();
                          return values;
                      });
 }
@@ -53,7 +47,7 @@ std::optional<QStringList> listByIndexSkip(fb::Query& general, const QString& ex
         general.setParam(QStringLiteral("XLAST"), last);
         general.open();
         if (general.eof()) break;
-        const QString value = withoutTrailingBlanks(general.field(QStringLiteral("LIST_VALUE")).asString());
+        const QString value = platform::withoutTrailingBlanks(general.field(QStringLiteral("LIST_VALUE")).asString()).toString();
         general.close();
         if (seen.contains(value)) return std::nullopt;
         seen.insert(value);

@@ -199,7 +199,7 @@ TEST(OfxStatement, WhatIsNotACompleteBankStatementIsRefusedNamingFileAndTransact
         {"thousands separator", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>1200,00", "<TRNAMT>1.200,00"),
          "Transação 2 (FITID \"20240311002\") de extrato.ofx: valor (TRNAMT) inválido \"1.200,00\"."},
         {"long bad amount quoted short", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>89.10", "<TRNAMT>x" + tooLong.toLatin1()),
-         "Transação 4 (FITID \"20240312004\") de extrato.ofx: valor (TRNAMT) inválido \"x" + std::string(59, '9') + "…\"."},
+         "Transação 4 (FITID \"20240312004\") de extrato.ofx: valor (TRNAMT) inválido \"x" + std::string(58, '9') + "…\"."},
         {"month 13", QByteArray(fixture("extrato-1252.ofx")).replace("<DTPOSTED>20240312080000", "<DTPOSTED>20241312080000"),
          "Transação 4 (FITID \"20240312004\") de extrato.ofx: data (DTPOSTED) inválida \"20241312080000[-3:BRT]\"."},
         {"no posting date", QByteArray(fixture("extrato-1252.ofx")).replace("<DTPOSTED>20240312\r\n", ""),
@@ -211,7 +211,7 @@ TEST(OfxStatement, WhatIsNotACompleteBankStatementIsRefusedNamingFileAndTransact
         {"XML nesting without end", "<?xml version=\"1.0\"?>\n<OFX>" + QByteArray("<A>").repeated(200000),
          "Arquivo extrato.ofx: não é um arquivo OFX legível: elementos aninhados demais na linha 2."},
         {"FITID longer than OFX allows", QByteArray(fixture("extrato-1252.ofx")).replace("<FITID>20240311002", "<FITID>" + QByteArray(256, 'F')),
-         "Transação 2 (FITID \"" + std::string(60, 'F') + "…\") de extrato.ofx: FITID com mais de 255 caracteres."},
+         "Transação 2 (FITID \"" + std::string(59, 'F') + "…\") de extrato.ofx: FITID com mais de 255 caracteres."},
         {"bad balance", QByteArray(fixture("extrato-1252.ofx")).replace("<BALAMT>2003.70", "<BALAMT>2.003,70"),
          "Arquivo extrato.ofx: saldo (BALAMT) inválido \"2.003,70\" na linha 71."},
     };
