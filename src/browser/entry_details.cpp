@@ -7,7 +7,6 @@
 #include "store/statement_sql.h"
 
 #include <QRegularExpression>
-#include <ibase.h>
 #include <optional>
 
 namespace browser {
@@ -57,11 +56,6 @@ std::optional<EntryDetails> storedDetails(fb::Query& general, const EntryKey& ke
             if (!row.first()) return std::nullopt;
             return EntryDetails{row.field(QStringLiteral("LOCALIZADO")).asString(), row.field(QStringLiteral("OBS")).asString()};
         });
-}
-
-// A change committed by another transaction after this one started.
-bool isConcurrentChange(const fb::Error& error) {
-    return error.hasCode(isc_update_conflict) || error.hasCode(isc_deadlock);
 }
 
 // The failure being raised is the one to report, not a rollback failing after it.
@@ -144,7 +138,7 @@ SaveOutcome updateEntryDetails(fb::Transaction& transaction, fb::Query& general,
         return SaveOutcome::Saved;
     } catch (const fb::Error& error) {
         rollbackAfterFailure(transaction);
-        if (isConcurrentChange(error)) return SaveOutcome::Changed;
+        if (error.kind() == fb::ErrorKind::ConcurrentChange) return SaveOutcome::Changed;
         throw;
     } catch (...) {
         rollbackAfterFailure(transaction);

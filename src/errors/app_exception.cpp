@@ -1,8 +1,10 @@
 // Not-null violations and concurrent-change conflicts are the user's business, not the log's.
 #include "errors/app_exception.h"
 
+#include "errors/clerk_message.h"
 #include "errors/error_log.h"
 #include "errors/null_field_message.h"
+#include "firebird/error.h"
 #include "platform/dialogs.h"
 
 #include <QDateTime>
@@ -16,10 +18,11 @@ void AppException(const platform::AppError& error, const QString& caption, const
 
 void AppException(const platform::AppError& error, const QString& caption, const QString& activeName,
                   QWidget* parent, const QStringList& logDirectories) {
-    const QString& message = error.message();
+    const QString message = clerkMessage(error);
     if (NullFieldMessage(message, parent)) return;
-    // The server's update conflict starts with "deadlock"; the user only needs to retry.
-    if (message.contains(QStringLiteral("deadlock"), Qt::CaseSensitive)) {
+    // Another user changed or holds the row: the user only needs to retry.
+    const auto* database = dynamic_cast<const fb::Error*>(&error);
+    if (database && database->kind() == fb::ErrorKind::ConcurrentChange) {
         platform::dialogs().showMessage(
             platform::MessageKind::Information,
             QStringLiteral("A alteração não foi gravada: o registro está sendo alterado por outro usuário. "

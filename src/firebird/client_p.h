@@ -2,6 +2,7 @@
 // and owners that release or dispose interfaces.
 #pragma once
 
+#include "firebird/character_sets.h"
 #include "firebird/error.h"
 
 #include <firebird/Interface.h>
@@ -64,9 +65,5 @@ public:
 private:
     Firebird::IXpbBuilder& block_;
 };
-
-// The attachment's character set, WIN1252, as the server numbers it.
-constexpr unsigned kWin1252CharSet = 53;
-constexpr unsigned kOctetsCharSet = 1;
 
 }  // namespace fb::client

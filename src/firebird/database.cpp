@@ -78,7 +78,7 @@ void Database::attachIn(CharSet charSet) {
     const WipedBlock wiped(*dpb);
     const TextCodec codec(charSet);
     dpb->insertString(&status, isc_dpb_lc_ctype, codec.name());
-    dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+    dpb->insertInt(&status, isc_dpb_sql_dialect, kSqlDialect);
     dpb->insertInt(&status, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
     const QByteArray name = state_->name.toUtf8();
     state_->attachment = provider->attachDatabase(&status, name.constData(), dpb->getBufferLength(&status),

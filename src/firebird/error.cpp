@@ -1,4 +1,4 @@
-// fb::Error built from a status vector: the client's own formatting of the message, and its codes.
+// fb::Error and its kinds; built from a status vector: the client's own formatting of the message, and its codes.
 #include "firebird/error.h"
 
 #include "firebird/client_p.h"
@@ -8,9 +8,100 @@
 #include <vector>
 
 namespace fb {
+namespace {
+
+// The first code of the table, in the table's order, decides: a lost connection also reports a
+// network error.
+ErrorKind kindOf(const std::vector<long>& codes) {
+    static const struct {
+        long code;
+        ErrorKind kind;
+    } kinds[] = {
+        {isc_net_read_err, ErrorKind::LostConnection},
+        {isc_net_write_err, ErrorKind::LostConnection},
+        {isc_lost_db_connection, ErrorKind::LostConnection},
+        {isc_att_shutdown, ErrorKind::LostConnection},
+        {isc_conn_lost, ErrorKind::LostConnection},
+        {isc_network_error, ErrorKind::Unreachable},
+        {isc_net_connect_err, ErrorKind::Unreachable},
+        {isc_net_connect_listen_err, ErrorKind::Unreachable},
+        {isc_connect_reject, ErrorKind::Unreachable},  // also a server that accepted and never answered in time
+        {isc_unavailable, ErrorKind::Unreachable},
+        {isc_shutdown, ErrorKind::Unreachable},
+        {isc_io_error, ErrorKind::Unreachable},
+        {isc_lock_timeout, ErrorKind::Busy},
+        {isc_lock_conflict, ErrorKind::Busy},
+        // A row another transaction changed, or still holds when the wait ends, reports both.
+        {isc_update_conflict, ErrorKind::ConcurrentChange},
+        {isc_deadlock, ErrorKind::ConcurrentChange},
+        {isc_transliteration_failed, ErrorKind::RefusedValue},
+        {isc_string_truncation, ErrorKind::RefusedValue},
+    };
+    for (const auto& entry : kinds)
+        if (std::find(codes.begin(), codes.end(), entry.code) != codes.end()) return entry.kind;
+    return ErrorKind::Other;
+}
+
+}  // namespace
+
+bool isTransient(ErrorKind kind) {
+    switch (kind) {
+    case ErrorKind::LostConnection:
+    case ErrorKind::Unreachable:
+    case ErrorKind::Busy:
+    case ErrorKind::ConcurrentChange:
+        return true;
+    case ErrorKind::RefusedValue:
+    case ErrorKind::Other:
+        break;
+    }
+    return false;
+}
+
+Error::Error(QString message, std::vector<long> codes) : Error(std::move(message), codes, kindOf(codes)) {}
+
+Error::Error(QString message, std::vector<long> codes, ErrorKind kind)
+    : AppError(std::move(message)), codes_(std::move(codes)), kind_(kind) {}
+
+QString Error::className() const {
+    switch (kind_) {
+    case ErrorKind::LostConnection:
+        return QStringLiteral("ConnectionLost");
+    case ErrorKind::Unreachable:
+        return QStringLiteral("DatabaseUnreachable");
+    case ErrorKind::Busy:
+        return QStringLiteral("DatabaseBusy");
+    case ErrorKind::ConcurrentChange:
+        return QStringLiteral("ConcurrentChange");
+    case ErrorKind::RefusedValue:
+        return QStringLiteral("RefusedValue");
+    case ErrorKind::Other:
+        break;
+    }
+    return QStringLiteral("DatabaseError");
+}
 
 bool Error::hasCode(long code) const {
     return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
+}
+
+RefusedValue::RefusedValue(QString message, Reason reason, QString parameterName)
+    : Error(std::move(message), {}, ErrorKind::RefusedValue), reason_(reason), parameterName_(std::move(parameterName)) {}
+
+RefusedValue RefusedValue::tooLong(QString parameterName, qsizetype characters, qsizetype maximum) {
+    RefusedValue error(QStringLiteral("%1: %2 characters, at most %3").arg(parameterName).arg(characters).arg(maximum),
+                       Reason::TooLong, parameterName);
+    error.characters_ = characters;
+    error.maximum_ = maximum;
+    return error;
+}
+
+RefusedValue RefusedValue::unrepresentable(QString parameterName, QStringList unheld) {
+    RefusedValue error(QStringLiteral("%1: not held by the attachment's character set: %2")
+                           .arg(parameterName, unheld.join(QStringLiteral(", "))),
+                       Reason::Unrepresentable, parameterName);
+    error.unheld_ = std::move(unheld);
+    return error;
 }
 
 namespace client {
@@ -45,43 +136,6 @@ std::vector<long> errorCodes(const intptr_t* vector) {
     return codes;
 }
 
-// The client's own words for what a user meets (an unreachable or vanished server, a table or
-// row held by another user, a wrong password) are jargon in English: the user is told first, in
-// Portuguese, what happened; the server's text follows. Empty for every other failure.
-QString leadFor(const std::vector<long>& codes) {
-    static const char* const lost = "A conexão com o servidor de banco de dados foi perdida.";
-    static const char* const unreachable = "Não foi possível conectar ao servidor de banco de dados.";
-    static const char* const busy = "Os extratos estão sendo alterados por outro usuário. Tente novamente em instantes.";
-    static const struct {
-        long code;
-        const char* lead;
-    } leads[] = {
-        {isc_net_read_err, lost},
-        {isc_net_write_err, lost},
-        {isc_lost_db_connection, lost},
-        {isc_att_shutdown, lost},
-        {isc_conn_lost, lost},
-        {isc_network_error, unreachable},
-        {isc_net_connect_err, unreachable},
-        {isc_net_connect_listen_err, unreachable},
-        {isc_connect_reject, unreachable},  // also a server that accepted and never answered in time
-        {isc_unavailable, "O banco de dados não está disponível."},
-        {isc_shutdown, "O banco de dados está fechado para manutenção."},
-        {isc_io_error, "Não foi possível abrir o arquivo do banco de dados."},
-        {isc_login, "Usuário ou senha inválidos."},
-        {isc_no_priv, "Sem permissão para esta operação no banco de dados."},
-        {isc_lock_timeout, busy},
-        {isc_lock_conflict, busy},
-        {isc_update_conflict, "O registro está sendo alterado por outro usuário. Tente novamente em instantes."},
-        {isc_transliteration_failed, "Um texto não pôde ser convertido para o conjunto de caracteres do banco de dados."},
-        {isc_string_truncation, "Um texto é maior do que o campo do banco de dados permite."},
-    };
-    // The first code of the table in the table's order: a lost connection also reports a network error.
-    for (const auto& lead : leads)
-        if (std::find(codes.begin(), codes.end(), lead.code) != codes.end()) return QString::fromUtf8(lead.lead) + u'\n';
-    return {};
-}
-
 // The values quoted in a message come in the attachment's character set: UTF-8 where the text
 // is valid UTF-8 with some multi-byte sequence, Windows-1252 otherwise (the platform's rule).
 QString decodeMessage(const char* text) { return platform::decodeText(QByteArrayView(text)); }
@@ -92,8 +146,7 @@ Error errorFrom(Firebird::IStatus* status) {
     std::vector<char> buffer(8192, '\0');
     util()->formatStatus(buffer.data(), unsigned(buffer.size() - 1), status);
     std::vector<long> codes = errorCodes(status->getErrors());
-    const QString message = leadFor(codes) + decodeMessage(buffer.data());
-    return Error(message, std::move(codes));
+    return Error(decodeMessage(buffer.data()), std::move(codes));
 }
 
 }  // namespace client

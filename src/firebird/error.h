@@ -1,34 +1,83 @@
 // Every Firebird failure becomes this one exception: the server's formatted message, unchanged,
-// and its status vector's error codes.
+// its status vector's error codes, and its kind, decided once from those codes when it is made.
 #pragma once
 
 #include "platform/app_error.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace fb {
 
+// What a failure means for its caller.
+enum class ErrorKind {
+    // The attachment is gone: nothing of its open transactions stays; connect again first.
+    LostConnection,
+    // No attachment can be made now (server down or refusing, database shut down or its file not
+    // opened): check the database's name, or try again later.
+    Unreachable,
+    // Another transaction holds the table and the wait for it ran out: try again in a moment.
+    Busy,
+    // The row changed after this transaction's snapshot began, or is held by another: read it
+    // again, then retry.
+    ConcurrentChange,
+    // A value the parameter, the column or the attachment cannot hold: retrying it unchanged
+    // fails again.
+    RefusedValue,
+    // Anything else (the statement, the data, a rule of the schema, this layer): report it.
+    Other,
+};
+
+// True where the same request may go through once the server, the network or the other user is
+// done: the failure says nothing about the data that was sent.
+bool isTransient(ErrorKind kind);
+
 class Error : public platform::AppError {
 public:
-    Error(QString message, std::vector<long> codes = {})
-        : AppError(std::move(message)), codes_(std::move(codes)) {}
+    Error(QString message, std::vector<long> codes = {});
 
-    QString className() const override { return QStringLiteral("DatabaseError"); }
+    ErrorKind kind() const { return kind_; }
+    // Follows the kind: "DatabaseError" for Other.
+    QString className() const override;
     // The isc_* codes of the status vector, in order (e.g. isc_deadlock, isc_not_valid).
     const std::vector<long>& codes() const { return codes_; }
     bool hasCode(long code) const;
 
+protected:
+    Error(QString message, std::vector<long> codes, ErrorKind kind);
+
 private:
     std::vector<long> codes_;
+    ErrorKind kind_;
 };
 
 // A bound value refused before anything was sent: too long for its parameter, or holding
-// characters the attachment cannot carry.
+// characters the attachment cannot carry. Says which parameter; wording it for the user is
+// the caller's business.
 class RefusedValue : public Error {
 public:
-    using Error::Error;
-    QString className() const override { return QStringLiteral("RefusedValue"); }
+    enum class Reason { TooLong, Unrepresentable };
+
+    // `characters` counted as the server counts them, against the parameter's `maximum`.
+    static RefusedValue tooLong(QString parameterName, qsizetype characters, qsizetype maximum);
+    // `unheld`: the distinct characters the attachment cannot hold, in order of first appearance.
+    static RefusedValue unrepresentable(QString parameterName, QStringList unheld);
+
+    Reason reason() const { return reason_; }
+    const QString& parameterName() const { return parameterName_; }
+    qsizetype characters() const { return characters_; }
+    qsizetype maximum() const { return maximum_; }
+    const QStringList& unheld() const { return unheld_; }
+
+private:
+    RefusedValue(QString message, Reason reason, QString parameterName);
+
+    Reason reason_;
+    QString parameterName_;
+    qsizetype characters_ = 0;
+    qsizetype maximum_ = 0;
+    QStringList unheld_;
 };
 
 }  // namespace fb

@@ -1,12 +1,11 @@
 // Bound values written into the input buffer; the server converts them to the markers' types.
 #include "firebird/input_message_p.h"
 
-#include "firebird/field_labels_p.h"
+#include "firebird/character_sets.h"
 #include "firebird/sql_codec_p.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <algorithm>
 #include <cstring>
 
@@ -42,44 +41,29 @@ constexpr unsigned kMaxTextBytes = 32765;
 // Bytes per character of the sets a parameter may be described in; the others take one.
 unsigned bytesPerCharacter(unsigned charSet) {
     switch (charSet) {
-    case 3:  // UNICODE_FSS
+    case charset::kUnicodeFss:
         return 3;
-    case 4:   // UTF8
-    case 69:  // GB18030
+    case charset::kUtf8:
+    case charset::kGb18030:
         return 4;
-    case 5: case 6: case 44: case 56: case 57: case 67: case 68:  // SJIS, EUCJ, KSC, BIG5, GB2312, GBK, CP943C
+    case charset::kSjis: case charset::kEucj: case charset::kKsc5601: case charset::kBig5:
+    case charset::kGb2312: case charset::kGbk: case charset::kCp943c:
         return 2;
     default:
         return 1;
     }
 }
 
-// "a", "a e b", "a, b e c"; past ten of them, the first ten and an ellipsis.
-QString listed(const QStringList& characters) {
-    constexpr qsizetype kListed = 10;
-    if (characters.size() > kListed) return characters.mid(0, kListed).join(QStringLiteral(", ")) + QStringLiteral(", …");
-    if (characters.size() == 1) return characters.front();
-    return characters.mid(0, characters.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + characters.back();
-}
-
 }  // namespace
 
 QByteArray InputMessage::checkedText(const QString& text, const Described& described) const {
-    const QStringList lost = codec_.unrepresentable(text);
-    if (!lost.isEmpty()) {
-        throw RefusedValue(lost.size() == 1
-                               ? QStringLiteral("O caractere %1 não pode ser gravado.").arg(lost.front())
-                               : QStringLiteral("Os caracteres %1 não podem ser gravados.").arg(listed(lost)));
-    }
+    QStringList lost = codec_.unrepresentable(text);
+    if (!lost.isEmpty()) throw RefusedValue::unrepresentable(described.name, std::move(lost));
     const qsizetype characters = characterCount(text);
     QByteArray bytes;
     if (characters <= qsizetype(described.maxCharacters)) bytes = codec_.encode(text);
-    if (characters > qsizetype(described.maxCharacters) || bytes.size() > qsizetype(kMaxTextBytes)) {
-        const QLocale locale;
-        throw RefusedValue(QStringLiteral("%1 tem %2 caracteres; o máximo é %3.")
-                               .arg(fieldLabel(described.name), locale.toString(qint64(characters)),
-                                    locale.toString(qint64(described.maxCharacters))));
-    }
+    if (characters > qsizetype(described.maxCharacters) || bytes.size() > qsizetype(kMaxTextBytes))
+        throw RefusedValue::tooLong(described.name, characters, qsizetype(described.maxCharacters));
     return bytes;
 }
 

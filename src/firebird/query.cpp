@@ -164,7 +164,7 @@ void Query::prepare() {
     Status status;
     const QByteArray text = database_.codec().encode(s.positional.text);
     Ref<Firebird::IStatement> statement(database_.attachment()->prepare(
-        &status, transaction_->handle(), unsigned(text.size()), text.constData(), 3,
+        &status, transaction_->handle(), unsigned(text.size()), text.constData(), kSqlDialect,
         Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     s.input.reset(statement->getInputMetadata(&status), s.positional.names, database_.codec());
     s.output.emplace(statement->getOutputMetadata(&status), database_.codec());

@@ -19,7 +19,7 @@ T get(const unsigned char* at) {
 
 // OCTETS stay bytes; any other text is in the attachment's character set.
 QVariant text(const char* data, qsizetype size, unsigned charSet, const TextCodec& codec) {
-    if (charSet == kOctetsCharSet) return QByteArray(data, size);
+    if (charSet == charset::kOctets) return QByteArray(data, size);
     return codec.decode(data, size);
 }
 

@@ -2,14 +2,11 @@
 // encoding.
 #include "firebird/text_codec.h"
 
-#include "firebird/client_p.h"
+#include "firebird/character_sets.h"
 #include "platform/win1252.h"
 
 namespace fb {
 namespace {
-
-// The server's numbers of the two sets.
-constexpr unsigned kUtf8CharSet = 4;
 
 bool isWin1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return true;
@@ -22,7 +19,7 @@ bool isWin1252(char32_t c) {
 
 const char* TextCodec::name() const { return charSet_ == CharSet::Utf8 ? "UTF8" : "WIN1252"; }
 
-unsigned TextCodec::id() const { return charSet_ == CharSet::Utf8 ? kUtf8CharSet : client::kWin1252CharSet; }
+unsigned TextCodec::id() const { return charSet_ == CharSet::Utf8 ? charset::kUtf8 : charset::kWin1252; }
 
 QByteArray TextCodec::encode(QStringView text) const {
     return charSet_ == CharSet::Utf8 ? text.toUtf8() : platform::toWin1252(text);

@@ -2,6 +2,7 @@
 // format: a reader yields entries and the bank's balance lines.
 #include "import/statement_import.h"
 
+#include "errors/clerk_message.h"
 #include "firebird/error.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
@@ -12,8 +13,6 @@
 #include "platform/text_values.h"
 #include "store/statement_domain.h"
 #include "store/statement_sql.h"
-
-#include <firebird/Interface.h>
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -159,12 +158,7 @@ private:
 // goes through once that is over.
 bool serverTrouble(const platform::AppError& error) {
     const auto* database = dynamic_cast<const fb::Error*>(&error);
-    if (!database) return false;
-    for (const long code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
-                            isc_shutdown, isc_att_shutdown, isc_lock_conflict, isc_lock_timeout, isc_deadlock,
-                            isc_update_conflict, isc_io_error})
-        if (database->hasCode(code)) return true;
-    return false;
+    return database && fb::isTransient(database->kind());
 }
 
 }  // namespace
@@ -234,7 +228,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
             result.stored += kept;
             const bool fileAtFault = reading || !serverTrouble(error);
             throw ImportLineError(QStringLiteral("%1: %2\n%3")
-                                      .arg(reader.itemName(line), error.message(), whatStayed(result.stored, fileAtFault, result.unit)),
+                                      .arg(reader.itemName(line), errors::clerkMessage(error), whatStayed(result.stored, fileAtFault, result.unit)),
                                   error.className());
         }
     }

@@ -2,6 +2,7 @@
 #include "module/startup.h"
 
 #include "browser/main_window.h"
+#include "errors/clerk_message.h"
 #include "module/host_calls.h"
 #include "module/qt_translations.h"
 #include "platform/dialogs.h"
@@ -82,7 +83,7 @@ browser::TFormPrincipal* openModuleWindow(const OpenRequest& request) {
         runStartupSteps(*window, request);
     } catch (const platform::AppError& error) {
         platform::dialogs().showMessage(platform::MessageKind::Information,
-                                        QStringLiteral("Módulo iniciando com recursos limitados.\n") + error.message(), window);
+                                        QStringLiteral("Módulo iniciando com recursos limitados.\n") + errors::clerkMessage(error), window);
     }
     return window;
 }

@@ -58,7 +58,7 @@ void handleException(const AppError& error, const QObject* origin) {
 
 namespace detail {
 void handleForeignException(const char* what, const QObject* origin) {
-    handleException(AppError(QString::fromUtf8(what)), origin);
+    handleException(AppError(what ? QString::fromUtf8(what) : QStringLiteral("Falha inesperada sem descrição.")), origin);
 }
 }  // namespace detail
 

@@ -26,6 +26,7 @@ void removeExceptionHandler(const QObject* owner);
 void handleException(const AppError& error, const QObject* origin = nullptr);
 
 namespace detail {
+// `what` is null when the exception had no text.
 void handleForeignException(const char* what, const QObject* origin);
 }
 
@@ -38,6 +39,9 @@ void guarded(const QObject* origin, F&& body) {
         handleException(error, origin);
     } catch (const std::exception& error) {
         detail::handleForeignException(error.what(), origin);
+    } catch (...) {
+        // Not even a std::exception (a library's own type): no text to show, but it must not leave the slot.
+        detail::handleForeignException(nullptr, origin);
     }
 }
 

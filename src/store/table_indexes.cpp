@@ -5,6 +5,7 @@
 // a value holding a control character sorts apart from its index key: they read by DISTINCT.
 #include "store/table_indexes.h"
 
+#include "firebird/character_sets.h"
 #include "firebird/database.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
@@ -16,7 +17,6 @@
 namespace store {
 namespace {
 
-constexpr int kCharsetWin1252 = 53;
 constexpr int kTypeText = 14;
 constexpr int kTypeVarying = 37;
 
@@ -34,7 +34,7 @@ QHash<QString, bool> paddedTextColumns(fb::Query& query) {
             const qint64 type = fields.field(QStringLiteral("FIELD_TYPE")).asInteger();
             const qint64 charset = fields.field(QStringLiteral("CHARSET")).asInteger();
             padded.insert(fields.field(QStringLiteral("NAME")).asString(),
-                          (type == kTypeText || type == kTypeVarying) && charset == kCharsetWin1252 &&
+                          (type == kTypeText || type == kTypeVarying) && charset == fb::charset::kWin1252 &&
                               fields.field(QStringLiteral("COLLATION")).asInteger() == 0);
         }
         return padded;

@@ -2,6 +2,7 @@
 #include "errors/app_exception.h"
 #include "errors/null_field_message.h"
 
+#include "firebird/error.h"
 #include "platform/app_error.h"
 #include "scripted_dialogs.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 namespace {
 
@@ -77,13 +79,17 @@ TEST_F(AppExceptionTest, SortsEachFailureIntoOneMessageAndLogsOnlyTheUnexpected)
         MessageKind kind;
         QString shown;
         bool logged;
+        std::vector<long> codes;  // a database error with these codes; none: a conversion error
     };
     const QString conflict =
         QStringLiteral("deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 42");
     const Case cases[] = {
         {"not null", kServerNullMessage, MessageKind::Error,
          QStringLiteral("O campo \"EXTRATOS\".\"DATA\" não pode ficar nulo."), false},
-        {"deadlock", conflict, MessageKind::Information, kConcurrentChange, false},
+        {"update conflict", conflict, MessageKind::Information, kConcurrentChange, false,
+         {isc_deadlock, isc_update_conflict, isc_concurrent_transaction}},
+        // The kind decides, never the words: a message that only says "deadlock" is unexpected.
+        {"deadlock only in the text", conflict, MessageKind::Information, conflict + kHint, true},
         {"capital Deadlock", QStringLiteral("Deadlock na tabela"), MessageKind::Information,
          QStringLiteral("Deadlock na tabela") + kHint, true},
         {"other", QStringLiteral("Arquivo inválido"), MessageKind::Information,
@@ -92,7 +98,8 @@ TEST_F(AppExceptionTest, SortsEachFailureIntoOneMessageAndLogsOnlyTheUnexpected)
     for (const Case& c : cases) {
         QFile::remove(logPath());
         dialogs.messages.clear();
-        handle(platform::ConversionError(c.message));
+        if (c.codes.empty()) handle(platform::ConversionError(c.message));
+        else handle(fb::Error(c.message, c.codes));
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;
         EXPECT_EQ(dialogs.messages[0].kind, c.kind) << c.name;
         EXPECT_EQ(dialogs.messages[0].text, c.shown) << c.name;

@@ -3,6 +3,7 @@
 // Portuguese first line.
 #include "db_fixture.h"
 
+#include "errors/clerk_message.h"
 #include "firebird/error.h"
 
 #include <QPoint>
@@ -48,6 +49,8 @@ TEST_F(BadInputTest, ANullInANotNullColumnIsAValidationError) {
     EXPECT_TRUE(error.hasCode(isc_not_valid)) << error.message().toStdString();
     EXPECT_TRUE(error.message().contains(QStringLiteral("\"OBRIGATORIO\".\"NOME\""))) << error.message().toStdString();
     EXPECT_EQ(error.className(), QStringLiteral("DatabaseError"));
+    EXPECT_EQ(error.kind(), fb::ErrorKind::Other);
+    EXPECT_EQ(errors::clerkMessage(error), error.message()) << "no first line of its own";
 }
 
 TEST_F(BadInputTest, SqlErrorsAndAMissingFileComeWithTheServersMessage) {
@@ -66,8 +69,8 @@ TEST_F(BadInputTest, SqlErrorsAndAMissingFileComeWithTheServersMessage) {
     EXPECT_FALSE(missing.connected());
 }
 
-// The client's English for what a user meets gets a Portuguese first line; the server's own text
-// follows on the next lines, unchanged.
+// Each failure a user meets has its kind from the server's codes; the clerk's message puts a
+// Portuguese first line before the client's English, which follows on the next lines, unchanged.
 class PortugueseErrors : public BadInputTest {
 protected:
     void SetUp() override {
@@ -95,6 +98,7 @@ TEST_F(PortugueseErrors, EachFailureStartsWithItsLeadAndKeepsTheServersText) {
         std::function<void()> fail;
         QString lead;
         QString serverText;
+        fb::ErrorKind kind;
     } cases[] = {
         {"update conflict",
          [&] {
@@ -104,7 +108,7 @@ TEST_F(PortugueseErrors, EachFailureStartsWithItsLeadAndKeepsTheServersText) {
              update(transaction, QStringLiteral("deste"));  // its snapshot is older than that commit
          },
          QStringLiteral("O registro está sendo alterado por outro usuário. Tente novamente em instantes."),
-         QStringLiteral("update conflicts with concurrent update")},
+         QStringLiteral("update conflicts with concurrent update"), fb::ErrorKind::ConcurrentChange},
         {"table reserved while another writes it",
          [&] {
              change.start();
@@ -113,7 +117,7 @@ TEST_F(PortugueseErrors, EachFailureStartsWithItsLeadAndKeepsTheServersText) {
              reserving.startReserving(QStringLiteral("EXTRATOS"), 1);
          },
          QStringLiteral("Os extratos estão sendo alterados por outro usuário. Tente novamente em instantes."),
-         QStringLiteral("lock")},
+         QStringLiteral("lock"), fb::ErrorKind::Busy},
         {"missing file",
          [&] {
              fb::Database missing;
@@ -121,7 +125,8 @@ TEST_F(PortugueseErrors, EachFailureStartsWithItsLeadAndKeepsTheServersText) {
              missing.params() = temp.params();
              missing.connect();
          },
-         QStringLiteral("Não foi possível abrir o arquivo do banco de dados."), QStringLiteral("I/O error")},
+         QStringLiteral("Não foi possível abrir o arquivo do banco de dados."), QStringLiteral("I/O error"),
+         fb::ErrorKind::Unreachable},
         {"refused connection",
          [&] {
              fb::Database refused;
@@ -129,14 +134,18 @@ TEST_F(PortugueseErrors, EachFailureStartsWithItsLeadAndKeepsTheServersText) {
              refused.params() = temp.params();
              refused.connect();
          },
-         QStringLiteral("Não foi possível conectar ao servidor de banco de dados."), QStringLiteral("127.0.0.1")},
+         QStringLiteral("Não foi possível conectar ao servidor de banco de dados."), QStringLiteral("127.0.0.1"),
+         fb::ErrorKind::Unreachable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fb::Error error = errorOf(c.fail);
-        const QStringList lines = error.message().split(u'\n');
-        EXPECT_EQ(lines.value(0), c.lead) << error.message().toStdString();
-        EXPECT_TRUE(lines.mid(1).join(u'\n').contains(c.serverText)) << error.message().toStdString();
+        const QString message = errors::clerkMessage(error);
+        const QStringList lines = message.split(u'\n');
+        EXPECT_EQ(lines.value(0), c.lead) << message.toStdString();
+        EXPECT_TRUE(lines.mid(1).join(u'\n').contains(c.serverText)) << message.toStdString();
+        EXPECT_EQ(error.kind(), c.kind) << message.toStdString();
+        EXPECT_TRUE(fb::isTransient(error.kind()));
         change.forget();
         transaction.forget();
         transaction.start();

@@ -1,4 +1,5 @@
 // Logins against the private server: the server's refusal comes through and nothing stays open.
+#include "errors/clerk_message.h"
 #include "firebird/database.h"
 #include "firebird/error.h"
 #include "firebird/query.h"
@@ -56,7 +57,8 @@ TEST_F(LoginTest, AWrongPasswordIsRefusedWithTheServersMessage) {
         FAIL() << "connected with a wrong password";
     } catch (const fb::Error& error) {
         EXPECT_TRUE(error.hasCode(isc_login)) << error.message().toStdString();
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Usuário ou senha inválidos.\n"))) << error.message().toStdString();
+        EXPECT_TRUE(errors::clerkMessage(error).startsWith(QStringLiteral("Usuário ou senha inválidos.\n")))
+            << errors::clerkMessage(error).toStdString();
         EXPECT_TRUE(error.message().contains(QStringLiteral("user name and password are not defined")))
             << error.message().toStdString();
     }

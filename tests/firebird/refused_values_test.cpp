@@ -3,6 +3,7 @@
 // whole, in WIN1252 and in UTF8 databases alike.
 #include "db_fixture.h"
 
+#include "errors/clerk_message.h"
 #include "firebird/error.h"
 
 namespace {
@@ -47,7 +48,9 @@ TEST_P(RefusedValues, ATextLongerThanItsParameterIsRefusedBeforeAnythingIsSent) 
         insert.execSql();
         FAIL() << "stored";
     } catch (const fb::RefusedValue& error) {
-        EXPECT_EQ(error.message(), c.message);
+        EXPECT_EQ(errors::clerkMessage(error), c.message);
+        EXPECT_EQ(error.parameterName(), QLatin1String(c.parameter));
+        EXPECT_EQ(error.kind(), fb::ErrorKind::RefusedValue);
         EXPECT_TRUE(error.codes().empty()) << "the server's own error: the value was sent";
     }
     transaction.restart();
@@ -116,7 +119,8 @@ TEST_P(UnheldCharacters, AreRefusedUnderWin1252InsteadOfBecomingQuestionMarks) {
         insert.execSql();
         FAIL() << "stored";
     } catch (const fb::RefusedValue& error) {
-        EXPECT_EQ(error.message(), GetParam().message);
+        EXPECT_EQ(errors::clerkMessage(error), GetParam().message);
+        EXPECT_EQ(error.parameterName(), QStringLiteral("XOBS"));
     }
     transaction.restart();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")).toInt(), 0);

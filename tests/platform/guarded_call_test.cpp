@@ -24,6 +24,19 @@ TEST(GuardedCall, DeliversToTheOriginsOwnHandler) {
     EXPECT_EQ(seen, (QStringList{"first:a", "second:b", "first:c"}));
 }
 
+TEST(GuardedCall, AnExceptionOfAnyTypeEndsInTheHandler) {
+    QObject window;
+    QStringList seen;
+    platform::installExceptionHandler(&window, [&](const platform::AppError& e) { seen << e.message(); });
+    bool wentOn = false;
+    platform::guarded(&window, [] { throw 42; });
+    platform::guarded(&window, [&] { wentOn = true; });
+    platform::removeExceptionHandler(&window);
+
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Falha inesperada sem descrição.")});
+    EXPECT_TRUE(wentOn);
+}
+
 TEST(GuardedCall, ExecutableIsThisTestProgram) {
     EXPECT_EQ(QFileInfo(platform::exeName()).fileName(), QStringLiteral("platform_test"));
 }

@@ -1,7 +1,7 @@
 // The module's parameter names are those of its statements (:XHISTORICO, :XOBS, ...).
-#include "firebird/field_labels_p.h"
+#include "errors/field_labels.h"
 
-namespace fb {
+namespace errors {
 
 QString fieldLabel(const QString& parameterName) {
     static const struct {
@@ -19,4 +19,4 @@ QString fieldLabel(const QString& parameterName) {
     return QStringLiteral("o campo %1").arg(parameterName);
 }
 
-}  // namespace fb
+}  // namespace errors

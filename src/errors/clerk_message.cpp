@@ -1,0 +1,78 @@
+// The client's own words for what a user meets are jargon in English: the user is told first, in
+// Portuguese, what happened; the server's text follows.
+#include "errors/clerk_message.h"
+
+#include "errors/field_labels.h"
+#include "firebird/error.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <ibase.h>
+
+namespace errors {
+namespace {
+
+// "a", "a e b", "a, b e c"; past ten of them, the first ten and an ellipsis.
+QString listed(const QStringList& characters) {
+    constexpr qsizetype kListed = 10;
+    if (characters.size() > kListed) return characters.mid(0, kListed).join(QStringLiteral(", ")) + QStringLiteral(", …");
+    if (characters.size() == 1) return characters.front();
+    return characters.mid(0, characters.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + characters.back();
+}
+
+QString refusedValueText(const fb::RefusedValue& error) {
+    if (error.reason() == fb::RefusedValue::Reason::Unrepresentable) {
+        const QStringList& unheld = error.unheld();
+        return unheld.size() == 1 ? QStringLiteral("O caractere %1 não pode ser gravado.").arg(unheld.front())
+                                  : QStringLiteral("Os caracteres %1 não podem ser gravados.").arg(listed(unheld));
+    }
+    const QLocale locale;
+    return QStringLiteral("%1 tem %2 caracteres; o máximo é %3.")
+        .arg(fieldLabel(error.parameterName()), locale.toString(qint64(error.characters())),
+             locale.toString(qint64(error.maximum())));
+}
+
+// The first line for a failure of the server; empty where the server's text is all there is.
+QString leadFor(const fb::Error& error) {
+    // Within a kind, a code the clerk can do something about gets words of its own.
+    const auto first = [&error](std::initializer_list<std::pair<long, const char*>> leads, const char* otherwise) {
+        for (const auto& [code, lead] : leads)
+            if (error.hasCode(code)) return QString::fromUtf8(lead);
+        return otherwise ? QString::fromUtf8(otherwise) : QString();
+    };
+    switch (error.kind()) {
+    case fb::ErrorKind::LostConnection:
+        return QStringLiteral("A conexão com o servidor de banco de dados foi perdida.");
+    case fb::ErrorKind::Unreachable:
+        return first({{isc_network_error, "Não foi possível conectar ao servidor de banco de dados."},
+                      {isc_unavailable, "O banco de dados não está disponível."},
+                      {isc_shutdown, "O banco de dados está fechado para manutenção."},
+                      {isc_io_error, "Não foi possível abrir o arquivo do banco de dados."}},
+                     "Não foi possível conectar ao servidor de banco de dados.");
+    case fb::ErrorKind::Busy:
+        return QStringLiteral("Os extratos estão sendo alterados por outro usuário. Tente novamente em instantes.");
+    case fb::ErrorKind::ConcurrentChange:
+        return QStringLiteral("O registro está sendo alterado por outro usuário. Tente novamente em instantes.");
+    case fb::ErrorKind::RefusedValue:
+        return first({{isc_transliteration_failed,
+                       "Um texto não pôde ser convertido para o conjunto de caracteres do banco de dados."},
+                      {isc_string_truncation, "Um texto é maior do que o campo do banco de dados permite."}},
+                     nullptr);
+    case fb::ErrorKind::Other:
+        return first({{isc_login, "Usuário ou senha inválidos."},
+                      {isc_no_priv, "Sem permissão para esta operação no banco de dados."}},
+                     nullptr);
+    }
+    return {};
+}
+
+}  // namespace
+
+QString clerkMessage(const platform::AppError& error) {
+    if (const auto* refused = dynamic_cast<const fb::RefusedValue*>(&error)) return refusedValueText(*refused);
+    const auto* database = dynamic_cast<const fb::Error*>(&error);
+    const QString lead = database ? leadFor(*database) : QString();
+    return lead.isEmpty() ? error.message() : lead + u'\n' + error.message();
+}
+
+}  // namespace errors
