@@ -3,8 +3,6 @@
 // and ratios.
 #pragma once
 
-#include "platform/dialogs.h"
-
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -31,25 +29,6 @@ QString runIsql(const QString& database, const QString& script, double* ms = nul
 std::vector<double> isqlElapsedMs(const QString& output);
 
 double median(std::vector<double> values);
-
-// Answers every input box with `answer` and counts the messages instead of showing them.
-class QuietDialogs final : public platform::Dialogs {
-public:
-    explicit QuietDialogs(QString answer = {}) : answer_(std::move(answer)) { platform::setDialogs(this); }
-    ~QuietDialogs() override { platform::setDialogs(nullptr); }
-    void showMessage(platform::MessageKind, const QString& text, QWidget*) override { messages << text; }
-    bool inputQuery(const QString&, const QString&, QString& value, QWidget*, const QString&) override {
-        value = answer_;
-        return true;
-    }
-    QString openFile(const QString&, QWidget*) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
-    int execModal(QDialog&) override { return 0; }
-    QStringList messages;
-
-private:
-    QString answer_;
-};
 
 // "  what: 12.3 ms vs reference 45.6 ms = 0.27x (target <= 0.3x: met)"
 void printRatio(const char* what, double ms, const char* reference, double referenceMs, double targetRatio);

@@ -15,6 +15,7 @@
 #include "firebird/sql_params_p.h"
 #include "firebird/transaction.h"
 #include "platform/win1252.h"
+#include "scripted_dialogs.h"
 #include "temp_database.h"
 #include "test_server.h"
 #include "window_controls.h"
@@ -152,6 +153,7 @@ void BM_EngineFetchOfFreshList(benchmark::State& state) {
 // document; the search must find it, so no message is shown.
 struct LocateWindow {
     LocateWindow() {
+        answers.answerEveryInput(kLastDocument);
         control<QDateEdit>(window, "Data1")->setDate(kFrom);
         control<QDateEdit>(window, "Data2")->setDate(kTo);
         database().connect(testsupport::windowDatabase(window));
@@ -164,10 +166,10 @@ struct LocateWindow {
         QApplication::processEvents();
     }
     bool foundLast() const {
-        return answers.messages.isEmpty() && control<fb::Query>(window, "Qry_Extratos")->currentRow() == kEntries - 1;
+        return answers.messages.empty() && control<fb::Query>(window, "Qry_Extratos")->currentRow() == kEntries - 1;
     }
 
-    bench::QuietDialogs answers{kLastDocument};
+    testsupport::ScriptedDialogs answers;
     browser::TFormPrincipal window;
 };
 

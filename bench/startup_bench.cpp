@@ -9,6 +9,7 @@
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 #include "module/startup.h"
+#include "scripted_dialogs.h"
 #include "store/statement_lists.h"
 #include "store/table_indexes.h"
 #include "window_controls.h"
@@ -59,7 +60,7 @@ QString listSql(const browser::StatementFilter& filter, const QString& plan, con
 
 void benchStartup(const QString& database) {
     std::printf("\nStart-up: CallProc until the grid has rows (histories, tabs, today's list of %s)\n", qPrintable(kFirstAccount));
-    bench::QuietDialogs dialogs;
+    testsupport::ScriptedDialogs dialogs;
     int rows = 0;
     const auto module = runs(kRuns, [&] {
         QWidget host;
@@ -68,7 +69,7 @@ void benchStartup(const QString& database) {
         browser::TFormPrincipal* window = nullptr;
         const double ms = timeMs([&] {
             window = module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}});
-            while (control<browser::StatementModel>(*window, "DS_Extratos")->rowCount() == 0 && dialogs.messages.isEmpty() &&
+            while (control<browser::StatementModel>(*window, "DS_Extratos")->rowCount() == 0 && dialogs.messages.empty() &&
                    !control<fb::Query>(*window, "Qry_Extratos")->allFetched())
                 QApplication::processEvents();
         });
@@ -76,7 +77,7 @@ void benchStartup(const QString& database) {
         delete window;
         return ms;
     });
-    if (!dialogs.messages.isEmpty()) std::printf("  the module said: %s\n", qPrintable(dialogs.messages.first()));
+    if (!dialogs.messages.empty()) std::printf("  the module said: %s\n", qPrintable(dialogs.messages.front().text));
     const QDate today = QDate::currentDate();
     const QString script = QStringLiteral("SELECT DISTINCT HISTORICO FROM EXTRATOS ORDER BY HISTORICO;\n"
                                           "SELECT DISTINCT AG ||' - '|| CONTA AS AG_CONTA FROM EXTRATOS ORDER BY 1;\n") +

@@ -29,7 +29,7 @@ namespace {
 using browser::TFormDetalhes;
 using browsertest::StoredMark;
 
-QDate march(int day) { return QDate(2024, 3, day); }
+using testsupport::march;
 
 // Shown as the running dialog is: modal and active, so that keys do not reach the window behind.
 void showAsModal(QDialog& dialog) {

@@ -24,7 +24,7 @@ using browsertest::Entry;
 using browsertest::kAccount;
 using browsertest::kOtherAccount;
 
-QDate march(int day) { return QDate(2024, 3, day); }
+using testsupport::march;
 
 const QString kApostropheAccount = QStringLiteral("00'1 - 5");
 

@@ -16,7 +16,7 @@ using testsupport::control;
 
 namespace {
 
-QDate march(int day) { return QDate(2024, 3, day); }
+using testsupport::march;
 
 const QString kNotFound = QStringLiteral("Documento não encontrado.");
 

@@ -6,6 +6,7 @@
 #include "firebird/database.h"
 #include "firebird/transaction.h"
 #include "scripted_dialogs.h"
+#include "stored_entries.h"
 #include "temp_database.h"
 #include "test_account.h"
 
@@ -22,18 +23,7 @@ namespace browsertest {
 using testsupport::kAccount;
 inline const QString kOtherAccount = QStringLiteral("0002 - 777-0");
 
-struct Entry {
-    QDate data;
-    QString documento;
-    QString historico;
-    double valor = 10;
-    QString situacao = QStringLiteral("C");
-    QString ago = QStringLiteral("0101");
-    QString ag = testsupport::kAccountAg;
-    QString conta = testsupport::kAccountConta;
-    QVariant localizado = QStringLiteral("NÃO");
-    QVariant obs;  // null unless given
-};
+using Entry = testsupport::StoredEntry;
 
 // One stored row's edited columns, read on a connection of its own.
 struct StoredMark {
@@ -49,8 +39,7 @@ inline void PrintTo(const StoredMark& mark, std::ostream* out) {
 
 class StatementWindowTest : public testing::Test {
 protected:
-    // Inserted with bound values on a connection of their own, and committed.
-    void insert(const std::vector<Entry>& entries);
+    void insert(const std::vector<Entry>& entries);  // into `db`
     // `count` entries of account 0001 from 1 March 2024, 100 a day, made server-side; entry i has
     // the document i with leading zeros and the history "H" and i in five digits.
     void insertNumberedEntries(int count);

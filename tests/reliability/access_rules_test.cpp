@@ -62,8 +62,7 @@ class Login : public ::testing::TestWithParam<LoginAttempt> {};
 TEST_P(Login, OnlyTheServersProofOpensTheBalances) {
     const LoginAttempt& attempt = GetParam();
     const testsupport::TempDatabase db = TestServer::createDatabase();
-    db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON EXTRATOS TO PUBLIC"));
-    db.exec(QStringLiteral("GRANT SELECT ON EXTRATO_SALDOS TO PUBLIC"));
+    db.grantToPublic();
     db.exec(kEntry);
     testsupport::ScriptedDialogs dialogs;
     browser::TFormPrincipal window;

@@ -59,8 +59,7 @@ class TwoClerks : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(files.isValid());
-        db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON EXTRATOS TO PUBLIC"));
-        db.exec(QStringLiteral("GRANT SELECT ON EXTRATO_SALDOS TO PUBLIC"));
+        db.grantToPublic();
         db.exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
                                "VALUES (CURRENT_DATE, '0000', 'A0', 'ABERTURA', 1, 'C', 'NÃO', '0001', '12345-6')"));
         // The same entry twice in the file: two real entries, both to be kept.

@@ -81,8 +81,7 @@ QString PrivateServer::sysdbaPassword() const { return serverFile(QStringLiteral
 
 std::unique_ptr<testsupport::TempDatabase> PrivateServer::createDatabase() const {
     auto database = std::make_unique<testsupport::TempDatabase>(address(), QStringLiteral("SYSDBA"), sysdbaPassword());
-    database->exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON EXTRATOS TO PUBLIC"));
-    database->exec(QStringLiteral("GRANT SELECT ON EXTRATO_SALDOS TO PUBLIC"));
+    database->grantToPublic();
     return database;
 }
 

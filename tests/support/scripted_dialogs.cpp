@@ -38,6 +38,10 @@ bool ScriptedDialogs::inputQuery(const QString& caption, const QString& prompt, 
     expectNoWaitCursor(caption);
     inputCaptions << caption;
     inputPrompts << prompt;
+    if (inputs_.empty() && everyInput_) {
+        value = *everyInput_;
+        return true;
+    }
     if (inputs_.empty()) {
         ADD_FAILURE() << "unexpected input box: " << caption.toStdString();
         return false;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace testsupport {
@@ -24,6 +25,8 @@ public:
     // Next input box: confirmed with `value`, or cancelled.
     void answerInput(const QString& value) { inputs_.push_back({true, value}); }
     void cancelInput() { inputs_.push_back({false, {}}); }
+    // Every input box from now on, queued answers spent: confirmed with `value` (for loops).
+    void answerEveryInput(const QString& value) { everyInput_ = value; }
     // Next open dialog: this file (empty = cancel).
     void answerOpenFile(const QString& path) { files_.push_back(path); }
     // Next save dialog: this file (empty = cancel).
@@ -55,6 +58,7 @@ private:
         QString value;
     };
     std::deque<Input> inputs_;
+    std::optional<QString> everyInput_;
     std::deque<QString> files_;
     std::deque<QString> saveFiles_;
     std::deque<std::function<int(QDialog&)>> modals_;

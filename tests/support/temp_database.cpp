@@ -117,6 +117,11 @@ void TempDatabase::exec(const QString& sql) const {
     execute(database, sql);
 }
 
+void TempDatabase::grantToPublic() const {
+    exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON EXTRATOS TO PUBLIC"));
+    exec(QStringLiteral("GRANT SELECT ON EXTRATO_SALDOS TO PUBLIC"));
+}
+
 qint64 scalar(fb::Database& connected, const QString& sql) {
     fb::Transaction transaction(connected);
     fb::Query query(connected, transaction);

@@ -39,6 +39,9 @@ public:
     // Runs one statement on a connection of its own and commits. The text goes to the server as
     // it is (":i" inside an EXECUTE BLOCK stays a PSQL variable).
     void exec(const QString& sql) const;
+    // Lets users other than the creator read and write the two tables, as the README asks of an
+    // administrator.
+    void grantToPublic() const;
 
 private:
     void create(Charset charset);

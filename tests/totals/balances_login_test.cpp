@@ -22,7 +22,7 @@ namespace {
 
 using testsupport::TestServer;
 
-QDate march(int day) { return QDate(2024, 3, day); }
+using testsupport::march;
 
 struct LoginCase {
     const char* name;
@@ -42,7 +42,7 @@ const LoginCase kCases[] = {
 
 TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
     const testsupport::TempDatabase db = TestServer::createDatabase();
-    totalstest::grantToPublic(db);
+    db.grantToPublic();
     totalstest::insertBalance(db, {10, 20, march(10)});
     totalstest::insertEntries(db, {{march(12), "Depósito", 1234567.5, "C"}});
 

@@ -19,7 +19,7 @@ using testsupport::control;
 
 namespace {
 
-QDate march(int day) { return QDate(2024, 3, day); }
+using testsupport::march;
 
 const QStringList kInitialLabels{"0,00", "0,00", "0,00", "0,00", "0,00"};
 // Released base -1234.50 on 10 March, nothing between it and the period of 11 to 20 March.
@@ -28,7 +28,7 @@ const QStringList kBaseOnlyLabels{"0,00", "0,00", "0,00", "-1.234,50", "-1.234,5
 class BalancesPanelTest : public testing::Test {
 protected:
     void SetUp() override {
-        totalstest::grantToPublic(db);
+        db.grantToPublic();
         totalstest::insertBalance(db, {0, -1234.5, march(10)});
         totalstest::insertEntries(db, {{march(5), "Depósito", 1000, "C"}});
     }

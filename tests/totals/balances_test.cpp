@@ -14,7 +14,7 @@ namespace {
 
 using totalstest::kAccount;
 
-QDate march(int day) { return QDate(2024, 3, day); }
+using testsupport::march;
 
 const QString kNoBalanceRow = QStringLiteral("0002 - 777");
 

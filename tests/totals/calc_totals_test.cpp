@@ -15,7 +15,7 @@ namespace {
 using totalstest::Entry;
 using totalstest::kAccount;
 
-QDate march(int day) { return QDate(2024, 3, day); }
+using testsupport::march;
 QDateTime at(QDate day) { return QDateTime(day, QTime(0, 0)); }
 
 class CalcTotalsTest : public testing::Test {

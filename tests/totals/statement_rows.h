@@ -32,10 +32,9 @@ struct BalanceRow {
     const char* conta = testsupport::kAccountConta;
 };
 
-// Inserted with bound values on a connection of their own, and committed.
+// Inserted with bound values on a connection of their own, and committed; the documents are
+// numbered from 1, the originating branch is "0000".
 void insertEntries(const testsupport::TempDatabase& db, const std::vector<Entry>& entries);
 void insertBalance(const testsupport::TempDatabase& db, const BalanceRow& row);
-// Lets users other than the creator read and write the two tables.
-void grantToPublic(const testsupport::TempDatabase& db);
 
 }  // namespace totalstest
