@@ -79,6 +79,7 @@ TFormLogin::TFormLogin(QWidget* parent) : QDialog(parent) {
     Label2 = place(new QLabel(QStringLiteral("Senha:"), this), "Label2", 14, 40, 45, 16);
     for (QLabel* label : {Label1, Label2}) label->setFont(captionFont());
     EUsuario = place(new QLineEdit(this), "EUsuario", 63, 14, 194, 21);
+    EUsuario->setMaxLength(kMaxUserNameBytes);
     ESenha = place(new QLineEdit(this), "ESenha", 63, 38, 194, 21);
     ESenha->setEchoMode(QLineEdit::Password);
     // Typing sends textEdited with textChanged; setText sends textChanged alone.
@@ -145,6 +146,11 @@ void TFormLogin::wipePassword() {
 
 bool TFormLogin::ValidateLogin(const QString& databasePath, const QString& typedUser, const QString& typedPassword,
                                QString& first, QString& middle, QString& last, bool showError) {
+    // Never sent: a name the server cannot hold stops the whole server.
+    if (const QString problem = userNameProblem(typedUser); !problem.isEmpty()) {
+        if (showError) platform::dialogs().showMessage(platform::MessageKind::Error, problem, nullptr);
+        return false;
+    }
     std::optional<fb::UserRecord> record;
     try {
         record = readOwnRecord(databasePath, typedUser, typedPassword);

@@ -29,7 +29,8 @@ public:
     // Connects to `databasePath` with the typed credentials, then reads the user's record from the
     // server's user list with the same credentials. On success the three names (upper-cased a to
     // z) go to the outputs and the result is true; on any failure the outputs are left alone, the
-    // result is false and, when `showError`, "Não foi possível conectar" is shown. Never throws.
+    // result is false and, when `showError`, "Não foi possível conectar" is shown, or why the
+    // name is too long for the server (such a name is never sent). Never throws.
     static bool ValidateLogin(const QString& databasePath, const QString& typedUser, const QString& typedPassword,
                               QString& first, QString& middle, QString& last, bool showError);
 

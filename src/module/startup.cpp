@@ -3,6 +3,7 @@
 
 #include "browser/main_window.h"
 #include "errors/clerk_message.h"
+#include "login/login_text.h"
 #include "module/host_calls.h"
 #include "module/qt_translations.h"
 #include "platform/dialogs.h"
@@ -41,6 +42,8 @@ void runStartupSteps(browser::TFormPrincipal& window, const OpenRequest& request
     // Quiet pickers: a date change would run the list before there is a connection.
     window.setWindowTitle(request.caption);
     window.showPeriod(QDate::currentDate(), QDate::currentDate());
+    // A name the server cannot hold stops the whole server: it is never sent.
+    login::checkUserName(request.userName);
     window.openDatabase(request.databaseName, request.userName, request.password);
     // Before the lists are filled, so their rows come in the scaled font.
     window.ScaleToScreen();

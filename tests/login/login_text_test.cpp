@@ -1,5 +1,9 @@
-// The server part of a database path and the a-to-z upper case of the login check.
+// The server part of a database path, the a-to-z upper case and the user name's limit of the
+// login check.
 #include "login/login_text.h"
+
+#include "platform/app_error.h"
+#include "qstring_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,30 @@ const TextCase kUpperCases[] = {
 TEST(UpperAsciiLetters, ChangesOnlyAToZ) {
     for (const TextCase& c : kUpperCases)
         EXPECT_EQ(login::upperAsciiLetters(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.name;
+}
+
+// The server counts a name's bytes of UTF-8, not its letters.
+TEST(UserNameProblem, NamesTheLimitWhereTheServerCountsBytes) {
+    const QString limit = QStringLiteral("O nome de usuário tem no máximo 31 caracteres.");
+    const QString accents = limit + QStringLiteral("\nCada letra acentuada conta como duas.");
+    const struct {
+        const char* name;
+        QString user;
+        QString problem;
+    } cases[] = {
+        {"31 letters", QString(31, u'A'), {}},
+        {"32 letters", QString(32, u'A'), limit},
+        {"15 accented letters and one more, 31 bytes", QString(15, u'É') + u'A', {}},
+        {"16 accented letters, 32 bytes", QString(16, u'É'), accents},
+        {"32 accented letters", QString(32, u'É'), limit},
+        {"a sign of three bytes among 29 letters", QString(29, u'A') + QStringLiteral("€"), accents},
+        {"empty", QString(), {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(login::userNameProblem(c.user), c.problem) << c.name;
+        if (c.problem.isEmpty()) EXPECT_NO_THROW(login::checkUserName(c.user)) << c.name;
+        else EXPECT_THROW(login::checkUserName(c.user), platform::AppError) << c.name;
+    }
 }
 
 }  // namespace
