@@ -36,8 +36,10 @@ QFont boldFont() {
     return font;
 }
 
-// The designed places lie this much lower, below the entry's line.
+// The designed places lie this much lower, below the entry's line, and this much more when the
+// last change of the mark shows under it.
 constexpr int kEntryLineHeight = 30;
+constexpr int kLastChangeHeight = 18;
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int left) {
     auto* pushButton = place(new QPushButton(text, parent), name, left, 183 + kEntryLineHeight, 75, 25);
@@ -82,11 +84,16 @@ TFormDetalhes::TFormDetalhes(QWidget* parent)
     BtCancelar = button(this, "BtCancelar", QStringLiteral("Cancelar"), 231);
     connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    LUltimaMarcacao = place(new QLabel(this), "LUltimaMarcacao", 8, 8 + 22 + 2, 440, kLastChangeHeight - 2);
+    LUltimaMarcacao->hide();
+    BtHistorico = button(this, "BtHistorico", QStringLiteral("Histórico"), 8);
+    BtHistorico->hide();
 
     fitLabelsToText();
     setTabOrder(CLocalizar, MObs);
     setTabOrder(MObs, BtOk);
     setTabOrder(BtOk, BtCancelar);
+    setTabOrder(BtCancelar, BtHistorico);
     CLocalizar->setFocus();
 }
 
@@ -97,7 +104,8 @@ void TFormDetalhes::fitLabelsToText() {
     CLocalizar->setGeometry(std::max(CLocalizar->x(), Label1->geometry().right() + 4), CLocalizar->y(),
                             std::max(CLocalizar->width(), CLocalizar->sizeHint().width()), CLocalizar->height());
     const int width = std::max(457, CLocalizar->geometry().right() + 1 + 8);
-    for (QWidget* wide : {static_cast<QWidget*>(ERegistro), static_cast<QWidget*>(MObs)}) wide->resize(width - 16, wide->height());
+    for (QWidget* wide : {static_cast<QWidget*>(ERegistro), static_cast<QWidget*>(LUltimaMarcacao), static_cast<QWidget*>(MObs)})
+        wide->resize(width - 16, wide->height());
     setFixedSize(width, 215 + kEntryLineHeight);
 }
 
@@ -105,6 +113,18 @@ void TFormDetalhes::setEntry(const QString& description) {
     ERegistro->setText(description);
     ERegistro->setToolTip(description);
     ERegistro->setCursorPosition(0);
+}
+
+void TFormDetalhes::showLastChange(const QString& text) {
+    LUltimaMarcacao->setText(text);
+    LUltimaMarcacao->setToolTip(text);
+    if (LUltimaMarcacao->isVisibleTo(this)) return;
+    LUltimaMarcacao->show();
+    for (QWidget* below : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(CLocalizar), static_cast<QWidget*>(Label2),
+                           static_cast<QWidget*>(MObs), static_cast<QWidget*>(BtOk), static_cast<QWidget*>(BtCancelar),
+                           static_cast<QWidget*>(BtHistorico)})
+        below->move(below->x(), below->y() + kLastChangeHeight);
+    setFixedSize(width(), height() + kLastChangeHeight);
 }
 
 void TFormDetalhes::setNote(const QString& lines) {

@@ -26,9 +26,15 @@ public:
     QPlainTextEdit* MObs;
     QPushButton* BtOk;
     QPushButton* BtCancelar;
+    // Where the database keeps the marks' history: the last change under the entry's line, and
+    // the list of all of them. Hidden otherwise.
+    QLabel* LUltimaMarcacao;
+    QPushButton* BtHistorico;
 
     // The entry's line above the mark.
     void setEntry(const QString& description);
+    // The last change of the mark or note under the entry's line; the controls below move down.
+    void showLastChange(const QString& text);
     // Shows a stored note as it is, even one over the limit: only what the user adds is cut.
     void setNote(const QString& lines);
     // The note's length as stored.

@@ -3,6 +3,7 @@
 #include "browser/entry_details.h"
 #include "browser/main_window.h"
 #include "browser/main_window_p.h"
+#include "browser/mark_history_dialog.h"
 #include "browser/statement_columns.h"
 #include "browser/statement_model.h"
 #include "platform/application.h"
@@ -40,6 +41,7 @@ void TFormPrincipal::Detalhes1Click() {
         return;
     }
     const EntryKey key = currentEntryKey(*d->Qry_Extratos, selectedAccountKey());
+    if (d->historyTables.of(d->AIBZVK).marks) offerMarkHistory(dialog, *d->Qry_Geral, key);
     // Until the entry is saved or the clerk gives up, the dialog comes back with what was typed.
     bool saved = false;
     bool listOutdated = false;

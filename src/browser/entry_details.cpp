@@ -45,7 +45,7 @@ QStringList identityCondition() {
 store::SqlBindings keyBindings(const EntryKey& key) {
     return store::entryIdentityBindings(key.identity) +
            store::SqlBindings{{QStringLiteral("XCONTA"), key.accountKey},
-                              {QStringLiteral("XDBKEY"), dbKeyAsUuidText(key.dbKey)}};
+                              {QStringLiteral("XDBKEY"), dbKeyParameter(key)}};
 }
 
 // What the entry holds now; nothing when it is gone.
@@ -67,6 +67,8 @@ void rollbackAfterFailure(fb::Transaction& transaction) {
 }
 
 }  // namespace
+
+QVariant dbKeyParameter(const EntryKey& key) { return dbKeyAsUuidText(key.dbKey); }
 
 EntryKey currentEntryKey(const fb::Query& list, const QVariant& accountKey) {
     EntryKey key;

@@ -32,6 +32,10 @@ struct EntryDetails {
     bool operator==(const EntryDetails&) const = default;
 };
 
+// The key's RDB$DB_KEY as the text parameter that SUBSTRING(CHAR_TO_UUID(:X) FROM 1 FOR 8) turns
+// back into its bytes; null without one.
+QVariant dbKeyParameter(const EntryKey& key);
+
 // Of the list's current row; all null when the list is closed or empty.
 EntryKey currentEntryKey(const fb::Query& list, const QVariant& accountKey);
 // Null columns read as empty texts.

@@ -5,6 +5,7 @@
 #include "firebird/database.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
+#include "store/history_tables.h"
 #include "store/table_indexes.h"
 
 #include <QString>
@@ -48,6 +49,8 @@ struct TFormPrincipalPrivate {
     ListReadAhead* listReadAhead = nullptr;
     // The indexes the lists and the statement list can use, read once per attachment.
     store::TableIndexCache tableIndexes;
+    // The optional history tables the database has, read once per attachment.
+    store::HistoryTableCache historyTables;
 
     // Top panel.
     AlignedPanel* FlatPanel2 = nullptr;

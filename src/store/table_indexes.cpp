@@ -91,12 +91,4 @@ TableIndexes readTableIndexes(fb::Database& database) {
     return indexes;
 }
 
-const TableIndexes& TableIndexCache::of(fb::Database& database) {
-    if (database.attachment() != attachment_) {
-        indexes_ = readTableIndexes(database);
-        attachment_ = database.attachment();
-    }
-    return indexes_;
-}
-
 }  // namespace store

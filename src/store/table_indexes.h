@@ -3,11 +3,9 @@
 // database has (scripts/schema.sql makes them) and reads without them where they are missing.
 #pragma once
 
-#include <QString>
+#include "store/per_attachment.h"
 
-namespace fb {
-class Database;
-}
+#include <QString>
 
 namespace store {
 
@@ -24,14 +22,7 @@ struct TableIndexes {
 // Reads them in a transaction of its own on the connected `database`.
 TableIndexes readTableIndexes(fb::Database& database);
 
-// The indexes of the attachment that `database` has now, read again after a reconnection.
-class TableIndexCache {
-public:
-    const TableIndexes& of(fb::Database& database);
-
-private:
-    const void* attachment_ = nullptr;
-    TableIndexes indexes_;
-};
+// The indexes of the attachment that `database` has now.
+using TableIndexCache = PerAttachment<TableIndexes, readTableIndexes>;
 
 }  // namespace store

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <unistd.h>
 #include <stdexcept>
 
@@ -45,23 +46,33 @@ void execute(fb::Database& database, const QString& sql) {
 
 }  // namespace
 
-QStringList schemaStatements() {
-    QFile file(sourceDir() + QStringLiteral("/scripts/schema.sql"));
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read scripts/schema.sql");
+QStringList scriptStatements(const QString& relativePath) {
+    QFile file(sourceDir() + u'/' + relativePath);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + relativePath.toStdString());
+    // isql's SET TERM changes what ends a statement, so that a trigger's body can hold ";".
+    static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString terminator = QStringLiteral(";");
     QStringList statements;
     QString current;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         const QString code = line.section(QStringLiteral("--"), 0, 0);
         current += code + u'\n';
-        if (!code.trimmed().endsWith(u';')) continue;
+        if (!code.trimmed().endsWith(terminator)) continue;
         QString statement = current.trimmed();
-        statement.chop(1);
-        if (statement.compare(QStringLiteral("COMMIT"), Qt::CaseInsensitive) != 0) statements << statement;
+        statement.chop(terminator.size());
         current.clear();
+        if (const QRegularExpressionMatch term = setTerm.match(statement.trimmed()); term.hasMatch()) {
+            terminator = term.captured(1);
+            continue;
+        }
+        if (statement.compare(QStringLiteral("COMMIT"), Qt::CaseInsensitive) != 0) statements << statement;
     }
-    if (!current.trimmed().isEmpty()) throw std::runtime_error("scripts/schema.sql ends inside a statement");
+    if (!current.trimmed().isEmpty()) throw std::runtime_error(relativePath.toStdString() + " ends inside a statement");
     return statements;
 }
+
+QStringList schemaStatements() { return scriptStatements(QStringLiteral("scripts/schema.sql")); }
 
 TempDatabase::TempDatabase(Charset charset) : user_(QStringLiteral("SYSDBA")) { create(charset); }
 

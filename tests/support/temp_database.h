@@ -53,7 +53,10 @@ private:
     QString password_;
 };
 
-// The statements of scripts/schema.sql, without comments and COMMITs.
+// The statements of an isql script of the source tree (SET TERM understood), without comments
+// and COMMITs.
+QStringList scriptStatements(const QString& relativePath);
+// Those of scripts/schema.sql.
 QStringList schemaStatements();
 
 // The first column of the first row of `sql`, read in a transaction of its own on `connected`.

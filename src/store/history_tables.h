@@ -1,0 +1,22 @@
+// Which of the optional history tables a database has (scripts/upgrade.sql adds them to an
+// older one), read once per attachment: what needs a missing one is hidden, the rest works as
+// without them.
+#pragma once
+
+#include "store/per_attachment.h"
+
+namespace store {
+
+struct HistoryTables {
+    // EXTRATO_IMPORTACOES with its sequence, and EXTRATO_IMPORTACAO_LANCAMENTOS.
+    bool imports = false;
+    // EXTRATO_MARCACOES and the active trigger on EXTRATOS that fills it.
+    bool marks = false;
+};
+
+// Reads them in a transaction of its own on the connected `database`.
+HistoryTables readHistoryTables(fb::Database& database);
+
+using HistoryTableCache = PerAttachment<HistoryTables, readHistoryTables>;
+
+}  // namespace store
