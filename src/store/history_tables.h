@@ -1,6 +1,6 @@
 // Which of the optional history tables a database has (scripts/upgrade.sql adds them to an
-// older one), read once per attachment: what needs a missing one is hidden, the rest works as
-// without them.
+// older one) and the user may use, read once per attachment: what needs a missing one is hidden,
+// the rest works as without them.
 #pragma once
 
 #include "store/per_attachment.h"
@@ -8,9 +8,10 @@
 namespace store {
 
 struct HistoryTables {
-    // EXTRATO_IMPORTACOES with its sequence, and EXTRATO_IMPORTACAO_LANCAMENTOS.
+    // EXTRATO_IMPORTACOES with its sequence, and EXTRATO_IMPORTACAO_LANCAMENTOS; the user may
+    // read and write them.
     bool imports = false;
-    // EXTRATO_MARCACOES and the active trigger on EXTRATOS that fills it.
+    // EXTRATO_MARCACOES and the active trigger on EXTRATOS that fills it; the user may read it.
     bool marks = false;
 };
 

@@ -10,7 +10,8 @@ endif()
 
 file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT installed)
-set(expected bin/extratos-host lib/extratos/libextratos.so share/extratos/README.md share/extratos/schema.sql)
+set(expected bin/extratos-host lib/extratos/libextratos.so share/extratos/README.md share/extratos/schema.sql
+             share/extratos/upgrade.sql)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
 endif()

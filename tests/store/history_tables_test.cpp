@@ -14,9 +14,15 @@ namespace {
 
 using testsupport::TempDatabase;
 
-store::HistoryTables detected(const TempDatabase& db) {
+store::HistoryTables detected(const TempDatabase& db, const QString& user = {}) {
     fb::Database database;
     db.connect(database);
+    if (!user.isEmpty()) {
+        // The embedded engine takes any name without a password, and checks its rights.
+        database.disconnect();
+        database.params() = QStringList{QStringLiteral("user_name=") + user};
+        database.connect();
+    }
     return store::readHistoryTables(database);
 }
 
@@ -66,6 +72,22 @@ TEST(HistoryTables, DetectedOnNewAndMissingOnOldDatabases) {
     switchedOff.exec(QStringLiteral("ALTER TRIGGER EXTRATOS_MARCACOES INACTIVE"));
     EXPECT_TRUE(detected(switchedOff).imports);
     EXPECT_FALSE(detected(switchedOff).marks);
+}
+
+TEST(HistoryTables, NeedTheRightsTheReadmeGrants) {
+    const TempDatabase db;
+    db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON EXTRATOS TO PUBLIC"));
+    EXPECT_FALSE(detected(db, QStringLiteral("CAIXA")).imports);
+    EXPECT_FALSE(detected(db, QStringLiteral("CAIXA")).marks);
+
+    db.exec(QStringLiteral("GRANT SELECT ON EXTRATO_MARCACOES TO PUBLIC"));
+    db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON EXTRATO_IMPORTACOES TO CAIXA"));
+    db.exec(QStringLiteral("GRANT SELECT, INSERT ON EXTRATO_IMPORTACAO_LANCAMENTOS TO PUBLIC"));
+    EXPECT_TRUE(detected(db, QStringLiteral("CAIXA")).marks);
+    EXPECT_FALSE(detected(db, QStringLiteral("CAIXA")).imports) << "without the sequence";
+    db.exec(QStringLiteral("GRANT USAGE ON SEQUENCE EXTRATO_IMPORTACOES_SEQ TO PUBLIC"));
+    EXPECT_TRUE(detected(db, QStringLiteral("CAIXA")).imports);
+    EXPECT_FALSE(detected(db, QStringLiteral("CONFERENTE")).imports) << "granted to CAIXA only";
 }
 
 TEST(UpgradeScript, MakesAnOldDatabaseLikeANewOneAndRunsTwiceHarmlessly) {
