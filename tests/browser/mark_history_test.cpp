@@ -25,7 +25,7 @@ using browser::TFormDetalhes;
 using browser::TFormHistorico;
 using browsertest::StoredMark;
 
-QDate march(int day) { return QDate(2024, 3, day); }
+using testsupport::march;
 
 // What the details dialog offered, and the rows of its "Histórico" when that was there.
 struct Shown {
