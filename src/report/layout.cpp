@@ -66,10 +66,11 @@ public:
             if (grouped) {
                 QVariant key = groupHeader_->groupExpression()();
                 if (first || key != groupKey) {
-                    if (!first) placeBand(groupFooter_);
+                    if (!first) closeGroup();
                     groupKey = std::move(key);
                     // A date heading never stays alone at the foot of a page.
                     placeBand(groupHeader_, visibleHeight(detail_));
+                    groupOpen_ = true;
                 }
             }
             placeBand(detail_);
@@ -77,9 +78,10 @@ public:
             for (auto& [element, sum] : sums_) sum += std::get<RunningSum>(element->content()).term();
             first = false;
         } while (nextRow());
-        if (grouped) placeBand(groupFooter_);
+        if (grouped) closeGroup();
         placeBand(summary_);
         finishPage();
+        numberPages();
         return std::move(model_);
     }
 
@@ -88,6 +90,18 @@ private:
         const ReportElement* element;
         double value;
     };
+
+    struct PageCount {
+        std::size_t page;
+        std::size_t text;
+        const ReportElement* element;
+        QPointF bandCorner;
+    };
+
+    void closeGroup() {
+        placeBand(groupFooter_);
+        groupOpen_ = false;
+    }
 
     static double visibleHeight(const ReportBand* band) { return band && band->visible() ? band->height() : 0; }
 
@@ -105,6 +119,7 @@ private:
             if (!pageOpen_ || (overflows && !bodyEmpty_)) {
                 finishPage();
                 startPage();
+                if (groupOpen_ && band != groupHeader_) repeatGroupHeader();
             }
             place(*band, y_);
             y_ += band->height();
@@ -123,6 +138,26 @@ private:
         }
         restartSums(pageHeader_);
         bodyEmpty_ = true;
+    }
+
+    // The heading of a group that goes on from the page before, marked as such; not a turn of
+    // the band, so no sum restarts.
+    void repeatGroupHeader() {
+        if (!groupHeader_->repeatedOnNewPage() || !groupHeader_->visible()) return;
+        repeating_ = true;
+        place(*groupHeader_, y_);
+        repeating_ = false;
+        y_ += groupHeader_->height();
+    }
+
+    // "2 de 3" needs the number of pages, known only at the end.
+    void numberPages() {
+        const QString count = QString::number(model_.pages.size());
+        for (const PageCount& item : pageCounts_) {
+            TextItem& text = model_.pages[item.page].texts[item.text];
+            text.text = item.element->text() + QStringLiteral("%1 de %2").arg(item.page + 1).arg(count);
+            text.rect = boxOf(*item.element, text.text, item.bandCorner.x(), item.bandCorner.y());
+        }
     }
 
     void finishPage() {
@@ -146,6 +181,9 @@ private:
         const std::size_t bandTexts = page.texts.size();
         page.bands.push_back({band.objectName(), QRectF(left, top, bandWidth, band.height())});
         for (const ReportElement* element : band.elements()) {
+            if (std::holds_alternative<ContinuedMark>(element->content()) && !repeating_) continue;
+            if (const auto* data = std::get_if<SystemData>(&element->content()); data && data->value == SystemValue::PageOfPages)
+                pageCounts_.push_back({model_.pages.size() - 1, page.texts.size(), element, QPointF(left, top)});
             TextItem item = placeText(*element, left, top);
             item.background = !element->format().transparent && coversEarlierText(page, item.rect);
             page.texts.push_back(std::move(item));
@@ -166,6 +204,12 @@ private:
     TextItem placeText(const ReportElement& element, double bandLeft, double bandTop) {
         const ElementFormat& format = element.format();
         QString text = textOf(element);
+        const QRectF box = boxOf(element, text, bandLeft, bandTop);
+        return {element.objectName(), box, std::move(text), format.font, format.align, !format.autoWidth};
+    }
+
+    QRectF boxOf(const ReportElement& element, const QString& text, double bandLeft, double bandTop) {
+        const ElementFormat& format = element.format();
         const FontTable::Entry& font = fonts_[format.font];
         const double width =
             format.autoWidth ? mmFromDots(font.metrics.horizontalAdvance(text), kScreenDpi) : format.width;
@@ -177,9 +221,7 @@ private:
             if (format.align == Align::Right) left = format.left + format.width - width;
             if (format.align == Align::Center) left = format.left + (format.width - width) / 2;
         }
-        return {element.objectName(), QRectF(bandLeft + left, bandTop + format.top, width, height),
-                std::move(text),      format.font,
-                format.align,         !format.autoWidth};
+        return QRectF(bandLeft + left, bandTop + format.top, width, height);
     }
 
     QString textOf(const ReportElement& element) const {
@@ -188,10 +230,12 @@ private:
                               [&](const RowField& field) { return field.value(); },
                               [&](const RunningSum& sum) { return sum.format(sumOf(element)); },
                               [&](const SystemData& data) {
-                                  return element.text() + (data.value == SystemValue::PageNumber
-                                                               ? QString::number(model_.pages.size())
-                                                               : preparedAt_);
+                                  // The page count is filled in when the last page is done.
+                                  return element.text() + (data.value == SystemValue::PreparedAt
+                                                               ? preparedAt_
+                                                               : QString::number(model_.pages.size()));
                               },
+                              [&](const ContinuedMark&) { return element.text(); },
                           },
                           element.content());
     }
@@ -214,7 +258,10 @@ private:
     const ReportBand* pageFooter_;
     std::vector<Sum> sums_;
     PageModel model_;
+    std::vector<PageCount> pageCounts_;
     bool pageOpen_ = false;
+    bool groupOpen_ = false;
+    bool repeating_ = false;  // a group heading printed again
     bool bodyEmpty_ = true;
     double y_ = 0;
     std::size_t previousBandTexts_ = 0;  // first text of the band placed before, on this page

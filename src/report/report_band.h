@@ -30,6 +30,11 @@ public:
     bool topLine() const { return topLine_; }
     void setTopLine(bool on) { topLine_ = on; }
 
+    // Group header: printed again at the top of a page on which its group goes on, with its
+    // continuation marks (ContinuedMark elements) shown.
+    bool repeatedOnNewPage() const { return repeatedOnNewPage_; }
+    void setRepeatedOnNewPage(bool on) { repeatedOnNewPage_ = on; }
+
     // Group header: the key of the current row; a new group starts whenever it changes.
     const std::function<QVariant()>& groupExpression() const { return groupExpression_; }
     void setGroupExpression(std::function<QVariant()> key) { groupExpression_ = std::move(key); }
@@ -44,6 +49,7 @@ private:
     BandKind kind_;
     double height_;
     bool topLine_ = false;
+    bool repeatedOnNewPage_ = false;
     std::function<QVariant()> groupExpression_;
     std::vector<ReportElement*> elements_;
 };

@@ -15,7 +15,8 @@ class ReportBand;
 
 enum class Align { Left, Center, Right };
 
-enum class SystemValue { PreparedAt, PageNumber };
+// PageOfPages: "2 de 3".
+enum class SystemValue { PreparedAt, PageNumber, PageOfPages };
 
 // What an element prints.
 struct Caption {};  // its text
@@ -30,7 +31,9 @@ struct RunningSum {  // a sum over the rows since its band last had its turn: pe
 struct SystemData {  // its text followed by the value
     SystemValue value;
 };
-using Content = std::variant<Caption, RowField, RunningSum, SystemData>;
+struct ContinuedMark {};  // its text, only where its band is printed again because its group goes
+                          // on from the page before
+using Content = std::variant<Caption, RowField, RunningSum, SystemData, ContinuedMark>;
 
 struct ElementFormat {
     // Millimetres from the band's top-left corner. With an auto width the text's own width

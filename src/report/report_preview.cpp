@@ -16,9 +16,15 @@ ReportPreview::ReportPreview(PageModel pages, const QString& pdfFileName, QWidge
     // The default printer, one copy (QPrinter's defaults), on the report's paper.
     setUpPrinter(printer_, pages_);
     printer_.setCopyCount(1);
+    // The print dialog offers a file named after the document: the name "Salvar PDF" offers.
+    // The job itself keeps the report's title.
+    if (!pdfFileName_.isEmpty()) printer_.setDocName(pdfFileName_);
 
     QObject::connect(&dialog_, &QPrintPreviewDialog::paintRequested, &dialog_, [this](QPrinter* target) {
+        const QString offered = target->docName();
+        target->setDocName(pages_.title);
         platform::guarded(&dialog_, [&] { paintPages(pages_, *target); });
+        target->setDocName(offered);
     });
 
     if (QAction* fitWidth = dialog_.findChild<QAction*>(QStringLiteral("fitWidthAction"))) fitWidth->trigger();

@@ -103,6 +103,11 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
     QRGroup1->setGroupExpression([this] { return QVariant(row_.data); });
     field("QRDBText3", QRGroup1, autoLeft(0, 0, arial(12, true, false, kBlue)),
           [this] { return platform::formatShortDate(row_.data); });
+    // A date whose entries run onto the next page is headed there again, so the page reads alone.
+    QRGroup1->setRepeatedOnNewPage(true);
+    auto* continued = new ReportElement(QStringLiteral("QrContinuacao"), QRGroup1,
+                                        autoLeft(24.0, 0.7, arial(10, false, false, kBlue), true), ContinuedMark{});
+    continued->setText(QStringLiteral("(continuação)"));
 
     DetailBand1 = new ReportBand(QStringLiteral("DetailBand1"), BandKind::Detail, 4.50, QuickRep1);
     field("QRDBText4", DetailBand1, column(1.32, 63.50, Align::Left), [this] { return row_.documento; });
@@ -138,7 +143,7 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
                                        SystemData{SystemValue::PreparedAt});
     prepared->setText(QStringLiteral("Data/Hora: "));
     auto* page = new ReportElement(QStringLiteral("QRSysData2"), QRBand4, rightEdge(194.47, 0, base, true),
-                                   SystemData{SystemValue::PageNumber});
+                                   SystemData{SystemValue::PageOfPages});
     page->setText(QStringLiteral("Página: "));
 }
 

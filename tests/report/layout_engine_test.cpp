@@ -57,6 +57,13 @@ public:
             new ReportElement(QStringLiteral("Page"), footer, {.left = 60, .autoWidth = true, .font = font},
                               SystemData{SystemValue::PageNumber});
         page->setText(QStringLiteral("p. "));
+        auto* pageOf = new ReportElement(QStringLiteral("PageOf"), footer,
+                                         {.left = 70, .width = 10, .autoWidth = true, .align = Align::Right, .font = font},
+                                         SystemData{SystemValue::PageOfPages});
+        pageOf->setText(QStringLiteral("p. "));
+        auto* mark = new ReportElement(QStringLiteral("Mark"), groupHeader, {.left = 10, .autoWidth = true, .font = font},
+                                       ContinuedMark{});
+        mark->setText(QStringLiteral("(cont.)"));
     }
 
     PageModel layout(const std::vector<Row>& rows) {
@@ -160,6 +167,38 @@ TEST(LayoutEngine, ContinuedGroupHasNoSecondHeadingAndSumsRestartAsDesigned) {
     EXPECT_EQ(textsOf(model, "PageSum"), QStringList({"5", "13", "10"}));
     EXPECT_EQ(textsOf(model, "TotalSum"), QStringList({"28"}));
     EXPECT_EQ(textsOf(model, "Page"), QStringList({"p. 1", "p. 2", "p. 3"}));
+    EXPECT_TRUE(textsOf(model, "Mark").isEmpty());
+}
+
+TEST(LayoutEngine, ARepeatedGroupHeadingStartsEachPageItsGroupGoesOnTo) {
+    SmallReport small;
+    small.groupHeader->setRepeatedOnNewPage(true);
+    // Page 1: heading and five lines; page 2: the heading again, three lines and the footer; the
+    // second group's heading and line do not fit under it.
+    const PageModel model = small.layout(rows(1, 8) + rows(2, 2, 10));
+    ASSERT_EQ(model.pages.size(), 3u);
+    EXPECT_EQ(bandNames(model.pages[1]),
+              QStringList({"Header", "GroupHeader", "Detail", "Detail", "Detail", "GroupFooter", "Footer"}));
+    EXPECT_EQ(bandNames(model.pages[2]),
+              QStringList({"Header", "GroupHeader", "Detail", "Detail", "GroupFooter", "Summary", "Footer"}));
+    EXPECT_EQ(textsOf(model, "GroupKey"), QStringList({"1", "1", "2"}));
+    EXPECT_TRUE(textsOf(model.pages[0], "Mark").isEmpty());
+    EXPECT_EQ(textsOf(model.pages[1], "Mark"), QStringList({"(cont.)"}));
+    EXPECT_TRUE(textsOf(model.pages[2], "Mark").isEmpty());
+    // The heading printed again is no turn of its band: the group's sum goes on.
+    EXPECT_EQ(textsOf(model, "GroupSum"), QStringList({"8", "20"}));
+    EXPECT_EQ(textsOf(model, "PageSum"), QStringList({"5", "3", "20"}));
+}
+
+TEST(LayoutEngine, PageOfPagesCountsThePagesAndKeepsItsAlignedEdge) {
+    SmallReport small;
+    const PageModel model = small.layout(rows(1, 8) + rows(2, 2, 10));
+    EXPECT_EQ(textsOf(model, "PageOf"), QStringList({"p. 1 de 3", "p. 2 de 3", "p. 3 de 3"}));
+    const TextItem* pageOf = itemsOf(model, "PageOf").at(0);
+    const TextItem* page = itemsOf(model, "Page").at(0);
+    EXPECT_DOUBLE_EQ(pageOf->rect.right(), 90);
+    EXPECT_GT(pageOf->rect.width(), page->rect.width() * 1.5);
+    EXPECT_TRUE(small.layout({}).pages.empty());
 }
 
 TEST(LayoutEngine, HiddenBandsTakeNoSpaceAndEmptySourceNoPage) {

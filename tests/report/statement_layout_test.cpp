@@ -112,7 +112,7 @@ TEST_F(StatementLayout, HeaderNamesTheAccountAndThePeriodAndFooterThePreparation
     EXPECT_EQ(textsOf(model, "QrConta"), QStringList({"Conta: 0001 - 12345-6"}));
     EXPECT_EQ(textsOf(model, "QrPeriodo"), QStringList({"De: 01/03/2024 até 31/03/2024"}));
     EXPECT_EQ(textsOf(model, "QRSysData1"), QStringList({"Data/Hora: 02/04/2024 14:05:09"}));
-    EXPECT_EQ(textsOf(model, "QRSysData2"), QStringList({"Página: 1"}));
+    EXPECT_EQ(textsOf(model, "QRSysData2"), QStringList({"Página: 1 de 1"}));
     // The account stands left of the period, on its line.
     const report::TextItem* account = itemsOf(model, "QrConta").at(0);
     const report::TextItem* period = itemsOf(model, "QrPeriodo").at(0);
@@ -155,7 +155,7 @@ TEST_F(StatementLayout, EmptyListGivesNoPage) {
     }
 }
 
-TEST_F(StatementLayout, LongListRunsOverPagesWithHeaderFooterAndGroupsOnce) {
+TEST_F(StatementLayout, LongListRunsOverPagesWithHeaderFooterAndContinuedDatesHeadedAgain) {
     std::vector<StatementRow> rows;
     const int days = 6;
     for (int day = 0; day < days; ++day)
@@ -165,6 +165,8 @@ TEST_F(StatementLayout, LongListRunsOverPagesWithHeaderFooterAndGroupsOnce) {
 
     ASSERT_GE(model.pages.size(), 6u);
     const double footerTop = 297 - 10 - 5.29;
+    int continuedPages = 0;
+    QString lastDate;
     for (std::size_t p = 0; p < model.pages.size(); ++p) {
         const report::Page& page = model.pages[p];
         SCOPED_TRACE(testing::Message() << "page " << p + 1);
@@ -179,26 +181,38 @@ TEST_F(StatementLayout, LongListRunsOverPagesWithHeaderFooterAndGroupsOnce) {
             EXPECT_NEAR(page.bands[b].rect.top(), page.bands[b - 1].rect.bottom(), 1e-9) << b;
             EXPECT_LE(page.bands[b].rect.bottom(), footerTop + 1e-9) << b;
         }
-        EXPECT_EQ(textsOf(page, "QRSysData2"), QStringList({QStringLiteral("Página: %1").arg(p + 1)}));
-        // A date continued from the previous page goes on with its lines (or its subtotal), not
-        // with its heading again.
-        if (p > 0 && page.bands[1].band != "QRGroup1") {
-            EXPECT_TRUE(page.bands[1].band == "DetailBand1" || page.bands[1].band == "QrSubTotal")
-                << page.bands[1].band.toStdString();
+        EXPECT_EQ(textsOf(page, "QRSysData2"),
+                  QStringList({QStringLiteral("Página: %1 de %2").arg(p + 1).arg(model.pages.size())}));
+        // Every page's list starts under a date: a new one, or the one the page before left
+        // unfinished, marked as its continuation.
+        EXPECT_EQ(page.bands[1].band, "QRGroup1");
+        const QStringList dates = textsOf(page, "QRDBText3");
+        ASSERT_FALSE(dates.isEmpty());
+        const QStringList marks = textsOf(page, "QrContinuacao");
+        if (p > 0 && dates.front() == lastDate) {
+            EXPECT_EQ(marks, QStringList{"(continuação)"});
+            // Beside the date, on its line.
+            const auto onPage = [&](const char* element) {
+                return *std::find_if(page.texts.begin(), page.texts.end(),
+                                     [&](const report::TextItem& item) { return item.element == element; });
+            };
+            EXPECT_GT(onPage("QrContinuacao").rect.left(), onPage("QRDBText3").rect.right());
+            EXPECT_LT(onPage("QrContinuacao").rect.top(), onPage("QRDBText3").rect.bottom());
+            ++continuedPages;
+        } else {
+            EXPECT_TRUE(marks.isEmpty());
         }
+        lastDate = dates.back();
     }
     const QStringList bands = bandNames(model);
-    EXPECT_EQ(bands.count("QRGroup1"), days);
+    EXPECT_EQ(bands.count("QRGroup1"), days + continuedPages);
     EXPECT_EQ(bands.count("DetailBand1"), 300);
     EXPECT_EQ(bands.count("QrSubTotal"), days);
     EXPECT_EQ(bands.count("QrSaldos"), 1);
+    // The subtotals cover each date whole, across the page break.
     EXPECT_EQ(textsOf(model, "QRExpr1"), QStringList(days, "50,00"));
-    EXPECT_EQ(textsOf(model, "QRDBText3").size(), days);
     // Some date must have run over a page break for this test to mean anything.
-    bool continued = false;
-    for (std::size_t p = 1; p < model.pages.size(); ++p)
-        continued |= model.pages[p].bands[1].band == "DetailBand1";
-    EXPECT_TRUE(continued);
+    EXPECT_GT(continuedPages, 0);
 }
 
 struct Placement {

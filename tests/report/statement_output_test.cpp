@@ -103,7 +103,7 @@ TEST_F(StatementOutput, PdfHoldsTheReportTextsInOrderOnA4OrLetterPaper) {
                                   "TOTAL BLOQUEADO :",
                                   "75,00",
                                   "Data/Hora: ",
-                                  "Página: 1"};
+                                  "Página: 1 de 1"};
     qsizetype at = 0;
     for (const QString& piece : expected) {
         const qsizetype found = text.indexOf(piece, at);
@@ -136,9 +136,11 @@ TEST_F(StatementOutput, PreviewIsMaximizedFitsThePageWidthAndPaintsEveryPage) {
     const std::size_t pageCount = pages.pages.size();
     ASSERT_GT(pageCount, 1u);
 
-    report::ReportPreview preview(std::move(pages), QStringLiteral("extrato.pdf"), nullptr);
+    const QString offered = QStringLiteral("extrato-0001-12345-6-2024-03-01-2024-03-31.pdf");
+    report::ReportPreview preview(std::move(pages), offered, nullptr);
     EXPECT_TRUE(preview.dialog().windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(preview.printer().docName(), "Extratos");
+    // The print dialog names its file after the document; the job is titled as the report.
+    EXPECT_EQ(preview.printer().docName(), offered);
     EXPECT_EQ(preview.printer().copyCount(), 1);
     auto* fitWidth = preview.dialog().findChild<QAction*>("fitWidthAction");
     ASSERT_NE(fitWidth, nullptr);
@@ -152,6 +154,12 @@ TEST_F(StatementOutput, PreviewIsMaximizedFitsThePageWidthAndPaintsEveryPage) {
     EXPECT_EQ(widget->zoomMode(), QPrintPreviewWidget::FitToWidth);
     widget->updatePreview();
     EXPECT_EQ(widget->pageCount(), static_cast<int>(pageCount));
+
+    const QString printed = dir_.filePath("impresso.pdf");
+    preview.printer().setOutputFileName(printed);
+    emit preview.dialog().paintRequested(&preview.printer());
+    EXPECT_TRUE(run("pdfinfo", {printed}).contains(QRegularExpression(R"(Title:\s+Extratos\n)")));
+    EXPECT_EQ(preview.printer().docName(), offered);
 }
 
 TEST_F(StatementOutput, PreviewOfAnEmptyListHasNothingToSave) {
