@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -59,6 +60,8 @@ HostWindow::HostWindow(std::vector<LoadedModule> modules, Connection connection)
       status_(new QLabel(this)) {
     theHost = this;
     setWindowTitle(QStringLiteral("Gestão Empresarial"));
+    // What every window and message box of the application, the modules' included, is titled.
+    QGuiApplication::setApplicationDisplayName(windowTitle());
     setCentralWidget(pages_);
     statusBar()->addWidget(status_, 1);
     for (std::size_t i = 0; i < modules_.size(); ++i) {
@@ -178,12 +181,8 @@ void HostWindow::moduleClosed(std::int32_t number) {
 void HostWindow::enableMenus(std::int32_t value) { menuBar()->setEnabled(value != 0); }
 
 void HostWindow::updateStatus() {
-    QList<std::int32_t> numbers(open_.begin(), open_.end());
-    std::sort(numbers.begin(), numbers.end());
-    QStringList texts;
-    for (std::int32_t number : numbers) texts << QString::number(number);
     status_->setText(open_.isEmpty() ? QStringLiteral("Nenhum módulo aberto")
-                                     : QStringLiteral("Módulos abertos: %1").arg(texts.join(QStringLiteral(", "))));
+                                     : QStringLiteral("Módulos abertos: %1").arg(open_.size()));
 }
 
 // The callbacks a module finds in this executable.

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,8 +28,9 @@ QString qtFilter(const QString& filter) {
 class QtDialogs final : public Dialogs {
 public:
     void showMessage(MessageKind kind, const QString& text, QWidget* parent) override {
+        // Titled as the host names itself, never after its program file.
         QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
-                        QString(), text, QMessageBox::Ok, parent);
+                        QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
         box.exec();
     }
     bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent,

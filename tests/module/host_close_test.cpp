@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
@@ -72,7 +73,7 @@ TEST_F(HostClose, CtrlWAndTheMenuCloseTheShownModuleThroughItsClosePath) {
     auto window = host();
     ASSERT_TRUE(window->openModule(QStringLiteral("Extratos")));
     ASSERT_TRUE(window->openModule(QStringLiteral("Extratos")));
-    EXPECT_EQ(statusText(*window), QStringLiteral("Módulos abertos: 1, 2"));
+    EXPECT_EQ(statusText(*window), QStringLiteral("Módulos abertos: 2"));
     QAction* closeModule = window->findChild<QAction*>(QStringLiteral("FecharModulo"));
     ASSERT_TRUE(closeModule);
 
@@ -89,6 +90,10 @@ TEST_F(HostClose, CtrlWAndTheMenuCloseTheShownModuleThroughItsClosePath) {
     EXPECT_TRUE(window->menuBar()->isEnabled());
     // Nothing open: the action does nothing.
     EXPECT_FALSE(window->closeCurrentModule());
+    // The status counts windows, whatever numbers the host gave them.
+    ASSERT_TRUE(window->openModule(QStringLiteral("Extratos")));
+    EXPECT_EQ(statusText(*window), QStringLiteral("Módulos abertos: 1"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Gestão Empresarial"));
 }
 
 TEST_F(HostClose, QuittingClosesEveryModuleWindowFirst) {
