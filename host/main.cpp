@@ -28,17 +28,21 @@ QString takePasswordFromEnvironment() {
 
 struct Options {
     QCommandLineOption database{QStringLiteral("database"), QStringLiteral("Banco de dados (servidor:arquivo)."),
-                                QStringLiteral("path")};
-    QCommandLineOption user{QStringLiteral("user"), QStringLiteral("Usuário do banco."), QStringLiteral("name")};
+                                QStringLiteral("servidor:arquivo")};
+    QCommandLineOption user{QStringLiteral("user"), QStringLiteral("Usuário do banco."), QStringLiteral("nome")};
     QCommandLineOption modules{QStringLiteral("modules"),
                                QStringLiteral("Pasta dos módulos (padrão: a do programa, depois ../lib/extratos)."),
-                               QStringLiteral("folder")};
-    QCommandLineOption open{QStringLiteral("open"), QStringLiteral("Abre o módulo ao iniciar."), QStringLiteral("name")};
+                               QStringLiteral("pasta")};
+    QCommandLineOption open{QStringLiteral("open"), QStringLiteral("Abre o módulo ao iniciar."), QStringLiteral("nome")};
+    // Not Qt's help option: its --help-all lists Qt's own developer options, which Qt's
+    // translations leave in English.
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                            QStringLiteral("Mostra esta ajuda.")};
 
     void addTo(QCommandLineParser& parser) const {
         parser.setApplicationDescription(
             QStringLiteral("Aplicação hospedeira de referência dos módulos. A senha vem de ISC_PASSWORD ou é pedida."));
-        parser.addHelpOption();
+        parser.addOption(help);
         parser.addVersionOption();
         parser.addOptions({database, user, modules, open});
     }
@@ -66,9 +70,12 @@ int main(int argc, char** argv) {
     if (asksForHelpOrVersion(argc, argv)) {
         QCoreApplication core(argc, argv);
         describeApplication();
+        // Qt's own lines (usage, --help, --version) in the user's language too.
+        module::installQtTranslations();
         QCommandLineParser parser;
         options.addTo(parser);
-        parser.process(core);  // prints and exits
+        parser.process(core);  // prints the version, or what is wrong, and exits
+        if (parser.isSet(options.help)) parser.showHelp(0);
         return 0;
     }
 

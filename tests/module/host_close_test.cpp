@@ -182,20 +182,29 @@ TEST(HostModules, FoundBesideTheProgramOrInTheInstalledFolder) {
     EXPECT_TRUE(loadModulesBeside(root.filePath(QStringLiteral("opt/bin"))).empty());
 }
 
-TEST(HostCommandLine, HelpAndVersionNeedNoDisplay) {
+TEST(HostCommandLine, HelpAndVersionNeedNoDisplayAndSpeakTheUsersLanguage) {
     const struct {
         const char* option;
-        const char* expected;
-    } cases[] = {{"--help", "--database <path>"}, {"--version", "extratos-host "}};
+        QStringList expected;
+    } cases[] = {{"--help",
+                  {"Uso:", "[opções]", "Opções:", "Mostra esta ajuda.", "Mostra informações sobre a versão.",
+                   "--database <servidor:arquivo>", "--user <nome>"}},
+                 {"--version", {"extratos-host " EXTRATOS_VERSION}}};
     for (const auto& c : cases) {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(name));
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_MESSAGES"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(EXTRATOS_HOST_PATH), {QLatin1String(c.option)});
         ASSERT_TRUE(program.waitForFinished(30000)) << c.option;
         EXPECT_EQ(program.exitCode(), 0) << c.option;
-        EXPECT_TRUE(program.readAllStandardOutput().contains(c.expected)) << c.option;
+        const QString output = QString::fromUtf8(program.readAllStandardOutput());
+        for (const QString& text : c.expected) EXPECT_TRUE(output.contains(text)) << c.option << ": " << text.toStdString() << "\n" << output.toStdString();
+        // Qt's own lines translated too.
+        for (const char* english : {"Usage", "Options", "Displays"}) EXPECT_FALSE(output.contains(QLatin1String(english))) << output.toStdString();
     }
 }
 
