@@ -10,8 +10,16 @@ endif()
 
 file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT installed)
-set(expected bin/extratos-host lib/extratos/libextratos.so share/extratos/README.md share/extratos/schema.sql
-             share/extratos/upgrade.sql)
+set(expected bin/extratos-host lib/extratos/libextratos.so share/applications/extratos-host.desktop
+    share/doc/extratos/README.md share/doc/extratos/changelog.gz share/doc/extratos/copyright
+    share/icons/hicolor/scalable/apps/extratos-host.svg share/man/man1/extratos-host.1.gz share/extratos/schema.sql
+    share/extratos/upgrade.sql)
+# The guide and its screenshots, as docs/ holds them.
+file(GLOB guide RELATIVE "${SOURCE_DIR}/docs" "${SOURCE_DIR}/docs/*.md" "${SOURCE_DIR}/docs/*.png")
+foreach(file IN LISTS guide)
+  list(APPEND expected share/doc/extratos/${file})
+endforeach()
+list(SORT expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
 endif()
