@@ -33,6 +33,7 @@ int TFormPrincipal::balancesPanelHeight(bool open) const {
 bool TFormPrincipal::balancesOpen() const { return d->PSaldos->panelHeight() == balancesPanelHeight(true); }
 
 void TFormPrincipal::closeBalances() {
+    d->managerConnection.reset();
     d->PSaldos->setPanelHeight(balancesPanelHeight(false));
     d->BtSaldos->setText(QStringLiteral("Visualizar Saldos"));
 }
@@ -40,8 +41,10 @@ void TFormPrincipal::closeBalances() {
 void TFormPrincipal::UpdateBalances() {
     // Every query runs before the first label changes: a failure leaves all five labels with
     // the figures of the last computation that succeeded.
-    const totals::Totals figures =
-        totals::computeBalances(d->AIBZVK, *d->Qry_Geral, selectedAccountKey(), d->Data1->date(), d->Data2->date());
+    const QString account = selectedAccountKey();
+    const totals::BalanceRow base = d->managerConnection ? totals::readBalanceRowOn(*d->managerConnection, account)
+                                                         : totals::readBalanceRow(d->AIBZVK, account);
+    const totals::Totals figures = totals::carryForward(base, *d->Qry_Geral, account, d->Data1->date(), d->Data2->date());
     d->LCredito->setText(platform::formatAmount(figures.credit));
     d->LDebito->setText(platform::formatAmount(figures.debit));
     d->LBloqueado->setText(platform::formatAmount(figures.blocked));
@@ -56,10 +59,19 @@ void TFormPrincipal::BtSaldosClick() {
     }
     // The login is asked at every opening; only the names it returns count, not its outcome.
     QString first, middle, last;
-    d->ZVKUser1->Execute(first, middle, last);
-    if (!totals::entitledToBalances(first, middle, d->AIBZVK.paramValue(QStringLiteral("user_name")))) return;
+    std::unique_ptr<fb::Database> own;
+    d->ZVKUser1->Execute(first, middle, last, {totals::kManagersRole, &own});
+    // Anyone may write GERENTE into his own record: the server's grant on the balances decides.
+    const bool manager = own && totals::isManager(first, middle) && totals::mayReadBalances(*own);
+    if (!manager && !totals::isAdministratorConnection(d->AIBZVK.paramValue(QStringLiteral("user_name")))) return;
+    d->managerConnection = manager ? std::move(own) : nullptr;
     // The panel opens only once the figures are there.
-    UpdateBalances();
+    try {
+        UpdateBalances();
+    } catch (...) {
+        d->managerConnection.reset();
+        throw;
+    }
     d->PSaldos->setPanelHeight(balancesPanelHeight(true));
     d->BtSaldos->setText(QStringLiteral("Ocultar Saldos"));
 }

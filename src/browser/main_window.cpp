@@ -319,6 +319,7 @@ void TFormPrincipal::closeEvent(QCloseEvent* event) {
 }
 
 void TFormPrincipal::FormClose() {
+    d->managerConnection.reset();
     d->AIBZVK.disconnect();
 }
 

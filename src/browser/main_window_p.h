@@ -9,6 +9,7 @@
 #include "store/table_indexes.h"
 
 #include <QString>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -44,6 +45,9 @@ struct TFormPrincipalPrivate {
     fb::Query* Qry_INSExtrato = nullptr;
     fb::Query* Qry_Extratos = nullptr;
     fb::Query* Qry_Geral = nullptr;
+    // While the balances panel is open for a manager: his own login's connection, whose rights
+    // read the balance row (the module's own user may have none).
+    std::unique_ptr<fb::Database> managerConnection;
     StatementModel* DS_Extratos = nullptr;
     // Reads the rest of the list in idle time, so that a search finds it in memory.
     ListReadAhead* listReadAhead = nullptr;

@@ -76,6 +76,9 @@ void Database::attachIn(CharSet charSet) {
     insertCredentials(state_->params, isc_dpb_user_name, isc_dpb_password,
                       [&](unsigned char tag, const char* utf8) { dpb->insertString(&status, tag, utf8); });
     const WipedBlock wiped(*dpb);
+    // The role's grants count for this attachment; the server ignores a role the user was not granted.
+    if (const std::optional<QString> role = findParam(state_->params, QStringLiteral("sql_role_name")); role && !role->isEmpty())
+        dpb->insertString(&status, isc_dpb_sql_role_name, role->toUtf8().constData());
     const TextCodec codec(charSet);
     dpb->insertString(&status, isc_dpb_lc_ctype, codec.name());
     dpb->insertInt(&status, isc_dpb_sql_dialect, kSqlDialect);

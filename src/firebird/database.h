@@ -26,7 +26,8 @@ public:
     void setDatabaseName(const QString& name);
     const QString& databaseName() const;
 
-    // "user_name=..." and "password=..." go into the attachment; other lines are ignored.
+    // "user_name=...", "password=..." and "sql_role_name=..." go into the attachment; other lines
+    // are ignored.
     QStringList& params();
     const QStringList& params() const;
     // The value of one line ("user_name"), case-insensitive name; empty when missing.

@@ -45,21 +45,23 @@ struct WipedParams {
     }
 };
 
-std::optional<fb::UserRecord> readOwnRecord(const QString& databasePath, const QString& typedUser,
-                                            const QString& typedPassword) {
+std::optional<fb::UserRecord> readOwnRecord(fb::Database& connection, const QString& databasePath,
+                                            const QString& typedUser, const QString& typedPassword,
+                                            const QString& role) {
     // An empty name or password would let the client library fill in the credentials of its
     // environment (ISC_USER, ISC_PASSWORD): only what was typed may prove a login.
     if (typedUser.isEmpty() || typedPassword.isEmpty()) return std::nullopt;
-    fb::Database connection;
     // Declared after the connection, so it detaches first on every path.
     fb::SecurityService IBUsuarios;
     // The parameter lines are the typed password's copies here; on every path they are wiped.
     const WipedParams wiped{connection.params(), IBUsuarios.params()};
     connection.setDatabaseName(databasePath);
-    connection.params() = {QStringLiteral("user_name=") + typedUser, QStringLiteral("password=") + typedPassword};
+    const QStringList credentials{QStringLiteral("user_name=") + typedUser, QStringLiteral("password=") + typedPassword};
+    connection.params() = credentials;
+    if (!role.isEmpty()) connection.params() << QStringLiteral("sql_role_name=") + role;
     connection.connect();
     IBUsuarios.setServerName(serverPart(databasePath));
-    IBUsuarios.params() = connection.params();
+    IBUsuarios.params() = credentials;
     IBUsuarios.attach();
     return IBUsuarios.displayUser(lookupName(typedUser));
 }
@@ -145,15 +147,17 @@ void TFormLogin::wipePassword() {
 }
 
 bool TFormLogin::ValidateLogin(const QString& databasePath, const QString& typedUser, const QString& typedPassword,
-                               QString& first, QString& middle, QString& last, bool showError) {
+                               QString& first, QString& middle, QString& last, bool showError,
+                               const OwnConnection& own) {
     // Never sent: a name the server cannot hold stops the whole server.
     if (const QString problem = userNameProblem(typedUser); !problem.isEmpty()) {
         if (showError) platform::dialogs().showMessage(platform::MessageKind::Error, problem, nullptr);
         return false;
     }
+    auto connection = std::make_unique<fb::Database>();
     std::optional<fb::UserRecord> record;
     try {
-        record = readOwnRecord(databasePath, typedUser, typedPassword);
+        record = readOwnRecord(*connection, databasePath, typedUser, typedPassword, own.role);
     } catch (const platform::AppError&) {
         // Refused, unreachable or not allowed to read the record: all the same to the user.
     }
@@ -166,6 +170,11 @@ bool TFormLogin::ValidateLogin(const QString& databasePath, const QString& typed
     first = upperAsciiLetters(record->firstName);
     middle = upperAsciiLetters(record->middleName);
     last = upperAsciiLetters(record->lastName);
+    if (own.keep) {
+        // Open, but never to be cloned: the password's line stays, empty.
+        connection->params() = {QStringLiteral("user_name=") + typedUser, QStringLiteral("password=")};
+        *own.keep = std::move(connection);
+    }
     return true;
 }
 

@@ -3,12 +3,25 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace fb {
+class Database;
+}
+
 namespace login {
+
+// What a caller may ask of a login's own connection: the role it connects with (the server
+// ignores a role the user was not granted), and to be handed the connection once the login is
+// proved, still open, with its password gone from the parameter list.
+struct OwnConnection {
+    QString role;
+    std::unique_ptr<fb::Database>* keep = nullptr;
+};
 
 class TFormLogin : public QDialog {
     Q_OBJECT
@@ -30,9 +43,11 @@ public:
     // server's user list with the same credentials. On success the three names (upper-cased a to
     // z) go to the outputs and the result is true; on any failure the outputs are left alone, the
     // result is false and, when `showError`, "Não foi possível conectar" is shown, or why the
-    // name is too long for the server (such a name is never sent). Never throws.
+    // name is too long for the server (such a name is never sent). Never throws. `own` asks for
+    // a role and for the connection itself, handed over only on success.
     static bool ValidateLogin(const QString& databasePath, const QString& typedUser, const QString& typedPassword,
-                              QString& first, QString& middle, QString& last, bool showError);
+                              QString& first, QString& middle, QString& last, bool showError,
+                              const OwnConnection& own = {});
 
 protected:
     // EUsuarioKeyPress of the user field, OK on Enter in the password field, and Enter on a

@@ -11,7 +11,7 @@ namespace login {
 
 TZVKUser::TZVKUser(QObject* parent) : QObject(parent), titulo_(QStringLiteral("Login")) {}
 
-bool TZVKUser::Execute(QString& first, QString& middle, QString& last) {
+bool TZVKUser::Execute(QString& first, QString& middle, QString& last, const OwnConnection& own) {
     first.clear();
     middle.clear();
     last.clear();
@@ -23,7 +23,7 @@ bool TZVKUser::Execute(QString& first, QString& middle, QString& last) {
     usuario_ = dialog.EUsuario->text();
     const QString databasePath = dataBase_ ? dataBase_->databaseName() : QString();
     QString password = dialog.ESenha->text();
-    const bool valid = TFormLogin::ValidateLogin(databasePath, usuario_, password, first, middle, last, true);
+    const bool valid = TFormLogin::ValidateLogin(databasePath, usuario_, password, first, middle, last, true, own);
     password.clear();
     dialog.wipePassword();
     return valid;

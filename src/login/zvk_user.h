@@ -1,6 +1,8 @@
 // The login component a window holds: shows the login dialog and hands back the user's names.
 #pragma once
 
+#include "login/login_dialog.h"
+
 #include <QObject>
 #include <QString>
 
@@ -34,7 +36,9 @@ public:
     // Asks who is at the keyboard and proves it against the server. The caller grants rights from
     // the names it gets back, so they come upper-cased (a to z only, accents kept) for a plain
     // comparison, and a cancelled or refused login hands back empty names rather than stale ones.
-    bool Execute(QString& first, QString& middle, QString& last);
+    // The names are the record's, which its owner can change: `own` asks for the login's own
+    // connection, on which the server's grants answer for the person who logged in.
+    bool Execute(QString& first, QString& middle, QString& last, const OwnConnection& own = {});
 
 private:
     fb::Database* dataBase_ = nullptr;

@@ -1,7 +1,13 @@
 // The level is read only for a manager, so other users' middle names never need to be numbers.
 #include "totals/entitlement.h"
 
+#include "firebird/database.h"
+#include "firebird/error.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
 #include "platform/app_error.h"
+
+#include <firebird/Interface.h>
 
 namespace totals {
 namespace {
@@ -19,8 +25,27 @@ int managerLevel(const QString& middle) {
 
 }  // namespace
 
-bool entitledToBalances(const QString& first, const QString& middle, const QString& connectionUserName) {
-    if (first == QStringLiteral("GERENTE") && managerLevel(middle) >= kManagerLevel) return true;
+bool isManager(const QString& first, const QString& middle) {
+    return first == QStringLiteral("GERENTE") && managerLevel(middle) >= kManagerLevel;
+}
+
+bool mayReadBalances(fb::Database& own) {
+    fb::Transaction transaction(own);
+    fb::Query probe(own, transaction);
+    try {
+        transaction.start();
+        // The columns the panel reads: the server checks the right of each column a statement
+        // names, and none at all for a statement that names none.
+        probe.setSql({QStringLiteral("SELECT FIRST 1 AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE FROM EXTRATO_SALDOS")});
+        probe.open();
+    } catch (const fb::Error& error) {
+        if (error.hasCode(isc_no_priv)) return false;
+        throw;
+    }
+    return true;
+}
+
+bool isAdministratorConnection(const QString& connectionUserName) {
     // The user name alone: a search over all connection lines would also match a password.
     return connectionUserName.compare(QStringLiteral("lfzhwm"), Qt::CaseInsensitive) == 0;
 }

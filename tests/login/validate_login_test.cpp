@@ -2,6 +2,8 @@
 // record from the server's user list.
 #include "login/login_dialog.h"
 
+#include "firebird/database.h"
+
 #include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
@@ -114,6 +116,30 @@ TEST_F(ValidateLoginTest, TheServerIsThePartOfThePathBeforeTheFirstColon) {
     // user list cannot be asked, so such a login never passes.
     const testsupport::TempDatabase local;
     expectRefused(validate(local.path(), QStringLiteral("LFZHWM"), QStringLiteral("qualquer")), "local file");
+}
+
+// A caller that asks for the login's connection gets it open, under the role it named, and with
+// no password left to clone it by; a refused login hands nothing over.
+TEST_F(ValidateLoginTest, TheProvedConnectionIsHandedOverWithoutItsPassword) {
+    const QString password = TestServer::password(QStringLiteral("GERENTE10"));
+    QString first, middle, last;
+    std::unique_ptr<fb::Database> kept;
+    const login::OwnConnection own{QStringLiteral("NENHUM_PAPEL_ASSIM"), &kept};
+    EXPECT_FALSE(TFormLogin::ValidateLogin(db.connectionString(), QStringLiteral("GERENTE10"), QStringLiteral("errada"),
+                                           first, middle, last, false, own));
+    EXPECT_EQ(kept, nullptr);
+
+    // A role the user was not granted is no reason to refuse him.
+    ASSERT_TRUE(TFormLogin::ValidateLogin(db.connectionString(), QStringLiteral("GERENTE10"), password, first, middle,
+                                          last, false, own));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->connected());
+    EXPECT_EQ(kept->paramValue(QStringLiteral("password")), QString());
+    EXPECT_FALSE(kept->params().join(u'\n').contains(password));
+    EXPECT_EQ(testsupport::scalar(*kept, QStringLiteral("SELECT 1 FROM RDB$DATABASE")), 1);
+    EXPECT_EQ(TestServer::attachmentCount(db.connectionString()), 1);
+    kept.reset();
+    expectNoAttachmentLeft();
 }
 
 using testsupport::ScopedEnv;

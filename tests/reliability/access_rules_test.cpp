@@ -8,6 +8,9 @@
 
 #include "browser/aligned_panel.h"
 #include "browser/main_window.h"
+#include "firebird/database.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
 #include "login/login_dialog.h"
 #include "module/startup.h"
 #include "window_controls.h"
@@ -154,6 +157,83 @@ TEST_P(AdministratorConnection, EntitlesOnlyByTheUserItConnectedAs) {
 
 INSTANTIATE_TEST_SUITE_P(Connections, AdministratorConnection, ::testing::ValuesIn(kConnections),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Anyone may write GERENTE into his own user record: where the balance table is granted to the
+// managers' role (or to a manager himself) instead of to PUBLIC, only the server's grant opens the
+// panel, and the figures are read with the manager's rights while the module runs as a clerk.
+TEST(ManagersGrant, OnlyAManagerWhomTheServerLetsReadTheBalancesOpensThem) {
+    PrivateServer server({{QStringLiteral("CAIXA"), {}, QStringLiteral("caixa - -")},
+                          {QStringLiteral("DIRETO"), {}, QStringLiteral("GERENTE 10 DIRETO")},
+                          {QStringLiteral("SEMGRANT"), {}, QStringLiteral("GERENTE 10 SEM")}});
+    const std::unique_ptr<testsupport::TempDatabase> db = server.createDatabase();
+    db->exec(kEntry);
+    db->exec(QStringLiteral("INSERT INTO EXTRATO_SALDOS (AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE) "
+                            "VALUES ('0001', '12345-6', 5, 1000, CURRENT_DATE - 1)"));
+    for (const char* sql : {"REVOKE SELECT ON EXTRATO_SALDOS FROM PUBLIC", "CREATE ROLE GERENTES",
+                            "GRANT SELECT ON EXTRATO_SALDOS TO GERENTES", "GRANT GERENTES TO GERENTE10",
+                            "GRANT SELECT ON EXTRATO_SALDOS TO DIRETO"})
+        db->exec(QString::fromLatin1(sql));
+    {
+        fb::Database clerk;
+        server.connect(clerk, *db, QStringLiteral("CAIXA"));
+        fb::Transaction transaction(clerk);
+        fb::Query promote(clerk, transaction);
+        transaction.start();
+        promote.setSql({QStringLiteral("ALTER CURRENT USER SET FIRSTNAME 'GERENTE' MIDDLENAME '99'")});
+        promote.execSql();
+        transaction.commit();
+    }
+    testsupport::ScriptedDialogs dialogs;
+    QWidget host;
+    QPointer<browser::TFormPrincipal> window = module::openModuleWindow(
+        {QStringLiteral("Extratos"), &host, 1, server.connectionString(*db), QStringLiteral("CAIXA"),
+         server.password(QStringLiteral("CAIXA"))});
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
+    const auto attachmentsOf = [&](const char* user) {
+        return server.scalar(*db, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = '%1'").arg(QLatin1String(user)));
+    };
+
+    const struct {
+        const char* user;
+        bool publicReads;
+        bool opens;
+    } logins[] = {
+        {"CAIXA", false, false},      // made himself a manager
+        {"SEMGRANT", false, false},   // a manager by his record whom nobody granted the table
+        {"GERENTE10", false, true},   // granted through the managers' role
+        {"DIRETO", false, true},      // granted directly
+        {"CAIXA", true, true},        // where PUBLIC may read the table, the record decides as before
+    };
+    for (const auto& login : logins) {
+        SCOPED_TRACE(std::string(login.user) + (login.publicReads ? " with PUBLIC" : ""));
+        if (login.publicReads) db->exec(QStringLiteral("GRANT SELECT ON EXTRATO_SALDOS TO PUBLIC"));
+        dialogs.messages.clear();
+        dialogs.answerModal([&](QDialog& shown) {
+            auto& dialog = dynamic_cast<login::TFormLogin&>(shown);
+            dialog.EUsuario->setText(QString::fromLatin1(login.user));
+            dialog.ESenha->setText(server.password(QString::fromLatin1(login.user)));
+            return int(QDialog::Accepted);
+        });
+        control<QPushButton>(*window, "BtSaldos")->click();
+
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(window->balancesOpen(), login.opens);
+        if (!login.opens) continue;
+        // The base row only the manager may read: 1000 released at yesterday's end, 250 today.
+        EXPECT_EQ(control<QLabel>(*window, "LLiberado")->text(), QStringLiteral("1.250,00"));
+        EXPECT_EQ(control<QLabel>(*window, "LBloqueado")->text(), QStringLiteral("5,00"));
+        // A refresh while open reads through the same connection.
+        control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
+        EXPECT_EQ(control<QLabel>(*window, "LLiberado")->text(), QStringLiteral("1.250,00"));
+        control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate());
+        if (!login.publicReads) {
+            EXPECT_EQ(attachmentsOf(login.user), 1);
+        }
+        control<QPushButton>(*window, "BtSaldos")->click();  // closes, and lets the manager's connection go
+        EXPECT_EQ(attachmentsOf(login.user), login.publicReads ? 1 : 0);
+    }
+    delete window.data();
+}
 
 }  // namespace
 }  // namespace reliability
