@@ -3,6 +3,7 @@
 #include "browser/main_window_p.h"
 #include "browser/progress_box.h"
 
+#include "import/cleanup_removal.h"
 #include "import/import_summary.h"
 #include "import/ofx_reader.h"
 #include "import/ofx_summary.h"

@@ -3,7 +3,7 @@
 // (blocked amounts are not in the released balance), compared with each later balance line.
 #pragma once
 
-#include "import/statement_file.h"
+#include "import/statement_entry.h"
 
 #include <QDate>
 #include <QHash>

@@ -4,6 +4,7 @@
 #include "import/bbt_reader.h"
 
 #include "import/regular_file.h"
+#include "import/statement_file.h"
 #include "platform/app_error.h"
 #include "platform/win1252.h"
 

@@ -2,7 +2,7 @@
 #include "import/ofx_fitid_register.h"
 
 #include "firebird/transaction.h"
-#include "import/statement_file.h"
+#include "import/statement_entry.h"
 #include "store/statement_sql.h"
 
 namespace importer {

@@ -1,18 +1,12 @@
 // Reading a bank statement file (".bbt"): its lines, their fields and the entry each line holds.
 #pragma once
 
-#include <QDate>
+#include "import/statement_entry.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace importer {
-
-// One line of a statement file; the texts are kept exactly as the bank wrote them.
-struct StatementEntry {
-    QString ag, conta, ago, documento, historico, situacao;
-    QDate data;
-    double valor = 0;
-};
 
 // Appends the pieces of `text` between occurrences of `separator` to `list`: n separators give
 // n + 1 fields. An empty separator splits nothing.

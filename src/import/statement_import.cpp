@@ -243,38 +243,4 @@ ImportResult importStatementFile(const QString& path, ImportTarget& target, cons
     return importStatement(reader, target, progress, limits);
 }
 
-namespace {
-
-// One of the clean-up's statements over the rows of `condition` in the selected account and period.
-QStringList cleanupSql(const QString& head, const QString& condition) {
-    return {head, QStringLiteral("WHERE ") + condition, QStringLiteral("AND ") + store::accountCondition(),
-            QStringLiteral("AND ") + store::periodCondition()};
-}
-
-// Rows removed. Counted in the transaction that deletes: its snapshot holds exactly the rows the
-// delete removes.
-int removeRows(fb::Query& general, const QString& condition, const CleanupSelection& selection) {
-    const store::SqlBindings bindings{{QStringLiteral("XCONTA"), selection.accountKey},
-                                      {QStringLiteral("XDATA1"), selection.from},
-                                      {QStringLiteral("XDATA2"), selection.to}};
-    const int count = store::readFresh(general, cleanupSql(QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS"), condition),
-                                       bindings, [](fb::Query& rows) { return int(rows.field(QStringLiteral("QTD")).asInteger()); });
-    store::setStatement(general, cleanupSql(QStringLiteral("DELETE FROM EXTRATOS"), condition), bindings);
-    general.execSql();
-    general.transaction().commit();
-    return count;
-}
-
-}  // namespace
-
-CleanupResult cleanupRemoval(fb::Query& general, const CleanupSelection& selection) {
-    CleanupResult removed;
-    const QString credit = QStringLiteral("(SITUACAO = '%1')").arg(store::situation::kCredit);
-    removed.visanet = removeRows(
-        general, QStringLiteral("(HISTORICO = 'Visanet-Função Crédito') AND %1 AND (AGO = '0000')").arg(credit), selection);
-    removed.cobranca =
-        removeRows(general, QStringLiteral("(HISTORICO = 'Cobrança') AND %1 AND (AGO <> '0000')").arg(credit), selection);
-    return removed;
-}
-
 }  // namespace importer

@@ -1,12 +1,10 @@
 // Storing what a statement reader yields: every entry not yet in the table, in batches each
-// committed as a whole, then (the caller's next step) the clean-up removal for the account and
-// period the user has selected.
+// committed as a whole. The clean-up removal that follows is the caller's next step.
 #pragma once
 
 #include "import/import_result.h"
 #include "platform/app_error.h"
 
-#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,13 +41,6 @@ struct BatchLimits {
     int milliseconds = 50;
 };
 
-// The selection the clean-up removal works on.
-struct CleanupSelection {
-    QString accountKey;
-    QDate from;
-    QDate to;
-};
-
 // A line the import could not read or store: names the line and the source and says what stayed
 // stored; keeps the cause's kind.
 class ImportLineError : public platform::AppError {
@@ -82,8 +73,5 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
 // before anything is stored.
 ImportResult importStatementFile(const QString& path, ImportTarget& target, const ImportProgress& progress = {},
                                  const BatchLimits& limits = {});
-
-// The two clean-up deletes of credit entries, each in a fresh transaction committed at once.
-CleanupResult cleanupRemoval(fb::Query& general, const CleanupSelection& selection);
 
 }  // namespace importer

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "import/import_result.h"
-#include "import/statement_file.h"
+#include "import/statement_entry.h"
 
 #include <QString>
 #include <optional>
