@@ -54,9 +54,22 @@ unsigned bytesPerCharacter(unsigned charSet) {
     }
 }
 
+// The server stores a text longer than its column when only blanks lie beyond the width, and
+// drops them: so does the message, before counting.
+QString withoutBlanksPastWidth(const QString& text, qsizetype characters, qsizetype width) {
+    const qsizetype excess = characters - width;
+    if (excess <= 0 || excess > text.size()) return text;
+    const QStringView tail = QStringView(text).last(excess);
+    if (!std::all_of(tail.begin(), tail.end(), [](QChar c) { return c == u' '; })) return text;
+    return text.first(text.size() - excess);
+}
+
 }  // namespace
 
-QByteArray InputMessage::checkedText(const QString& text, const Described& described) const {
+QByteArray InputMessage::checkedText(const QString& original, const Described& described) const {
+    const QString text = described.textLength > 0
+                             ? withoutBlanksPastWidth(original, characterCount(original), qsizetype(described.maxCharacters))
+                             : original;
     QStringList lost = codec_.unrepresentable(text);
     if (!lost.isEmpty()) throw RefusedValue::unrepresentable(described.name, std::move(lost));
     const qsizetype characters = characterCount(text);

@@ -30,6 +30,9 @@ const TooLong kTooLong[] = {
     {"OriginOf65535", "XAGO", QString(65535, u'2'), "a A.G. origem tem 65.535 caracteres; o máximo é 10."},
     {"LocatedMarkTalvez", "XLOCALIZADO", QStringLiteral("talvez"), "o campo localizado tem 6 caracteres; o máximo é 3."},
     {"NoteOfAccentedLetters", "XOBS", QString(301, u'ç'), "a observação tem 301 caracteres; o máximo é 300."},
+    // Only blanks past the width are dropped: a letter after them is refused with the whole count.
+    {"HistoryPaddedThenALetter", "XHISTORICO", "TARIFA" + QString(40, u' ') + u'X', "o histórico tem 47 caracteres; o máximo é 30."},
+    {"BranchWithATabPastTheWidth", "XAG", "0001" + QString(8, u' ') + u'\t', "a agência tem 13 caracteres; o máximo é 10."},
 };
 
 void PrintTo(const TooLong& c, std::ostream* out) { *out << c.name; }
@@ -87,6 +90,37 @@ TEST_P(Limits, TextsOfExactlyTheirColumnsLengthAreStoredWhole) {
     EXPECT_EQ(stored(QStringLiteral("HISTORICO")), history);
     EXPECT_EQ(stored(QStringLiteral("OBS")), note);
     EXPECT_EQ(stored(QStringLiteral("LOCALIZADO")), QStringLiteral("NÃO"));
+}
+
+// Banks pad their fields wider than the columns; the server stores such a text cut to the width.
+TEST_P(Limits, BlanksPastAColumnsWidthAreDroppedAsTheServerDropsThem) {
+    const struct {
+        const char* parameter;
+        const char* column;
+        QString text;
+        int width;
+    } columns[] = {
+        {"XHISTORICO", "HISTORICO", QStringLiteral("TARIFA"), 30}, {"XDOCUMENTO", "DOCUMENTO", QStringLiteral("778899"), 20},
+        {"XAG", "AG", QStringLiteral("0001"), 10},                {"XCONTA", "CONTA", QStringLiteral("12345-6"), 20},
+        {"XAGO", "AGO", QStringLiteral("0000"), 10},              {"XOBS", "OBS", QStringLiteral("conferido ção"), 300},
+        {"XLOCALIZADO", "LOCALIZADO", QStringLiteral("NÃO"), 3},
+    };
+    fb::Query insert(database, transaction);
+    insert.setSql(kInsert);
+    for (const auto& c : columns) insert.setParam(QString::fromLatin1(c.parameter), c.text + QString(c.width + 40, u' '));
+    insert.execSql();
+    fb::Query count(database, transaction);
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.column);
+        const QString padded = (c.text + QString(c.width, u' ')).first(c.width);
+        EXPECT_EQ(stored(QString::fromLatin1(c.column)), padded);
+        // A condition bound with the padded text finds the row, as the server's own comparison does.
+        count.setSql({QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE %1 = :X").arg(QString::fromLatin1(c.column))});
+        count.setParam(QStringLiteral("X"), c.text + QString(c.width * 3, u' '));
+        count.open();
+        EXPECT_EQ(count.value(0, 0).toInt(), 1);
+        count.close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, Limits, testing::Values(Charset::Win1252, Charset::Utf8),
