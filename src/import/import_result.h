@@ -22,6 +22,9 @@ struct ImportResult {
     int stored = 0;      // entries stored and committed
     int duplicates = 0;  // entries already in the table, skipped
     int balances = 0;    // the bank's balance lines, never stored
+    // Transactions whose bank id was no identity ("0", zeros, repeated, or another
+    // transaction's): told apart by their values instead.
+    int ignoredFitids = 0;
     std::vector<AccountBalanceCheck> balanceChecks;
     // Stopped by the user before this line or transaction (1-based); 0 when the source was read
     // to its end.

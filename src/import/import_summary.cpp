@@ -38,6 +38,11 @@ QString importSummary(const ImportResult& result, const CleanupResult& cleanup, 
     lines << (result.stored == 1 ? QStringLiteral("1 lançamento gravado.")
                                  : QStringLiteral("%1 lançamentos gravados.").arg(number(result.stored)));
     if (result.duplicates > 0) lines << skipped(result.duplicates);
+    if (result.ignoredFitids == 1)
+        lines << QStringLiteral("1 transação com FITID repetido ou zerado foi conferida pelos seus valores, não pelo FITID.");
+    if (result.ignoredFitids > 1)
+        lines << QStringLiteral("%1 transações com FITID repetido ou zerado foram conferidas pelos seus valores, não pelo FITID.")
+                     .arg(number(result.ignoredFitids));
     if (result.balances == 1) lines << QStringLiteral("1 linha de saldo.");
     if (result.balances > 1) lines << QStringLiteral("%1 linhas de saldo.").arg(number(result.balances));
     const std::pair<int, const char*> removals[] = {{cleanup.visanet, "Visanet-Função Crédito"}, {cleanup.cobranca, "Cobrança"}};

@@ -1,12 +1,27 @@
-// The FITID table's two statements, prepared once per import.
+// The FITID table's two statements, prepared once per import. Banks break the ids' uniqueness:
+// one builds them from the date and the amount (two equal fees of a day share one), one writes
+// "0" for every tax charge, one restarts its numbering. An id counts only where it is unique.
 #include "import/ofx_fitid_register.h"
 
 #include "firebird/transaction.h"
 #include "import/statement_entry.h"
 #include "store/statement_sql.h"
 
+#include <algorithm>
+
 namespace importer {
 namespace {
+
+// The server compares texts as if padded with blanks: so does the file's set of ids.
+QString withoutTrailingBlanks(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ') --end;
+    return text.first(end);
+}
+
+bool onlyZeros(const QString& fitid) {
+    return std::all_of(fitid.begin(), fitid.end(), [](QChar c) { return c == u'0'; });
+}
 
 store::SqlBindings keyBindings(const StatementEntry& entry, const QString& fitid) {
     return {{QStringLiteral("XAG"), entry.ag}, {QStringLiteral("XCONTA"), entry.conta}, {QStringLiteral("XFITID"), fitid}};
@@ -16,9 +31,10 @@ bool positiveCount(fb::Query& query) { return query.field(QStringLiteral("QTD"))
 
 }  // namespace
 
-FitidRegister::FitidRegister(fb::Database& database, fb::Transaction& reserved)
-    : database_(database), lookup_(database, reserved), insert_(database, reserved) {
-    lookup_.setSql({QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATO_OFX_FITID"),
+FitidRegister::FitidRegister(fb::Database& database, fb::Transaction& batch)
+    : database_(database), lookup_(database, batch), insert_(database, batch) {
+    lookup_.setSql({QStringLiteral("SELECT CASE WHEN (DATA = :XDATA) AND (VALOR = :XVALOR) AND (SITUACAO = :XSITUACAO)"),
+                    QStringLiteral("THEN 1 ELSE 0 END AS MESMA FROM EXTRATO_OFX_FITID"),
                     QStringLiteral("WHERE (AG = :XAG) AND (CONTA = :XCONTA) AND (FITID = :XFITID)")});
     insert_.setSql({QStringLiteral("INSERT INTO EXTRATO_OFX_FITID(AG, CONTA, FITID, DATA, DOCUMENTO, HISTORICO, VALOR, SITUACAO)"),
                     QStringLiteral("VALUES(:XAG, :XCONTA, :XFITID, :XDATA, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO)")});
@@ -37,14 +53,35 @@ bool FitidRegister::present() {
     return *present_;
 }
 
-bool FitidRegister::known(const StatementEntry& entry, const QString& fitid) {
-    if (fitid.isEmpty() || !present()) return false;
+FitidRegister::Identity FitidRegister::ignore() {
+    ++ignored_;
+    return Identity::Ignored;
+}
+
+FitidRegister::Identity FitidRegister::identify(const StatementEntry& entry, const QString& fitid) {
+    const QString id = withoutTrailingBlanks(fitid);
+    if (id.isEmpty() || !present()) return Identity::None;
+    if (onlyZeros(id)) return ignore();
+    // Within one file a repeated id is no identity: the transactions after the first are told
+    // apart by their values, as lines of a ".bbt" file are.
+    const QStringList key{withoutTrailingBlanks(entry.ag), withoutTrailingBlanks(entry.conta), id};
+    if (usedInFile_.contains(key)) return ignore();
+    usedInFile_.insert(key);
     // The text is unchanged: the statement stays prepared.
-    return store::readStatement(lookup_, lookup_.sql(), keyBindings(entry, fitid), positiveCount);
+    const std::optional<bool> same = store::readStatement(
+        lookup_, lookup_.sql(),
+        keyBindings(entry, fitid) + store::SqlBindings{{QStringLiteral("XDATA"), entry.data},
+                                                       {QStringLiteral("XVALOR"), entry.valor},
+                                                       {QStringLiteral("XSITUACAO"), entry.situacao}},
+        [](fb::Query& rows) -> std::optional<bool> {
+            if (!rows.first()) return std::nullopt;
+            return rows.field(QStringLiteral("MESMA")).asInteger() == 1;
+        });
+    if (!same) return Identity::New;
+    return *same ? Identity::Known : ignore();
 }
 
 void FitidRegister::remember(const StatementEntry& entry, const QString& fitid) {
-    if (fitid.isEmpty() || !present()) return;
     store::setStatement(insert_, insert_.sql(),
                         keyBindings(entry, fitid) + store::SqlBindings{{QStringLiteral("XDATA"), entry.data},
                                                                        {QStringLiteral("XDOCUMENTO"), entry.documento},

@@ -1,10 +1,13 @@
 // The banks' transaction ids (OFX FITIDs) already imported, per account, in EXTRATO_OFX_FITID:
-// a transaction whose id is there is stored, even when the bank has reworded its memo since.
+// a transaction whose id is there with its date, amount and situation is stored, even when the
+// bank has reworded its memo since.
 #pragma once
 
 #include "firebird/query.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace fb {
@@ -16,24 +19,37 @@ namespace importer {
 
 struct StatementEntry;
 
-// Works in the import's reserved transaction, so an id is remembered in the same commit as its
+// Works in the import's batch transaction, so an id is remembered in the same commit as its
 // entry. Where the database has no such table (it is ours, not the customer's) nothing is known
-// and nothing remembered; whether it exists is asked once, at the first id.
+// and nothing remembered; whether it exists is asked once, at the first id. One register serves
+// one import: it keeps the ids the file has used.
 class FitidRegister {
 public:
-    FitidRegister(fb::Database& database, fb::Transaction& reserved);
+    FitidRegister(fb::Database& database, fb::Transaction& batch);
 
-    bool known(const StatementEntry& entry, const QString& fitid);
+    enum class Identity {
+        None,     // no id, or no table: the entry's values decide
+        Known,    // the same transaction was imported before
+        New,      // an id not seen before: the values decide, and the id is remembered
+        Ignored,  // an id the bank did not make unique ("0", zeros, repeated in the file, or
+                  // stored for a transaction of another date, amount or situation): the values decide
+    };
+    Identity identify(const StatementEntry& entry, const QString& fitid);
     void remember(const StatementEntry& entry, const QString& fitid);
+    // Transactions whose id was ignored.
+    int ignored() const { return ignored_; }
     void close();
 
 private:
     bool present();
+    Identity ignore();
 
     fb::Database& database_;
     fb::Query lookup_;
     fb::Query insert_;
     std::optional<bool> present_;
+    QSet<QStringList> usedInFile_;
+    int ignored_ = 0;
 };
 
 }  // namespace importer

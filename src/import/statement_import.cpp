@@ -42,30 +42,42 @@ store::SqlBindings entryBindings(const StatementEntry& entry) {
                               {QStringLiteral("XCONTA"), entry.conta}};
 }
 
-// Which occurrence of an entry a line is, within its run of lines of one account and date. Only
-// the current run is kept, so memory does not grow with the file.
+// Which occurrence of an entry a line is, within its account's run of lines of one date. Each
+// account keeps its own run, so lines of other accounts between them do not restart it; a run
+// restarts when the account's date changes (a later date, or an earlier one where a joined or
+// overlapping export begins). Only the current run of each account is kept.
 class Occurrences {
 public:
+    // Follows the account's date; an entry that the bank's id already identified counts no
+    // occurrence of its values.
+    void seen(const StatementEntry& entry) { runOf(entry); }
     int next(const StatementEntry& entry) {
-        QStringList run{platform::withoutTrailingBlanks(entry.ag).toString(), platform::withoutTrailingBlanks(entry.conta).toString(),
-                        entry.data.toString(Qt::ISODate)};
-        if (run != run_) {
-            run_ = std::move(run);
-            counts_.clear();
-        }
         QStringList key{entry.ago, entry.documento, entry.historico, entry.situacao};
         for (QString& value : key) value = platform::withoutTrailingBlanks(value).toString();
         key << QString::number(entry.valor, 'g', 17);
-        return ++counts_[key];
+        return ++runOf(entry).counts[key];
     }
 
 private:
-    QStringList run_;
-    QHash<QStringList, int> counts_;
+    struct Run {
+        QDate date;
+        QHash<QStringList, int> counts;
+    };
+    Run& runOf(const StatementEntry& entry) {
+        Run& run = runs_[QStringList{platform::withoutTrailingBlanks(entry.ag).toString(),
+                                     platform::withoutTrailingBlanks(entry.conta).toString()}];
+        if (run.date != entry.data) {
+            run.date = entry.data;
+            run.counts.clear();
+        }
+        return run;
+    }
+
+    QHash<QStringList, Run> runs_;
 };
 
-// The lines since the last commit: their counts and inserts in one reserved transaction, and the
-// entries inserted, kept so that they can be stored again when a later statement of the batch
+// The lines since the last commit: their counts and inserts in one reserved transaction, and
+// what they wrote, kept so that it can be written again when a later statement of the batch
 // fails and its transaction is lost.
 class Batch {
 public:
@@ -76,20 +88,17 @@ public:
     }
     ~Batch() { abandon(); }
 
-    // Inserts the entry unless it is stored already; true when inserted (not yet committed). An
-    // entry whose bank id was imported before is stored, whatever its texts say now.
-    bool store(const StatementEntry& entry, const QString& sourceId, int occurrence) {
-        if (!target_.insertTransaction.active()) target_.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
-        if (fitids_.known(entry, sourceId)) return false;
-        const bool stored = EntryExists(count_, entry, occurrence);
-        if (!stored) {
-            fb::Query& insert = target_.insertQuery;
-            store::setStatement(insert, entryInsertSql(), entryBindings(entry));
-            insert.execSql();
-            inserted_.push_back({entry, sourceId, occurrence});
+    // Inserts the entry unless it is stored already; true when inserted (not yet committed). A
+    // transaction whose bank id was imported before with its date, amount and situation is
+    // stored, whatever its memo says now.
+    bool store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences) {
+        begin();
+        const FitidRegister::Identity identity = fitids_.identify(entry, sourceId);
+        if (identity == FitidRegister::Identity::Known) {
+            occurrences.seen(entry);
+            return false;
         }
-        fitids_.remember(entry, sourceId);
-        return !stored;
+        return write({entry, identity == FitidRegister::Identity::New ? sourceId : QString(), occurrences.next(entry)});
     }
 
     void lineDone() {
@@ -100,19 +109,22 @@ public:
     // Entries committed.
     int commit() {
         if (target_.insertTransaction.active()) target_.insertTransaction.commit();
-        const int committed = int(inserted_.size());
-        inserted_.clear();
+        const int committed = inserted_;
+        written_.clear();
+        inserted_ = 0;
         lines_ = 0;
         return committed;
     }
 
-    // After a failed statement: the batch's entries again, in a new transaction, committed.
+    // After a failed statement: the batch's writes again, in a new transaction, committed.
     // Never throws; entries committed.
     int salvage() noexcept {
-        std::vector<Inserted> again = std::exchange(inserted_, {});
+        const std::vector<Written> again = std::exchange(written_, {});
         try {
             rollback();
-            for (const Inserted& entry : again) store(entry.entry, entry.sourceId, entry.occurrence);
+            inserted_ = 0;
+            begin();
+            for (const Written& line : again) write(line);
             return commit();
         } catch (const platform::AppError&) {
             abandon();
@@ -122,17 +134,38 @@ public:
 
     // Whatever is pending is lost; the reservation must not outlive the import.
     void abandon() noexcept {
-        inserted_.clear();
+        written_.clear();
+        inserted_ = 0;
         lines_ = 0;
         rollback();
     }
 
+    int ignoredFitids() const { return fitids_.ignored(); }
+
 private:
-    struct Inserted {
+    // A line that wrote something: its entry when missing, and the bank's id to remember.
+    struct Written {
         StatementEntry entry;
-        QString sourceId;
+        QString fitid;  // empty when nothing is remembered
         int occurrence;
     };
+
+    void begin() {
+        if (!target_.insertTransaction.active()) target_.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
+    }
+
+    bool write(const Written& line) {
+        const bool stored = EntryExists(count_, line.entry, line.occurrence);
+        if (!stored) {
+            fb::Query& insert = target_.insertQuery;
+            store::setStatement(insert, entryInsertSql(), entryBindings(line.entry));
+            insert.execSql();
+            ++inserted_;
+        }
+        if (!line.fitid.isEmpty()) fitids_.remember(line.entry, line.fitid);
+        if (!stored || !line.fitid.isEmpty()) written_.push_back(line);
+        return !stored;
+    }
 
     void rollback() noexcept {
         try {
@@ -149,7 +182,8 @@ private:
     fb::Query count_;
     FitidRegister fitids_;
     const BatchLimits limits_;
-    std::vector<Inserted> inserted_;
+    std::vector<Written> written_;
+    int inserted_ = 0;
     int lines_ = 0;
     QElapsedTimer started_;
 };
@@ -205,7 +239,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
                 ++result.balances;
             } else {
                 balances.addEntry(item->entry);
-                if (!batch.store(item->entry, item->sourceId, occurrences.next(item->entry))) ++result.duplicates;
+                if (!batch.store(item->entry, item->sourceId, occurrences)) ++result.duplicates;
             }
             batch.lineDone();
             if (batch.full() || line == result.lines) {
@@ -234,6 +268,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
     }
     result.stored += batch.commit();
     result.balanceChecks = balances.results();
+    result.ignoredFitids = batch.ignoredFitids();
     return result;
 }
 

@@ -60,12 +60,13 @@ const QStringList& entryInsertSql();
 // seven identifying values and its amount; counts on `query`'s transaction as it stands.
 bool EntryExists(fb::Query& query, const StatementEntry& entry, int occurrence = 1);
 
-// Stores what the reader yields. Identical entries within one run of lines of the same account
-// and date are distinct entries (two equal fees of a day); a later run of that account and date
-// (files joined, overlapping exports) is matched against what is stored. Each batch's counts and
-// inserts run in one transaction that holds the table's write reservation, so two imports of one
-// file at the same time cannot both find an entry missing. Stops at the first bad line with
-// ImportLineError, the lines before it stored.
+// Stores what the reader yields. Identical entries within one account's run of lines of one
+// date are distinct entries (two equal fees of a day), whatever lines of other accounts come
+// between them; the run restarts when that account's date changes, so a later run of that
+// account and date (files joined, overlapping exports) is matched against what is stored. Each
+// batch's counts and inserts run in one transaction that holds the table's write reservation, so
+// two imports of one file at the same time cannot both find an entry missing. Stops at the first
+// bad line with ImportLineError, the lines before it stored.
 ImportResult importStatement(StatementReader& reader, ImportTarget& target, const ImportProgress& progress = {},
                              const BatchLimits& limits = {});
 

@@ -169,6 +169,54 @@ TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
     EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone}));
 }
 
+// A file sorted by date across accounts: each account counts its own occurrences, so equal fees
+// of one account and day stay separate whatever lines of other accounts come between them; where
+// an account's date goes back (a joined or overlapping export), its lines are matched against
+// what is stored.
+TEST_F(Import, EqualEntriesOfAnAccountAndDayStaySeparateAcrossOtherAccountsAndJoinedExportsAreMatched) {
+    openWindow();
+    const QString fee = bankLine({.documento = "9", .historico = "TARIFA PACOTE", .cents = 1500});
+    const auto other = [](const char* documento) { return bankLine({.documento = documento, .ag = "0002", .conta = "9"}); };
+    const QStringList interleaved{fee, other("a"), fee, other("b"), fee, other("c")};
+    importLines(interleaved);
+    EXPECT_EQ(dialogs.messages.back().text.section(u'\n', 1, 1), QStringLiteral("6 lançamentos gravados."));
+
+    const QString nextDay = bankLine({.documento = "10", .data = kDay.addDays(1)});
+    // The same day exported again after the next one, joined to it: nothing new but a fourth fee.
+    importLines(QStringList{nextDay} + interleaved + QStringList{fee}, QStringLiteral("juntos.bbt"));
+    EXPECT_EQ(dialogs.messages.back().text.section(u'\n', 1, 2),
+              QStringLiteral("2 lançamentos gravados.\n6 já estavam gravados e foram ignorados."));
+    // Account 0002's own date never changed: its second run of the day holds new entries.
+    importLines(interleaved + QStringList{nextDay} + interleaved, QStringLiteral("sobreposto.bbt"));
+    EXPECT_EQ(dialogs.messages.back().text.section(u'\n', 1, 2),
+              QStringLiteral("3 lançamentos gravados.\n10 já estavam gravados e foram ignorados."));
+    EXPECT_EQ(storedDocuments(), (QStringList{"9", "9", "9", "9", "10", "a", "a", "b", "b", "c", "c"}));
+    EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone, kDone}));
+}
+
+// Banks that pad their fields wider than the columns import as the server stores them: the
+// blanks past the width dropped, the duplicate count finding the row again.
+TEST_F(Import, FieldsPaddedWiderThanTheirColumnsAreStoredCutToTheWidth) {
+    openWindow();
+    const auto blanks = [](int n) { return QString(n, u' '); };
+    const QStringList lines{bankLine({.documento = "7" + blanks(40), .historico = "TARIFA" + blanks(40), .ago = "0000" + blanks(30),
+                                      .ag = "0001" + blanks(30), .conta = "12345-6" + blanks(30)})};
+    importLines(lines);
+    importLines(lines);
+    EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone}));
+    EXPECT_EQ(dialogs.messages.back().text.section(u'\n', 1, 2),
+              QStringLiteral("0 lançamentos gravados.\n1 já estava gravado e foi ignorado."));
+    const QStringList row{"0001" + blanks(6) + " - 12345-6" + blanks(13), "2024-03-12", "0000" + blanks(6), "7" + blanks(19),
+                          "TARIFA" + blanks(24), "10.00", "D", "NÃO", "<null>"};
+    EXPECT_EQ(storedRows(), QStringList{row.join(u'|')});
+    // A letter past the width is still refused, naming the field.
+    dialogs.messages.clear();
+    importLines({bankLine({.documento = "8", .historico = "TARIFA" + blanks(40) + "X"})}, QStringLiteral("letra.bbt"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.section(u'\n', 0, 0),
+              QStringLiteral("Linha 1 de letra.bbt: o histórico tem 47 caracteres; o máximo é 30."));
+}
+
 TEST_F(Import, NewAccountsAndHistoriesAppearKeepingTheSelection) {
     openWindow();
     importLines({bankLine({.documento = "1", .historico = "B", .ag = "0002", .conta = "5"})});

@@ -1,6 +1,7 @@
 // OFX files imported through the main window's "Importar": what is stored (read back with isql-fb,
 // as another client sees it), duplicates by FITID and by the eight values, the summary with the
 // bank's balance, and files refused without storing anything.
+#include "qstring_printer.h"
 #include "statement_window.h"
 #include "window_controls.h"
 
@@ -156,18 +157,101 @@ TEST_F(OfxImport, AnOverlappingFileStoresOnlyWhatIsNewAndAKnownFitidIsADuplicate
     }
 }
 
-// A bank that lists one transaction twice (two statement periods in one file) gives it one FITID.
-TEST_F(OfxImport, ATransactionListedTwiceInOneFileIsStoredOnce) {
+// A bank that lists a transaction again in a second statement period of the same file: its
+// account's date goes back, so it is matched against what is stored, with or without the FITIDs.
+TEST_F(OfxImport, ATransactionListedAgainInALaterPeriodOfOneFileIsStoredOnce) {
     const QString path = changedFixture("extrato-1252.ofx", QStringLiteral("repetida.ofx"), [](QByteArray& bytes) {
         const qsizetype start = bytes.indexOf("<STMTTRN>\r\n<TRNTYPE>CREDIT");
-        bytes.insert(start, bytes.mid(start, bytes.indexOf("</STMTTRN>\r\n", start) + 12 - start));
+        bytes.replace("</BANKTRANLIST>", bytes.mid(start, bytes.indexOf("</STMTTRN>\r\n", start) + 12 - start) + "</BANKTRANLIST>");
     });
+    for (const bool fitidTable : {true, false}) {
+        SCOPED_TRACE(fitidTable ? "FITIDs kept" : "without the FITID table");
+        db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
+        if (!fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
+        dialogs.messages.clear();
+        openWindow();
+        importFile(path);
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_EQ(messages()[0].section(u'\n', 1, 2), QStringLiteral("4 lançamentos gravados.\n1 já estava gravado e foi ignorado."));
+        EXPECT_TRUE(messages()[0].endsWith(QStringLiteral("Arquivo: repetida.ofx, 5 transações."))) << messages()[0].toStdString();
+        EXPECT_EQ(storedRows(), kFirstFileRows);
+    }
+}
+
+// Banks that break the FITIDs' uniqueness: one builds them from the date, a debit digit and the
+// amount (two equal fees of a day share one), one writes "0" for every tax charge, anonymised
+// files write zeros. Each transaction is stored, the same with and without the FITID table, and
+// importing the file again stores nothing.
+TEST_F(OfxImport, FitidsTheBankDidNotMakeUniqueIdentifyNothing) {
+    const auto transaction = [](const char* date, const char* amount, const char* fitid, const char* memo) {
+        return QStringLiteral("<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>%1\r\n<TRNAMT>%2\r\n<FITID>%3\r\n<MEMO>%4\r\n</STMTTRN>\r\n")
+            .arg(QLatin1String(date), QLatin1String(amount), QLatin1String(fitid), QLatin1String(memo))
+            .toLatin1();
+    };
+    const QByteArray list = transaction("20240311", "-15.00", "202403111000001500", "TARIFA PACOTE") +
+                            transaction("20240311", "-15.00", "202403111000001500", "TARIFA PACOTE") +
+                            transaction("20240311", "-0.38", "0", "IOF") + transaction("20240312", "-0.38", "0", "IOF") +
+                            transaction("20240312", "-0.38", "0", "IOF") + transaction("20240312", "-9.99", "000000", "ANUIDADE") +
+                            transaction("20240312", "-9.99", "000000", "ANUIDADE");
+    const QString path = changedFixture("extrato-1252.ofx", QStringLiteral("tarifas.ofx"), [&](QByteArray& bytes) {
+        const qsizetype start = bytes.indexOf("<STMTTRN>");
+        bytes.replace(start, bytes.indexOf("</BANKTRANLIST>") - start, list);
+    });
+    const QStringList expected{"1234 - 56789-0|2024-03-11|0000|0|IOF|0.38|D|NÃO",
+                               "1234 - 56789-0|2024-03-11|0000|202403111000001500|TARIFA PACOTE|15.00|D|NÃO",
+                               "1234 - 56789-0|2024-03-11|0000|202403111000001500|TARIFA PACOTE|15.00|D|NÃO",
+                               "1234 - 56789-0|2024-03-12|0000|0|IOF|0.38|D|NÃO",
+                               "1234 - 56789-0|2024-03-12|0000|0|IOF|0.38|D|NÃO",
+                               "1234 - 56789-0|2024-03-12|0000|000000|ANUIDADE|9.99|D|NÃO",
+                               "1234 - 56789-0|2024-03-12|0000|000000|ANUIDADE|9.99|D|NÃO"};
+    const struct {
+        const char* name;
+        bool fitidTable;
+        const char* ignored;  // the summary's line, once per import
+    } cases[] = {
+        {"FITIDs kept", true, "6 transações com FITID repetido ou zerado foram conferidas pelos seus valores, não pelo FITID."},
+        {"without the FITID table", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
+        if (!c.fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
+        dialogs.messages.clear();
+        openWindow();
+        importFile(path);
+        importFile(path);
+        ASSERT_EQ(messages().size(), 2);
+        EXPECT_EQ(messages()[0].section(u'\n', 1, 1), QStringLiteral("7 lançamentos gravados."));
+        EXPECT_EQ(messages()[1].section(u'\n', 1, 2), QStringLiteral("0 lançamentos gravados.\n7 já estavam gravados e foram ignorados."));
+        for (const QString& message : messages())
+            EXPECT_EQ(message.contains(QStringLiteral("conferida")), c.ignored != nullptr) << message.toStdString();
+        if (c.ignored) EXPECT_EQ(messages()[0].section(u'\n', 2, 2), QString::fromUtf8(c.ignored));
+        EXPECT_EQ(storedRows(), expected);
+    }
+}
+
+// A bank that restarts its numbering repeats March's FITIDs in April: a stored FITID is the same
+// transaction only where the stored one has its date, amount and situation; the memo may differ.
+TEST_F(OfxImport, AStoredFitidOfAnotherDateAmountOrSituationIsAnotherTransaction) {
     openWindow();
-    importFile(path);
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(messages()[0].section(u'\n', 1, 2), QStringLiteral("4 lançamentos gravados.\n1 já estava gravado e foi ignorado."));
-    EXPECT_TRUE(messages()[0].endsWith(QStringLiteral("Arquivo: repetida.ofx, 5 transações."))) << messages()[0].toStdString();
-    EXPECT_EQ(storedRows(), kFirstFileRows);
+    importFixture("extrato-1252.ofx");
+    const QString april = changedFixture("extrato-1252.ofx", QStringLiteral("abril.ofx"), [](QByteArray& bytes) {
+        bytes.replace("<DTPOSTED>20240311120000", "<DTPOSTED>20240411120000");  // another date
+        bytes.replace("<TRNAMT>1200,00", "<TRNAMT>1300,00");                    // another amount
+        bytes.replace("<TRNTYPE>DEBIT\r\n<DTPOSTED>20240312\r\n<TRNAMT>-35.9", "<TRNTYPE>CREDIT\r\n<DTPOSTED>20240312\r\n<TRNAMT>35.9");
+        bytes.replace("Gonçalves", "G.");                                       // only the memo
+    });
+    importFile(april);
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages()[1].section(u'\n', 1, 3),
+              QStringLiteral("3 lançamentos gravados.\n1 já estava gravado e foi ignorado.\n"
+                             "3 transações com FITID repetido ou zerado foram conferidas pelos seus valores, não pelo FITID."));
+    EXPECT_EQ(storedRows(), (QStringList{kFirstFileRows[0], kFirstFileRows[1],
+                                         "1234 - 56789-0|2024-03-11|0000|778899|Depósito em dinheiro – caixa|1300.00|C|NÃO",
+                                         kFirstFileRows[2],
+                                         "1234 - 56789-0|2024-03-12|0000|TX-2024-03-12-000000|Tarifa pacote serviços|35.90|C|NÃO",
+                                         kFirstFileRows[3],
+                                         "1234 - 56789-0|2024-04-11|0000|000123|Cheque compensado|150.50|D|NÃO"}));
 }
 
 TEST_F(OfxImport, TwoAccountsOfOneFileGetTheirTabsAndTheBranchFromTheAccountNumber) {
