@@ -34,7 +34,9 @@ bool positiveCount(fb::Query& query) { return query.field(QStringLiteral("QTD"))
 FitidRegister::FitidRegister(fb::Database& database, fb::Transaction& batch)
     : database_(database), lookup_(database, batch), insert_(database, batch) {
     lookup_.setSql({QStringLiteral("SELECT CASE WHEN (DATA = :XDATA) AND (VALOR = :XVALOR) AND (SITUACAO = :XSITUACAO)"),
-                    QStringLiteral("THEN 1 ELSE 0 END AS MESMA FROM EXTRATO_OFX_FITID"),
+                    QStringLiteral("THEN 1 ELSE 0 END AS MESMA,"),
+                    QStringLiteral("CASE WHEN (DOCUMENTO = :XDOCUMENTO) AND (HISTORICO = :XHISTORICO) THEN 1 ELSE 0 END AS MESMAS_PALAVRAS"),
+                    QStringLiteral("FROM EXTRATO_OFX_FITID"),
                     QStringLiteral("WHERE (AG = :XAG) AND (CONTA = :XCONTA) AND (FITID = :XFITID)")});
     insert_.setSql({QStringLiteral("INSERT INTO EXTRATO_OFX_FITID(AG, CONTA, FITID, DATA, DOCUMENTO, HISTORICO, VALOR, SITUACAO)"),
                     QStringLiteral("VALUES(:XAG, :XCONTA, :XFITID, :XDATA, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO)")});
@@ -68,17 +70,18 @@ FitidRegister::Identity FitidRegister::identify(const StatementEntry& entry, con
     if (usedInFile_.contains(key)) return ignore();
     usedInFile_.insert(key);
     // The text is unchanged: the statement stays prepared.
-    const std::optional<bool> same = store::readStatement(
+    return store::readStatement(
         lookup_, lookup_.sql(),
         keyBindings(entry, fitid) + store::SqlBindings{{QStringLiteral("XDATA"), entry.data},
                                                        {QStringLiteral("XVALOR"), entry.valor},
-                                                       {QStringLiteral("XSITUACAO"), entry.situacao}},
-        [](fb::Query& rows) -> std::optional<bool> {
-            if (!rows.first()) return std::nullopt;
-            return rows.field(QStringLiteral("MESMA")).asInteger() == 1;
+                                                       {QStringLiteral("XSITUACAO"), entry.situacao},
+                                                       {QStringLiteral("XDOCUMENTO"), entry.documento},
+                                                       {QStringLiteral("XHISTORICO"), entry.historico}},
+        [this](fb::Query& rows) {
+            if (!rows.first()) return Identity::New;
+            if (rows.field(QStringLiteral("MESMA")).asInteger() != 1) return ignore();
+            return rows.field(QStringLiteral("MESMAS_PALAVRAS")).asInteger() == 1 ? Identity::Same : Identity::Reworded;
         });
-    if (!same) return Identity::New;
-    return *same ? Identity::Known : ignore();
 }
 
 void FitidRegister::remember(const StatementEntry& entry, const QString& fitid) {

@@ -1,6 +1,7 @@
 // The banks' transaction ids (OFX FITIDs) already imported, per account, in EXTRATO_OFX_FITID:
 // a transaction whose id is there with its date, amount and situation is stored, even when the
-// bank has reworded its memo since.
+// bank has reworded its memo since. Where the words are the same the id adds nothing: the values
+// decide, exactly as without the table.
 #pragma once
 
 #include "firebird/query.h"
@@ -28,11 +29,12 @@ public:
     FitidRegister(fb::Database& database, fb::Transaction& batch);
 
     enum class Identity {
-        None,     // no id, or no table: the entry's values decide
-        Known,    // the same transaction was imported before
-        New,      // an id not seen before: the values decide, and the id is remembered
-        Ignored,  // an id the bank did not make unique ("0", zeros, repeated in the file, or
-                  // stored for a transaction of another date, amount or situation): the values decide
+        None,      // no id, or no table: the entry's values decide
+        New,       // an id not seen before: the values decide, and the id is remembered
+        Same,      // imported before as it reads now: the values decide, as they would without the id
+        Reworded,  // imported before with other words (memo or document): the same transaction
+        Ignored,   // an id the bank did not make unique ("0", zeros, repeated in the file, or
+                   // stored for a transaction of another date, amount or situation): the values decide
     };
     Identity identify(const StatementEntry& entry, const QString& fitid);
     void remember(const StatementEntry& entry, const QString& fitid);

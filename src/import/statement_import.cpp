@@ -48,8 +48,7 @@ store::SqlBindings entryBindings(const StatementEntry& entry) {
 // overlapping export begins). Only the current run of each account is kept.
 class Occurrences {
 public:
-    // Follows the account's date; an entry that the bank's id already identified counts no
-    // occurrence of its values.
+    // Follows the account's date for a line that counts no occurrence.
     void seen(const StatementEntry& entry) { runOf(entry); }
     int next(const StatementEntry& entry) {
         QStringList key{entry.ago, entry.documento, entry.historico, entry.situacao};
@@ -94,7 +93,8 @@ public:
     bool store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences) {
         begin();
         const FitidRegister::Identity identity = fitids_.identify(entry, sourceId);
-        if (identity == FitidRegister::Identity::Known) {
+        if (identity == FitidRegister::Identity::Reworded) {
+            // Its entry is stored under the old words: no occurrence of the new ones.
             occurrences.seen(entry);
             return false;
         }
