@@ -5,19 +5,13 @@
 
 #include "firebird/transaction.h"
 #include "import/statement_entry.h"
+#include "platform/text_values.h"
 #include "store/statement_sql.h"
 
 #include <algorithm>
 
 namespace importer {
 namespace {
-
-// The server compares texts as if padded with blanks: so does the file's set of ids.
-QString withoutTrailingBlanks(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ') --end;
-    return text.first(end);
-}
 
 bool onlyZeros(const QString& fitid) {
     return std::all_of(fitid.begin(), fitid.end(), [](QChar c) { return c == u'0'; });
@@ -61,12 +55,13 @@ FitidRegister::Identity FitidRegister::ignore() {
 }
 
 FitidRegister::Identity FitidRegister::identify(const StatementEntry& entry, const QString& fitid) {
-    const QString id = withoutTrailingBlanks(fitid);
+    // The server compares texts as if padded with blanks: so does the file's set of ids.
+    const QString id = platform::withoutTrailingBlanks(fitid).toString();
     if (id.isEmpty() || !present()) return Identity::None;
     if (onlyZeros(id)) return ignore();
     // Within one file a repeated id is no identity: the transactions after the first are told
     // apart by their values, as lines of a ".bbt" file are.
-    const QStringList key{withoutTrailingBlanks(entry.ag), withoutTrailingBlanks(entry.conta), id};
+    const QStringList key{platform::withoutTrailingBlanks(entry.ag).toString(), platform::withoutTrailingBlanks(entry.conta).toString(), id};
     if (usedInFile_.contains(key)) return ignore();
     usedInFile_.insert(key);
     // The text is unchanged: the statement stays prepared.
