@@ -225,7 +225,9 @@ TEST_F(OfxImport, FitidsTheBankDidNotMakeUniqueIdentifyNothing) {
         EXPECT_EQ(messages()[1].section(u'\n', 1, 2), QStringLiteral("0 lançamentos gravados.\n7 já estavam gravados e foram ignorados."));
         for (const QString& message : messages())
             EXPECT_EQ(message.contains(QStringLiteral("conferida")), c.ignored != nullptr) << message.toStdString();
-        if (c.ignored) EXPECT_EQ(messages()[0].section(u'\n', 2, 2), QString::fromUtf8(c.ignored));
+        if (c.ignored) {
+            EXPECT_EQ(messages()[0].section(u'\n', 2, 2), QString::fromUtf8(c.ignored));
+        }
         EXPECT_EQ(storedRows(), expected);
     }
 }
