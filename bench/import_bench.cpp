@@ -385,7 +385,7 @@ void listBenchmark(const QString& original) {
     int fetched = 0;
     for (int run = 0; run < kListRuns; ++run) {
         timer.restart();
-        browser::openStatementList(list, listQuery, filter);
+        browser::openStatementList(listQuery, filter);
         moduleTimes.push_back(timer.nsecsElapsed() / 1e6);
         fetched = listQuery.rowCount();
     }

@@ -74,7 +74,7 @@ const QString kLastDocument = QString::number(kEntries - 1);
 struct FreshList {
     FreshList() { database().connect(connection); }
     fb::Query& reopen() {
-        browser::openStatementList(transaction, list, kFilter);
+        browser::openStatementList(list, kFilter);
         return list;
     }
     fb::Database connection;

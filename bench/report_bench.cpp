@@ -9,8 +9,8 @@
 
 namespace {
 
-using report::StatementRow;
-using report::statementRows;
+using browser::StatementRow;
+using browser::statementRows;
 using report::TFormImprimir;
 
 std::vector<StatementRow> statement(int count, int days) {

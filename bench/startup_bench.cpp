@@ -115,7 +115,7 @@ void benchList(const QString& database) {
         plan = browser::statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex);
         const auto open = [&](const browser::StatementFilter& filter, const QString& withPlan, int* rows) {
             return bench::median(runs(kRuns, [&] {
-                const double ms = timeMs([&] { browser::openStatementList(c.transaction, c.query, filter, withPlan); });
+                const double ms = timeMs([&] { browser::openStatementList(c.query, filter, withPlan); });
                 *rows = c.query.rowCount();
                 return ms;
             }));

@@ -44,7 +44,7 @@ void TFormPrincipal::UpdateBalances() {
     const QString account = selectedAccountKey();
     const totals::BalanceRow base = d->managerConnection ? totals::readBalanceRowOn(*d->managerConnection, account)
                                                          : totals::readBalanceRow(d->AIBZVK, account);
-    const totals::Totals figures = totals::carryForward(base, *d->Qry_Geral, account, d->Data1->date(), d->Data2->date());
+    const totals::Totals figures = totals::carryForward(base, d->Qry_Geral, account, d->Data1->date(), d->Data2->date());
     d->LCredito->setText(platform::formatAmount(figures.credit));
     d->LDebito->setText(platform::formatAmount(figures.debit));
     d->LBloqueado->setText(platform::formatAmount(figures.blocked));

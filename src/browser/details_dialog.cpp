@@ -127,6 +127,19 @@ void TFormDetalhes::showLastChange(const QString& text) {
     setFixedSize(width(), height() + kLastChangeHeight);
 }
 
+QString TFormDetalhes::entry() const { return ERegistro->text(); }
+
+void TFormDetalhes::offerHistory(std::function<void()> open) {
+    BtHistorico->show();
+    connect(BtHistorico, &QPushButton::clicked, this, std::move(open));
+}
+
+void TFormDetalhes::setLocated(const QString& located) { CLocalizar->setEditText(located); }
+
+QString TFormDetalhes::located() const { return CLocalizar->currentText(); }
+
+QString TFormDetalhes::note() const { return MObs->toPlainText(); }
+
 void TFormDetalhes::setNote(const QString& lines) {
     unlimited_ = true;
     MObs->setPlainText(lines);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -19,6 +20,31 @@ public:
 
     explicit TFormDetalhes(QWidget* parent = nullptr);
 
+    // The entry's line above the mark.
+    void setEntry(const QString& description);
+    QString entry() const;
+    // The last change of the mark or note under the entry's line; the controls below move down.
+    void showLastChange(const QString& text);
+    // Shows "Histórico", which runs `open`; hidden until then (no history kept).
+    void offerHistory(std::function<void()> open);
+    // The mark as shown in CLocalizar's text field, chosen or typed.
+    void setLocated(const QString& located);
+    QString located() const;
+    // Shows a stored note as it is, even one over the limit: only what the user adds is cut.
+    void setNote(const QString& lines);
+    // The note's lines as shown, separated by "\n".
+    QString note() const;
+    // The note's length as stored.
+    int noteLength() const;
+
+protected:
+    // Enter in the mark goes on to the note and never changes the mark.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape does not close the dialog; Enter reaches no default button.
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
     QLineEdit* ERegistro;  // which entry: date, document, history, amount; read only
     QLabel* Label1;
     QComboBox* CLocalizar;
@@ -31,23 +57,6 @@ public:
     QLabel* LUltimaMarcacao;
     QPushButton* BtHistorico;
 
-    // The entry's line above the mark.
-    void setEntry(const QString& description);
-    // The last change of the mark or note under the entry's line; the controls below move down.
-    void showLastChange(const QString& text);
-    // Shows a stored note as it is, even one over the limit: only what the user adds is cut.
-    void setNote(const QString& lines);
-    // The note's length as stored.
-    int noteLength() const;
-
-protected:
-    // Enter in the mark goes on to the note and never changes the mark.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    // Escape does not close the dialog; Enter reaches no default button.
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     // Widens the labels (and the dialog) where the font that stands in for the designed one
     // needs more room than designed.
     void fitLabelsToText();

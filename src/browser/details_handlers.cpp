@@ -10,19 +10,16 @@
 #include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
 
-#include <QComboBox>
-#include <QPlainTextEdit>
-#include <QTabBar>
 #include <optional>
 
 namespace browser {
 namespace {
 
 // Date, document, history and amount, as the grid shows them.
-QString entryDescription(const StatementModel& list, int row) {
-    if (row < 0) return {};
+QString entryDescription(const StatementModel& list) {
+    if (list.currentRow() < 0) return {};
     QStringList parts;
-    for (int column : {ColData, ColDocumento, ColHistorico, ColValor}) parts << list.text(row, column).trimmed();
+    for (int column : {ColData, ColDocumento, ColHistorico, ColValor}) parts << list.currentText(column).trimmed();
     return parts.join(QStringLiteral("  –  "));
 }
 
@@ -30,25 +27,25 @@ QString entryDescription(const StatementModel& list, int row) {
 
 void TFormPrincipal::Detalhes1Click() {
     TFormDetalhes dialog(this);
-    const int row = d->Qry_Extratos->currentRow();
-    const EntryDetails opened = currentEntryDetails(*d->Qry_Extratos);
-    dialog.setEntry(entryDescription(*d->DS_Extratos, row));
-    dialog.CLocalizar->setEditText(opened.located);
+    const EntryKey key = d->DS_Extratos.currentEntry();
+    const int row = d->DS_Extratos.currentRow();
+    const EntryDetails opened = d->DS_Extratos.currentDetails();
+    dialog.setEntry(entryDescription(d->DS_Extratos));
+    dialog.setLocated(opened.located);
     dialog.setNote(noteForDisplay(opened.note));
     if (row < 0) {
         // An empty list: there is nothing to write.
         if (platform::dialogs().execModal(dialog) == QDialog::Accepted) ApplyFilter(QString());
         return;
     }
-    const EntryKey key = currentEntryKey(*d->Qry_Extratos, selectedAccountKey());
-    if (d->historyTables.of(d->AIBZVK).marks) offerMarkHistory(dialog, *d->Qry_Geral, key);
+    if (d->historyTables.of(d->AIBZVK).marks) offerMarkHistory(dialog, d->Qry_Geral, key);
     // Until the entry is saved or the clerk gives up, the dialog comes back with what was typed.
     bool saved = false;
     bool listOutdated = false;
     while (platform::dialogs().execModal(dialog) == QDialog::Accepted) {
-        const EntryDetails edited{dialog.CLocalizar->currentText(), noteForStorage(dialog.MObs->toPlainText())};
+        const EntryDetails edited{dialog.located(), noteForStorage(dialog.note())};
         std::optional<SaveOutcome> outcome;
-        platform::guarded(this, [&] { outcome = updateEntryDetails(d->Tr_Geral, *d->Qry_Geral, key, opened, edited); });
+        platform::guarded(this, [&] { outcome = updateEntryDetails(d->Qry_Geral, key, opened, edited); });
         if (!outcome) continue;  // the exception handler has shown why
         saved = *outcome == SaveOutcome::Saved;
         if (saved) break;
@@ -60,7 +57,7 @@ void TFormPrincipal::Detalhes1Click() {
     if (!saved && !listOutdated) return;
     ApplyFilter(QString());
     const platform::BusyCursor busy;
-    moveToEntry(*d->Qry_Extratos, key, row);
+    if (!d->DS_Extratos.setCurrentEntry(key)) d->DS_Extratos.setCurrentNear(row);
 }
 
 }  // namespace browser

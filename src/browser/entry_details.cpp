@@ -13,12 +13,13 @@ namespace browser {
 namespace {
 
 // A missing value stays null, so that the update can never match it.
-QVariant currentValue(const fb::Query& list, const char* column) {
-    return list.value(list.currentRow(), list.columnIndex(QString::fromLatin1(column)));
+QVariant valueAt(const fb::Query& list, int row, const char* column) {
+    const int at = list.columnIndex(QString::fromLatin1(column));
+    return at < 0 ? QVariant() : list.value(row, at);
 }
 
-QVariant currentText(const fb::Query& list, const char* column) {
-    const QVariant value = currentValue(list, column);
+QVariant textAt(const fb::Query& list, int row, const char* column) {
+    const QVariant value = valueAt(list, row, column);
     if (value.isNull()) return {};
     return fb::Field(value, QString::fromLatin1(column)).asString();
 }
@@ -66,27 +67,30 @@ void rollbackAfterFailure(fb::Transaction& transaction) {
     }
 }
 
+bool holdsRow(const fb::Query& list, int row) { return list.isOpen() && row >= 0 && row < list.rowCount(); }
+
 }  // namespace
 
 QVariant dbKeyParameter(const EntryKey& key) { return dbKeyAsUuidText(key.dbKey); }
 
-EntryKey currentEntryKey(const fb::Query& list, const QVariant& accountKey) {
+EntryKey entryKeyAt(const fb::Query& list, int row) {
     EntryKey key;
-    if (list.currentRow() < 0) return key;
-    const QVariant data = currentValue(list, "DATA");
+    if (!holdsRow(list, row)) return key;
+    const QVariant data = valueAt(list, row, "DATA");
     if (!data.isNull()) key.identity.data = fb::Field(data, QStringLiteral("DATA")).asDate();
-    key.identity.ago = currentText(list, "AGO");
-    key.identity.documento = currentText(list, "DOCUMENTO");
-    key.identity.historico = currentText(list, "HISTORICO");
-    key.identity.situacao = currentText(list, "SITUACAO");
-    key.accountKey = accountKey;
-    if (const QVariant dbKey = currentValue(list, "DB_KEY"); dbKey.typeId() == QMetaType::QByteArray) key.dbKey = dbKey;
+    key.identity.ago = textAt(list, row, "AGO");
+    key.identity.documento = textAt(list, row, "DOCUMENTO");
+    key.identity.historico = textAt(list, row, "HISTORICO");
+    key.identity.situacao = textAt(list, row, "SITUACAO");
+    const QVariant ag = textAt(list, row, "AG"), conta = textAt(list, row, "CONTA");
+    if (!ag.isNull() && !conta.isNull()) key.accountKey = store::accountKeyOf(ag.toString(), conta.toString());
+    if (const QVariant dbKey = valueAt(list, row, "DB_KEY"); dbKey.typeId() == QMetaType::QByteArray) key.dbKey = dbKey;
     return key;
 }
 
-EntryDetails currentEntryDetails(const fb::Query& list) {
-    if (list.currentRow() < 0) return {};
-    return {currentText(list, "LOCALIZADO").toString(), currentText(list, "OBS").toString()};
+EntryDetails entryDetailsAt(const fb::Query& list, int row) {
+    if (!holdsRow(list, row)) return {};
+    return {textAt(list, row, "LOCALIZADO").toString(), textAt(list, row, "OBS").toString()};
 }
 
 int findEntryRow(fb::Query& list, const EntryKey& key) {
@@ -95,12 +99,6 @@ int findEntryRow(fb::Query& list, const EntryKey& key) {
     for (int row = 0; row < list.rowCount() || list.fetchMore(); ++row)
         if (list.peekValue(row, column) == key.dbKey) return row;
     return -1;
-}
-
-void moveToEntry(fb::Query& list, const EntryKey& key, int formerRow) {
-    const int row = findEntryRow(list, key);
-    if (row >= 0) list.moveTo(row);
-    else if (!list.moveTo(formerRow)) list.last();
 }
 
 QString noteForDisplay(const QString& stored) {
@@ -121,8 +119,9 @@ QStringList entryUpdateSql() {
            identityCondition();
 }
 
-SaveOutcome updateEntryDetails(fb::Transaction& transaction, fb::Query& general, const EntryKey& key,
-                               const EntryDetails& opened, const EntryDetails& edited) {
+SaveOutcome updateEntryDetails(fb::Query& general, const EntryKey& key, const EntryDetails& opened,
+                               const EntryDetails& edited) {
+    fb::Transaction& transaction = general.transaction();
     transaction.restart();
     try {
         // The snapshot starts here: a change committed later makes the update fail as a conflict.

@@ -1,5 +1,5 @@
-// The located mark and note of one statement entry: read from the list's current row, written
-// back to exactly that row, and only while it still holds what the dialog was opened with.
+// The located mark and note of one statement entry: read from a row of the list, written back
+// to exactly that row, and only while it still holds what the dialog was opened with.
 #pragma once
 
 #include "store/statement_domain.h"
@@ -36,17 +36,14 @@ struct EntryDetails {
 // back into its bytes; null without one.
 QVariant dbKeyParameter(const EntryKey& key);
 
-// Of the list's current row; all null when the list is closed or empty.
-EntryKey currentEntryKey(const fb::Query& list, const QVariant& accountKey);
+// Of the list's row `row` (read already); all null when there is no such row. The account is
+// the row's own, which the list's account condition matched.
+EntryKey entryKeyAt(const fb::Query& list, int row);
 // Null columns read as empty texts.
-EntryDetails currentEntryDetails(const fb::Query& list);
+EntryDetails entryDetailsAt(const fb::Query& list, int row);
 
 // The row of the list with the same RDB$DB_KEY as `key`, fetching as far as needed; -1 if none.
 int findEntryRow(fb::Query& list, const EntryKey& key);
-
-// Makes that entry current again in the rebuilt list; where the list no longer shows it, the
-// row at its former place (or the last one).
-void moveToEntry(fb::Query& list, const EntryKey& key, int formerRow);
 
 // The note as the dialog shows it: one line per stored line, whatever break separated them.
 QString noteForDisplay(const QString& stored);
@@ -68,10 +65,10 @@ inline const QString kEntryChangedMessage =
 inline const QString kEntryGoneMessage =
     QStringLiteral("O registro foi excluído depois de aberto. Nada foi gravado.");
 
-// Restarts the transaction and writes `edited` into the entry when it still holds `opened`, then
-// commits. Ends the transaction on every path; database failures other than a concurrent change
-// are raised after the rollback.
-SaveOutcome updateEntryDetails(fb::Transaction& transaction, fb::Query& general, const EntryKey& key,
-                               const EntryDetails& opened, const EntryDetails& edited);
+// Restarts the general query's transaction and writes `edited` into the entry when it still holds
+// `opened`, then commits. Ends the transaction on every path; database failures other than a
+// concurrent change are raised after the rollback.
+SaveOutcome updateEntryDetails(fb::Query& general, const EntryKey& key, const EntryDetails& opened,
+                               const EntryDetails& edited);
 
 }  // namespace browser

@@ -1,6 +1,7 @@
 // Values are bound, never pasted: the account key and histories may hold apostrophes.
 #include "browser/filter_query.h"
 
+#include "browser/statement_columns.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 #include "platform/app_error.h"
@@ -47,8 +48,14 @@ QStringList statementFilterSql(const StatementFilter& filter, const QString& pla
     if (filter.situation == Situation::Located)
         sql << QStringLiteral("AND (LOCALIZADO = '%1')").arg(store::located::kYes);
     if (!filter.amount.isEmpty()) sql << QStringLiteral("AND (VALOR = :XVALOR)");
-    if (!plan.isEmpty()) sql << plan;
-    sql << QStringLiteral("ORDER BY DATA, HISTORICO");
+    if (filter.order.isDefault()) {
+        if (!plan.isEmpty()) sql << plan;
+        sql << QStringLiteral("ORDER BY DATA, HISTORICO");
+    } else {
+        // Names from the grid's own table of columns, never from input.
+        const QString column = QString::fromLatin1(statementColumns()[filter.order.column].column);
+        sql << QStringLiteral("ORDER BY %1%2, DATA, HISTORICO").arg(column, filter.order.descending ? QStringLiteral(" DESC") : QString());
+    }
     return sql;
 }
 
@@ -62,9 +69,8 @@ double parseFilterAmount(const QString& amount) {
         QStringLiteral("Valor inválido \"%1\": informe o valor no formato 1.234,56.").arg(amount));
 }
 
-void openStatementList(fb::Transaction& transaction, fb::Query& query, const StatementFilter& filter,
-                       const QString& plan) {
-    transaction.restart();
+void openStatementList(fb::Query& query, const StatementFilter& filter, const QString& plan) {
+    query.transaction().restart();
     query.close();
     // Converted before the statement changes, so a bad amount leaves the list closed.
     const bool hasAmount = !filter.amount.isEmpty();

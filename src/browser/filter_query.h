@@ -2,19 +2,29 @@
 // situation and amount.
 #pragma once
 
+#include "browser/statement_columns.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 namespace fb {
 class Query;
-class Transaction;
 }
 
 namespace browser {
 
 // The situation radio group's choice, in its items' order; the codes it selects are the store's.
 enum class Situation { All = 0, Credit = 1, Debit = 2, Blocked = 3, Located = 4 };
+
+// The list's order: by date, then history; or by one of the grid's columns either way, ties by
+// date and history.
+struct ListOrder {
+    int column = -1;  // a StatementColumnIndex; -1 for the date and history order
+    bool descending = false;
+    bool isDefault() const { return column < 0 || column >= ColumnCount; }
+    bool operator==(const ListOrder&) const = default;
+};
 
 struct StatementFilter {
     QString accountKey;  // caption of the selected account tab
@@ -23,6 +33,7 @@ struct StatementFilter {
     QString history;     // empty: every history ("Todos")
     Situation situation = Situation::All;
     QString amount;      // empty: no amount condition; else a number with a decimal point
+    ListOrder order;
 };
 
 // The list's text before the first filter: every entry by date.
@@ -32,14 +43,15 @@ QStringList initialStatementListSql();
 // account-key index for the account; empty (the engine's own plan) unless both are named.
 QString statementListPlan(const QString& dateHistoryIndex, const QString& accountKeyIndex);
 
-// The statement text for the conditions that apply, with `plan` when one is given.
+// The statement text for the conditions that apply and the order, with `plan` when one is given
+// and the order is the default one (the plan reads the index in that order).
 QStringList statementFilterSql(const StatementFilter& filter, const QString& plan = {});
 
 // The amount text as a number; a clear ConversionError when it is not one.
 double parseFilterAmount(const QString& amount);
 
-// Restarts the transaction, replaces the statement, binds the values and opens it at its first row.
-void openStatementList(fb::Transaction& transaction, fb::Query& query, const StatementFilter& filter,
-                       const QString& plan = {});
+// Restarts the query's transaction, replaces the statement, binds the values and opens it at its
+// first row.
+void openStatementList(fb::Query& query, const StatementFilter& filter, const QString& plan = {});
 
 }  // namespace browser

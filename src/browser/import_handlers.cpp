@@ -111,7 +111,7 @@ importer::CleanupSelection selectedPeriod(const QString& account, const TFormPri
 void TFormPrincipal::BtImportarClick() {
     const QString path = platform::dialogs().openFile(TFormPrincipalPrivate::kOpenDialogFilter, this);
     if (path.isEmpty()) return;
-    importer::ImportTarget target{d->Tr_INSExtrato, *d->Qry_INSExtrato};
+    importer::ImportTarget target{d->Tr_INSExtrato, d->Qry_INSExtrato};
     importer::ImportResult result;
     // The content, not the name, decides the reader.
     std::unique_ptr<importer::OfxReader> ofx;
@@ -138,14 +138,14 @@ void TFormPrincipal::BtImportarClick() {
     // Without a tab (the table was empty at start) there is no selection to clean.
     importer::CleanupResult removed;
     if (d->TabConta->currentIndex() >= 0)
-        removed = importer::cleanupRemoval(*d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d));
+        removed = importer::cleanupRemoval(d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d));
     refreshAfterImport(*this);
-    const QStringList ofxLines = ofx ? importer::ofxSummaryLines(ofx->statement(), d->AIBZVK, *d->Qry_Geral) : QStringList();
+    const QStringList ofxLines = ofx ? importer::ofxSummaryLines(ofx->statement(), d->AIBZVK, d->Qry_Geral) : QStringList();
     platform::dialogs().showMessage(platform::MessageKind::Information, importer::importSummary(result, removed, ofxLines), this);
 }
 
 void TFormPrincipal::Button1Click() {
-    importer::cleanupRemoval(*d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d));
+    importer::cleanupRemoval(d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d));
 }
 
 }  // namespace browser

@@ -19,12 +19,9 @@ void TFormPrincipal::SpeedButton2Click() {
     {
         // A long list is read to its end when the document is near it or missing.
         const platform::BusyCursor busy;
-        d->Qry_Extratos->first();
-        const int row = findDocument(*d->Qry_Extratos, documentKey(typed));
-        if (row >= 0) {
-            d->Qry_Extratos->moveTo(row);
-            return;
-        }
+        d->DS_Extratos.setCurrentToFirst();
+        const int row = findDocument(d->Qry_Extratos, documentKey(typed));
+        if (row >= 0 && d->DS_Extratos.setCurrentEntry(d->DS_Extratos.entryAt(row))) return;
     }
     platform::dialogs().showMessage(platform::MessageKind::Information, QStringLiteral("Documento não encontrado."), this);
 }
@@ -40,7 +37,7 @@ void TFormPrincipal::Button2Click() {
     // Until the next refresh the clerk sees why the list is short, or empty.
     const QString shown = platform::formatAmount(amount.toDouble());
     d->LValor->setText(QStringLiteral("Valor: %1").arg(shown));
-    if (d->Qry_Extratos->currentRow() < 0)
+    if (d->DS_Extratos.currentRow() < 0)
         platform::dialogs().showMessage(platform::MessageKind::Information, noEntryOfAmountMessage(shown, currentFilter(amount).situation), this);
 }
 

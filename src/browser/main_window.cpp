@@ -85,29 +85,31 @@ private:
 
 }  // namespace
 
+TFormPrincipalPrivate::TFormPrincipalPrivate(QObject* window)
+    : Qry_INSExtrato(AIBZVK, Tr_INSExtrato, window),
+      Qry_Extratos(AIBZVK, Tr_Extratos, window),
+      Qry_Geral(AIBZVK, Tr_Geral, window),
+      DS_Extratos(Qry_Extratos, window),
+      listReadAhead(Qry_Extratos, ListReadAhead::kDefaultCap, window) {
+    Qry_INSExtrato.setObjectName(QStringLiteral("Qry_INSExtrato"));
+    Qry_INSExtrato.setSql(importer::entryInsertSql());
+    Qry_Extratos.setObjectName(QStringLiteral("Qry_Extratos"));
+    Qry_Extratos.setSql(initialStatementListSql());
+    Qry_Geral.setObjectName(QStringLiteral("Qry_Geral"));
+    DS_Extratos.setObjectName(QStringLiteral("DS_Extratos"));
+    listReadAhead.setObjectName(QStringLiteral("listReadAhead"));
+}
+
 const QString TFormPrincipalPrivate::kOpenDialogFilter =
     QStringLiteral("Extratos do Banco (*.bbt)|*.bbt|Extratos OFX (*.ofx)|*.ofx|Todos os Arquivos (*.*)|*.*");
 
-TFormPrincipal::TFormPrincipal(QWidget* parent) : QWidget(parent), d(std::make_unique<TFormPrincipalPrivate>()) {
+TFormPrincipal::TFormPrincipal(QWidget* parent) : QWidget(parent), d(std::make_unique<TFormPrincipalPrivate>(this)) {
     setObjectName(QStringLiteral("FormPrincipal"));
     setWindowTitle(QStringLiteral("Formulário Padrão"));
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(arial(8));
     resize(784, 524);
-
-    d->Qry_INSExtrato = new fb::Query(d->AIBZVK, d->Tr_INSExtrato, this);
-    d->Qry_INSExtrato->setObjectName(QStringLiteral("Qry_INSExtrato"));
-    d->Qry_INSExtrato->setSql(importer::entryInsertSql());
-    d->Qry_Extratos = new fb::Query(d->AIBZVK, d->Tr_Extratos, this);
-    d->Qry_Extratos->setObjectName(QStringLiteral("Qry_Extratos"));
-    d->Qry_Extratos->setSql(initialStatementListSql());
-    d->Qry_Geral = new fb::Query(d->AIBZVK, d->Tr_Geral, this);
-    d->Qry_Geral->setObjectName(QStringLiteral("Qry_Geral"));
-    d->DS_Extratos = new StatementModel(*d->Qry_Extratos, this);
-    d->DS_Extratos->setObjectName(QStringLiteral("DS_Extratos"));
-    d->listReadAhead = new ListReadAhead(*d->Qry_Extratos, ListReadAhead::kDefaultCap, this);
-    d->listReadAhead->setObjectName(QStringLiteral("listReadAhead"));
 
     buildTopPanel();
     buildList();
@@ -193,7 +195,11 @@ void TFormPrincipal::buildList() {
 
     d->RxDBGrid1 = new QTableView(this);
     d->RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
-    d->RxDBGrid1->setModel(d->DS_Extratos);
+    d->RxDBGrid1->setModel(&d->DS_Extratos);
+    // The model's selection, which it keeps on the list's current entry, replaces the view's own.
+    QItemSelectionModel* viewsOwn = d->RxDBGrid1->selectionModel();
+    d->RxDBGrid1->setSelectionModel(d->DS_Extratos.selectionModel());
+    delete viewsOwn;
     d->RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     d->RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     d->RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -292,20 +298,6 @@ void TFormPrincipal::connectHandlers() {
     connect(d->CAgrupamento, &QComboBox::activated, this, [this] { handler([this] { Data1Change(); }); });
     connect(d->RSituacao, &RadioGroup::clicked, this, [this] { handler([this] { Data1Change(); }); });
     connect(d->TabConta, &QTabBar::currentChanged, this, [this] { handler([this] { TabContaChange(); }); });
-    // The grid's selected row is the query's current row, both ways.
-    connect(d->RxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid() && current.row() != d->Qry_Extratos->currentRow())
-                    handler([this, row = current.row()] { d->Qry_Extratos->moveTo(row); });
-            });
-    connect(d->Qry_Extratos, &fb::Query::currentRowChanged, this, [this](int row) {
-        if (row < 0 || row >= d->DS_Extratos->rowCount()) return;
-        const QModelIndex index = d->DS_Extratos->index(row, d->RxDBGrid1->currentIndex().isValid() ? d->RxDBGrid1->currentIndex().column() : 0);
-        if (d->RxDBGrid1->currentIndex().row() != row) {
-            d->RxDBGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            d->RxDBGrid1->scrollTo(index);
-        }
-    });
 }
 
 void TFormPrincipal::FormCreate() {
@@ -362,7 +354,7 @@ void TFormPrincipal::ApplyFilter(const QString& amount) {
     // The engine sorts the whole period before the first row comes.
     const platform::BusyCursor busy;
     const store::TableIndexes& indexes = tableIndexes();
-    openStatementList(d->Tr_Extratos, *d->Qry_Extratos, currentFilter(amount),
+    openStatementList(d->Qry_Extratos, currentFilter(amount),
                       statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex));
     if (d->BtSaldos->text() == QStringLiteral("Ocultar Saldos")) UpdateBalances();
 }
@@ -380,7 +372,7 @@ void TFormPrincipal::TabContaChange() { ApplyFilter(QString()); }
 void TFormPrincipal::FillHistories() {
     const QString selected = d->CAgrupamento->currentIndex() > 0 ? d->CAgrupamento->currentText() : QString();
     const auto read = tableIndexes().historiesByIndex ? store::ListRead::IndexSkip : store::ListRead::Distinct;
-    const QStringList histories = store::distinctHistories(*d->Qry_Geral, read, [this](int total, int done) {
+    const QStringList histories = store::distinctHistories(d->Qry_Geral, read, [this](int total, int done) {
         if (done == 0) startProgress(*d->P1, total);
         else d->P1->setValue(done);
     });
@@ -400,7 +392,7 @@ void TFormPrincipal::FillHistories() {
 void TFormPrincipal::FillAccounts() {
     const QString selected = d->TabConta->currentIndex() >= 0 ? d->TabConta->tabText(d->TabConta->currentIndex()) : QString();
     const auto read = tableIndexes().accountsByIndex ? store::ListRead::IndexSkip : store::ListRead::Distinct;
-    const QStringList keys = store::distinctAccountKeys(*d->Qry_Geral, read);
+    const QStringList keys = store::distinctAccountKeys(d->Qry_Geral, read);
     const QSignalBlocker quiet(d->TabConta);
     while (d->TabConta->count() > 0) d->TabConta->removeTab(0);
     for (const QString& key : keys) d->TabConta->addTab(key);

@@ -2,6 +2,8 @@
 // (main_window.cpp and the *_handlers.cpp beside it) only.
 #pragma once
 
+#include "browser/read_ahead.h"
+#include "browser/statement_model.h"
 #include "firebird/database.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
@@ -32,25 +34,28 @@ class TCoreRes;
 namespace browser {
 
 class AlignedPanel;
-class ListReadAhead;
 class RadioGroup;
-class StatementModel;
 
 struct TFormPrincipalPrivate {
-    // Database components; declared before the controls that show their data.
+    // `window` is the components' QObject parent (their names reach the error log and tests);
+    // they are destroyed here, in the reverse order of their declaration, before the window's
+    // children.
+    explicit TFormPrincipalPrivate(QObject* window);
+
+    // Database components, each declared after what it uses.
     fb::Database AIBZVK;
     fb::Transaction Tr_INSExtrato{AIBZVK};
     fb::Transaction Tr_Extratos{AIBZVK};
     fb::Transaction Tr_Geral{AIBZVK};
-    fb::Query* Qry_INSExtrato = nullptr;
-    fb::Query* Qry_Extratos = nullptr;
-    fb::Query* Qry_Geral = nullptr;
+    fb::Query Qry_INSExtrato;
+    fb::Query Qry_Extratos;
+    fb::Query Qry_Geral;
     // While the balances panel is open for a manager: his own login's connection, whose rights
     // read the balance row (the module's own user may have none).
     std::unique_ptr<fb::Database> managerConnection;
-    StatementModel* DS_Extratos = nullptr;
+    StatementModel DS_Extratos;
     // Reads the rest of the list in idle time, so that a search finds it in memory.
-    ListReadAhead* listReadAhead = nullptr;
+    ListReadAhead listReadAhead;
     // The indexes the lists and the statement list can use, read once per attachment.
     store::TableIndexCache tableIndexes;
     // The optional history tables the database has, read once per attachment.

@@ -64,10 +64,9 @@ TFormHistorico::TFormHistorico(const QString& entry, const std::vector<MarkChang
 void offerMarkHistory(TFormDetalhes& details, fb::Query& general, const EntryKey& key) {
     const std::vector<MarkChange> changes = markChanges(general, key);
     if (!changes.empty()) details.showLastChange(markChangeText(changes.back()));
-    details.BtHistorico->show();
-    QObject::connect(details.BtHistorico, &QPushButton::clicked, &details, [&details, &general, key] {
+    details.offerHistory([&details, &general, key] {
         platform::guarded(&details, [&] {
-            TFormHistorico history(details.ERegistro->text(), markChanges(general, key), &details);
+            TFormHistorico history(details.entry(), markChanges(general, key), &details);
             platform::dialogs().execModal(history);
         });
     });

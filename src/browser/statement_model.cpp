@@ -10,8 +10,11 @@
 
 namespace browser {
 
-StatementModel::StatementModel(fb::Query& query, QObject* parent) : QAbstractTableModel(parent), query_(query) {
+StatementModel::StatementModel(fb::Query& query, QObject* parent)
+    : QAbstractTableModel(parent), query_(query), selection_(this) {
     queryColumn_.fill(-1);
+    connect(&query_, &fb::Query::currentRowChanged, this, &StatementModel::followQuery);
+    connect(&selection_, &QItemSelectionModel::currentRowChanged, this, &StatementModel::followSelection);
     connect(&query_, &fb::Query::aboutToClose, this, [this] {
         beginResetModel();
         rows_ = 0;
@@ -66,6 +69,46 @@ QString StatementModel::text(int row, int column) const {
     const QVariant& value = query_.value(row, source);
     if (value.isNull()) return {};
     return columnText(statementColumns()[column], value);
+}
+
+void StatementModel::followQuery(int row) {
+    if (row < 0 || row >= rows_ || selection_.currentIndex().row() == row) return;
+    const int column = selection_.currentIndex().isValid() ? selection_.currentIndex().column() : 0;
+    selection_.setCurrentIndex(index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void StatementModel::followSelection(const QModelIndex& current) {
+    if (!current.isValid() || current.row() == query_.currentRow()) return;
+    platform::guarded(this, [this, row = current.row()] { query_.moveTo(row); });
+}
+
+int StatementModel::currentRow() const { return query_.isOpen() ? query_.currentRow() : -1; }
+
+EntryKey StatementModel::entryAt(int row) const { return entryKeyAt(query_, row); }
+
+EntryKey StatementModel::currentEntry() const { return entryAt(currentRow()); }
+
+bool StatementModel::setCurrentEntry(const EntryKey& key) {
+    if (const EntryKey current = currentEntry(); !key.dbKey.isNull() && current.dbKey == key.dbKey) return true;
+    const int row = findEntryRow(query_, key);
+    if (row < 0) return false;
+    query_.moveTo(row);
+    return true;
+}
+
+void StatementModel::setCurrentToFirst() {
+    if (query_.isOpen()) query_.first();
+}
+
+void StatementModel::setCurrentNear(int row) {
+    if (query_.isOpen() && !query_.moveTo(row)) query_.last();
+}
+
+EntryDetails StatementModel::currentDetails() const { return entryDetailsAt(query_, currentRow()); }
+
+QString StatementModel::currentText(int column) const {
+    const int row = currentRow();
+    return row < 0 ? QString() : text(row, column);
 }
 
 QVariant StatementModel::data(const QModelIndex& index, int role) const {

@@ -1,9 +1,12 @@
-// The grid's model over the statement query: grows as the query fetches more rows.
+// The grid's model over the statement query: grows as the query fetches more rows, and keeps the
+// grid's current entry and the query's cursor on one entry, by its identity.
 #pragma once
 
+#include "browser/entry_details.h"
 #include "browser/statement_columns.h"
 
 #include <QAbstractTableModel>
+#include <QItemSelectionModel>
 #include <array>
 
 namespace fb {
@@ -24,13 +27,34 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-    fb::Query& query() const { return query_; }
-    QString text(int row, int column) const;  // as shown in the grid
+    // The selection the grid shows: its current row is the query's current row, both ways.
+    QItemSelectionModel* selectionModel() { return &selection_; }
+
+    // The current entry; all null without one (a closed or empty list).
+    EntryKey currentEntry() const;
+    // Makes the listed entry with that key current, reading the list as far as needed; false
+    // (and nothing moves) when the list does not hold it.
+    bool setCurrentEntry(const EntryKey& key);
+    // The first entry current; nothing when the list is empty.
+    void setCurrentToFirst();
+    // For an entry that is gone: the row at its former place, or the last one.
+    void setCurrentNear(int row);
+    int currentRow() const;
+
+    // The entry at a row the list has read.
+    EntryKey entryAt(int row) const;
+    // The current entry's mark and note as stored, and one column as the grid shows it.
+    EntryDetails currentDetails() const;
+    QString currentText(int column) const;
 
 private:
     void bindColumns();
+    QString text(int row, int column) const;  // as shown in the grid
+    void followQuery(int row);
+    void followSelection(const QModelIndex& current);
 
     fb::Query& query_;
+    QItemSelectionModel selection_;
     int rows_ = 0;
     bool fetchFailed_ = false;  // reading more failed; no further attempt until reopened
     std::array<int, ColumnCount> queryColumn_{};  // position of each model column in the result

@@ -25,10 +25,11 @@ struct Database::State {
 
 Database::Database() : state_(std::make_unique<State>()) {}
 
+// Its transactions and queries are destroyed first: their owners declare them after it.
 Database::~Database() {
+    Q_ASSERT_X(state_->transactions.empty() && state_->queries.empty(), "fb::Database",
+               "a transaction or query outlives its connection");
     disconnect();
-    for (Transaction* transaction : state_->transactions) transaction->databaseGone();
-    for (Query* query : state_->queries) query->databaseGone();
 }
 
 void Database::setDatabaseName(const QString& name) { state_->name = name; }

@@ -68,7 +68,6 @@ struct Query::State {
     // Why reading the cursor failed. It is not read again: a broken connection answers a later
     // fetch with a false end of data, which would cut the result short without a word.
     std::exception_ptr fetchFailure;
-    bool databaseAlive = true;
 
     // Appends the row in the output buffer; one with blobs is decoded now, through the
     // transaction that fetched it.
@@ -115,7 +114,7 @@ Query::Query(Database& database, Transaction& transaction, QObject* parent)
 
 Query::~Query() {
     attachmentGone();
-    if (state_->databaseAlive) database_.detach(this);
+    database_.detach(this);
 }
 
 void Query::setTransaction(Transaction& transaction) {
@@ -156,7 +155,7 @@ void Query::clearParams() {
 
 void Query::prepare() {
     State& s = *state_;
-    if (!s.databaseAlive || !database_.connected())
+    if (!database_.connected())
         throw Error(QStringLiteral("O banco de dados não está conectado."));
     if (!transaction_->active()) throw Error(QStringLiteral("A transação não está ativa."));
     if (s.statement) return;
@@ -362,11 +361,6 @@ void Query::attachmentGone() {
     }
     state_->output.reset();
     state_->statement.reset();  // the last reference frees it on the server too
-}
-
-void Query::databaseGone() {
-    attachmentGone();
-    state_->databaseAlive = false;
 }
 
 }  // namespace fb

@@ -105,7 +105,6 @@ private:
     int fetchChunk();  // rows read; no signal
     void releaseCursor();
     void attachmentGone();  // the connection closes: the statement goes with it
-    void databaseGone();    // the connection object was destroyed first
 
     Database& database_;
     Transaction* transaction_;

@@ -13,7 +13,7 @@ Transaction::Transaction(Database& database) : database_(database) { database_.a
 
 Transaction::~Transaction() {
     forget();
-    if (databaseAlive_) database_.detach(this);
+    database_.detach(this);
 }
 
 namespace {
@@ -53,7 +53,7 @@ void Transaction::startReserving(const QString& table, int lockTimeoutSeconds) {
 
 void Transaction::begin(unsigned parametersLength, const unsigned char* parameters) {
     if (active()) throw Error(QStringLiteral("A transação já está ativa."));
-    if (!databaseAlive_ || !database_.connected()) throw Error(QStringLiteral("O banco de dados não está conectado."));
+    if (!database_.connected()) throw Error(QStringLiteral("O banco de dados não está conectado."));
     Status status;
     handle_ = database_.attachment()->startTransaction(&status, parametersLength, parameters);
 }
@@ -95,11 +95,6 @@ void Transaction::forget() noexcept {
     } catch (...) {
         // The handle is released either way; the server ends what is left with the attachment.
     }
-}
-
-void Transaction::databaseGone() {
-    handle_ = nullptr;
-    databaseAlive_ = false;
 }
 
 }  // namespace fb

@@ -45,11 +45,9 @@ public:
 private:
     friend class Database;
     void begin(unsigned parametersLength, const unsigned char* parameters);
-    void databaseGone();  // the connection object was destroyed first
 
     Database& database_;
     Firebird::ITransaction* handle_ = nullptr;
-    bool databaseAlive_ = true;
     // The parameter block of the last reservation, kept: an import starts one per line.
     QString reservedTable_;
     int reservationTimeout_ = -1;

@@ -139,6 +139,11 @@ bool TFormLogin::EUsuarioKeyPress(QKeyEvent* key) {
     return true;
 }
 
+void TFormLogin::setUser(const QString& user) { EUsuario->setText(user); }
+QString TFormLogin::user() const { return EUsuario->text(); }
+void TFormLogin::setPassword(const QString& password) { ESenha->setText(password); }
+QString TFormLogin::password() const { return ESenha->text(); }
+
 void TFormLogin::wipePassword() {
     // Shares the field's buffer: overwriting it overwrites what the field holds.
     QString held = ESenha->text();

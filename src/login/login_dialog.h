@@ -28,12 +28,11 @@ class TFormLogin : public QDialog {
 public:
     explicit TFormLogin(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLineEdit* EUsuario;
-    QLineEdit* ESenha;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    // The fields' texts, as filled in and as typed.
+    void setUser(const QString& user);
+    QString user() const;
+    void setPassword(const QString& password);
+    QString password() const;
 
     // Overwrites a password typed into ESenha where its characters lie, then empties the field. A
     // text put there by setText belongs to whoever set it and is only dropped.
@@ -56,6 +55,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLabel* Label1;
+    QLabel* Label2;
+    QLineEdit* EUsuario;
+    QLineEdit* ESenha;
+    QPushButton* Button1;
+    QPushButton* Button2;
+
     bool EUsuarioKeyPress(QKeyEvent* key);
     bool passwordTyped_ = false;  // the field's text came from the keyboard
     bool editing_ = false;

@@ -16,13 +16,13 @@ bool TZVKUser::Execute(QString& first, QString& middle, QString& last, const Own
     middle.clear();
     last.clear();
     TFormLogin dialog;
-    dialog.EUsuario->setText(usuario_);
-    dialog.ESenha->setText(senha_);
+    dialog.setUser(usuario_);
+    dialog.setPassword(senha_);
     dialog.setWindowTitle(titulo_);
     if (platform::dialogs().execModal(dialog) != QDialog::Accepted) return false;
-    usuario_ = dialog.EUsuario->text();
+    usuario_ = dialog.user();
     const QString databasePath = dataBase_ ? dataBase_->databaseName() : QString();
-    QString password = dialog.ESenha->text();
+    QString password = dialog.password();
     const bool valid = TFormLogin::ValidateLogin(databasePath, usuario_, password, first, middle, last, true, own);
     password.clear();
     dialog.wipePassword();

@@ -41,12 +41,12 @@ void fillStatementReport(TFormImprimir& form, const QString& accountKey, QDate f
     form.QrSubTotal->setHeight(balancesOpen ? report::mmFromPixels96(18) : 0);
 }
 
-void previewReport(TFormImprimir& form, const StatementSource& rows, QWidget* parent) {
+void previewReport(TFormImprimir& form, const browser::StatementSource& rows, QWidget* parent) {
     report::ReportPreview preview(form.prepare(rows), form.pdfFileName, parent);
     preview.exec();
 }
 
-void writeReportPdf(TFormImprimir& form, const StatementSource& rows, const QString& path) {
+void writeReportPdf(TFormImprimir& form, const browser::StatementSource& rows, const QString& path) {
     report::writePdf(form.prepare(rows), path);
 }
 

@@ -23,8 +23,8 @@ QString statementPdfName(const QString& accountKey, QDate from, QDate to);
 
 // Lays out the report over the rows at once and opens the modal preview, from which the user
 // prints to the default printer or saves a PDF file.
-void previewReport(TFormImprimir& form, const StatementSource& rows, QWidget* parent);
+void previewReport(TFormImprimir& form, const browser::StatementSource& rows, QWidget* parent);
 
-void writeReportPdf(TFormImprimir& form, const StatementSource& rows, const QString& path);
+void writeReportPdf(TFormImprimir& form, const browser::StatementSource& rows, const QString& path);
 
 }  // namespace report

@@ -66,14 +66,6 @@ ElementFormat column(double left, double width, Align align) {
 
 }  // namespace
 
-StatementSource statementRows(const std::vector<StatementRow>& rows) {
-    return [&rows, next = std::size_t{0}](StatementRow& row) mutable {
-        if (next >= rows.size()) return false;
-        row = rows[next++];
-        return true;
-    };
-}
-
 TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("FormImprimir"));
     QuickRep1 = new report::Report(QStringLiteral("QuickRep1"), this);
@@ -149,7 +141,7 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
 
 void TFormImprimir::setPaper(QSizeF mm) { QuickRep1->setPaperSize(mm); }
 
-report::PageModel TFormImprimir::prepare(const StatementSource& rows, const QDateTime& preparedAt) {
+report::PageModel TFormImprimir::prepare(const browser::StatementSource& rows, const QDateTime& preparedAt) {
     return report::layoutReport(
         *QuickRep1, [&] { return rows(row_); }, preparedAt);
 }

@@ -1,6 +1,7 @@
 // The statement report: entries grouped by date with daily subtotals, and the balances summary.
 #pragma once
 
+#include "browser/statement_rows.h"
 #include "report/page_model.h"
 
 #include <QDate>
@@ -8,31 +9,12 @@
 #include <QObject>
 #include <QSizeF>
 #include <QString>
-#include <functional>
-#include <vector>
 
 namespace report {
 
 class Report;
 class ReportBand;
 class ReportElement;
-
-// One entry of the statement list, as the report prints it.
-struct StatementRow {
-    QDate data;
-    QString documento;
-    QString historico;
-    QString ago;
-    double valor = 0;
-    QString situacao;
-    QString localizado;
-};
-
-// Fills in the next row of the list; false past the last one.
-using StatementSource = std::function<bool(StatementRow&)>;
-
-// A source over rows held in memory; the vector must outlive the source.
-StatementSource statementRows(const std::vector<StatementRow>& rows);
 
 // The report definition. Never shown: it only holds the report and its bands, each element
 // found by its objectName under `QuickRep1`.
@@ -47,7 +29,7 @@ public:
     QString pdfFileName;
 
     // Lays out the report over the rows, read once from first to last.
-    report::PageModel prepare(const StatementSource& rows,
+    report::PageModel prepare(const browser::StatementSource& rows,
                               const QDateTime& preparedAt = QDateTime::currentDateTime());
 
     report::Report* QuickRep1;
@@ -64,7 +46,7 @@ public:
     report::ReportElement* QrBloqueado;
 
 private:
-    StatementRow row_;  // the row the fields read while the report is laid out
+    browser::StatementRow row_;  // the row the fields read while the report is laid out
 };
 
 }  // namespace report

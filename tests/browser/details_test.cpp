@@ -50,8 +50,8 @@ void type(QWidget* target, const QString& text) {
 TEST(DetailsDialog, EnterAndEscapeDoNotCloseIt) {
     TFormDetalhes dialog;
     dialog.show();
-    for (QWidget* focus : {static_cast<QWidget*>(dialog.CLocalizar), static_cast<QWidget*>(dialog.MObs),
-                           static_cast<QWidget*>(dialog.BtOk), static_cast<QWidget*>(dialog.BtCancelar)}) {
+    for (QWidget* focus : {static_cast<QWidget*>(control<QComboBox>(dialog, "CLocalizar")), static_cast<QWidget*>(control<QPlainTextEdit>(dialog, "MObs")),
+                           static_cast<QWidget*>(control<QPushButton>(dialog, "BtOk")), static_cast<QWidget*>(control<QPushButton>(dialog, "BtCancelar"))}) {
         SCOPED_TRACE(focus->objectName().toStdString());
         QTest::keyClick(focus, Qt::Key_Escape);
         QTest::keyClick(focus, Qt::Key_Return);
@@ -59,9 +59,9 @@ TEST(DetailsDialog, EnterAndEscapeDoNotCloseIt) {
         EXPECT_TRUE(dialog.isVisible());
     }
     // The keys reached the note instead: a clerk can write a note of several lines.
-    EXPECT_EQ(dialog.MObs->toPlainText(), QStringLiteral("\n\n"));
-    EXPECT_FALSE(dialog.BtOk->isDefault());
-    EXPECT_FALSE(dialog.BtCancelar->isDefault());
+    EXPECT_EQ(control<QPlainTextEdit>(dialog, "MObs")->toPlainText(), QStringLiteral("\n\n"));
+    EXPECT_FALSE(control<QPushButton>(dialog, "BtOk")->isDefault());
+    EXPECT_FALSE(control<QPushButton>(dialog, "BtCancelar")->isDefault());
 }
 
 TEST(DetailsDialog, ButtonsAndTitleBarCloseWithTheirResult) {
@@ -70,8 +70,8 @@ TEST(DetailsDialog, ButtonsAndTitleBarCloseWithTheirResult) {
         std::function<void(TFormDetalhes&)> close;
         int result;
     } cases[] = {
-        {"OK", [](TFormDetalhes& d) { d.BtOk->click(); }, QDialog::Accepted},
-        {"Cancelar", [](TFormDetalhes& d) { d.BtCancelar->click(); }, QDialog::Rejected},
+        {"OK", [](TFormDetalhes& d) { control<QPushButton>(d, "BtOk")->click(); }, QDialog::Accepted},
+        {"Cancelar", [](TFormDetalhes& d) { control<QPushButton>(d, "BtCancelar")->click(); }, QDialog::Rejected},
         {"title bar", [](TFormDetalhes& d) { d.close(); }, QDialog::Rejected},
     };
     for (const auto& c : cases) {
@@ -89,14 +89,14 @@ TEST(DetailsDialog, TabGoesFromMarkToNoteToButtons) {
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    dialog.CLocalizar->setFocus();
+    control<QComboBox>(dialog, "CLocalizar")->setFocus();
     QStringList order{QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(order, (QStringList{"CLocalizar", "MObs", "BtOk", "BtCancelar", "CLocalizar"}));
-    EXPECT_EQ(dialog.MObs->toPlainText(), QString());
+    EXPECT_EQ(control<QPlainTextEdit>(dialog, "MObs")->toPlainText(), QString());
 }
 
 // Each line break counts twice: it is stored as CR LF, and the column holds 300 characters.
@@ -108,27 +108,27 @@ TEST(DetailsDialog, NoteAcceptsAtMost300StoredCharacters) {
         std::function<void(TFormDetalhes&)> add;
         QString after;
     } cases[] = {
-        {"typing up to the limit", QString(299, u'x'), [](TFormDetalhes& d) { type(d.MObs, "yz"); }, QString(299, u'x') + "y"},
-        {"Enter needs two places", QString(299, u'x'), [](TFormDetalhes& d) { type(d.MObs, "\n"); }, QString(299, u'x')},
-        {"Enter in the last two", QString(298, u'x'), [](TFormDetalhes& d) { type(d.MObs, "\nz"); }, QString(298, u'x') + "\n"},
+        {"typing up to the limit", QString(299, u'x'), [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "yz"); }, QString(299, u'x') + "y"},
+        {"Enter needs two places", QString(299, u'x'), [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "\n"); }, QString(299, u'x')},
+        {"Enter in the last two", QString(298, u'x'), [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "\nz"); }, QString(298, u'x') + "\n"},
         {"typing over a full note", QString(150, u'x') + "\n" + QString(148, u'x'),
-         [](TFormDetalhes& d) { type(d.MObs, "y"); }, QString(150, u'x') + "\n" + QString(148, u'x')},
+         [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "y"); }, QString(150, u'x') + "\n" + QString(148, u'x')},
         {"pasting keeps what fits", QString(295, u'x'),
          [&](TFormDetalhes& d) {
              QApplication::clipboard()->setText(clip);
-             d.MObs->paste();
+             control<QPlainTextEdit>(d, "MObs")->paste();
          },
          QString(295, u'x') + "abcde"},
         {"pasting lines", QString(296, u'x'),
-         [](TFormDetalhes& d) { d.MObs->insertPlainText(QStringLiteral("a\nb\nc")); }, QString(296, u'x') + "a\nb"},
+         [](TFormDetalhes& d) { control<QPlainTextEdit>(d, "MObs")->insertPlainText(QStringLiteral("a\nb\nc")); }, QString(296, u'x') + "a\nb"},
         {"pasting over a selection", QString(300, u'x'),
          [&](TFormDetalhes& d) {
-             QTextCursor cursor = d.MObs->textCursor();
+             QTextCursor cursor = control<QPlainTextEdit>(d, "MObs")->textCursor();
              cursor.setPosition(0);
              cursor.setPosition(4, QTextCursor::KeepAnchor);
-             d.MObs->setTextCursor(cursor);
+             control<QPlainTextEdit>(d, "MObs")->setTextCursor(cursor);
              QApplication::clipboard()->setText(clip);
-             d.MObs->paste();
+             control<QPlainTextEdit>(d, "MObs")->paste();
          },
          "abcd" + QString(296, u'x')},
     };
@@ -136,9 +136,9 @@ TEST(DetailsDialog, NoteAcceptsAtMost300StoredCharacters) {
         SCOPED_TRACE(c.name);
         TFormDetalhes dialog;
         dialog.setNote(c.before);
-        dialog.MObs->moveCursor(QTextCursor::End);
+        control<QPlainTextEdit>(dialog, "MObs")->moveCursor(QTextCursor::End);
         c.add(dialog);
-        EXPECT_EQ(dialog.MObs->toPlainText().toStdString(), c.after.toStdString());
+        EXPECT_EQ(control<QPlainTextEdit>(dialog, "MObs")->toPlainText().toStdString(), c.after.toStdString());
         EXPECT_LE(dialog.noteLength(), TFormDetalhes::kNoteMaxLength);
     }
 }
@@ -147,7 +147,7 @@ TEST(DetailsDialog, StoredNoteOverTheLimitIsShownWhole) {
     const QString note = QString(200, u'x') + "\n" + QString(110, u'y');
     TFormDetalhes dialog;
     dialog.setNote(note);
-    EXPECT_EQ(dialog.MObs->toPlainText(), note);
+    EXPECT_EQ(control<QPlainTextEdit>(dialog, "MObs")->toPlainText(), note);
 }
 
 class DetailsTest : public browsertest::StatementWindowTest {
@@ -165,10 +165,10 @@ protected:
                        QString* shownMark = nullptr, QString* shownNote = nullptr) {
         dialogs.answerModal([=](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
-            if (shownMark) *shownMark = details.CLocalizar->currentText();
-            if (shownNote) *shownNote = details.MObs->toPlainText();
-            details.CLocalizar->setEditText(located);
-            details.MObs->setPlainText(note);
+            if (shownMark) *shownMark = control<QComboBox>(details, "CLocalizar")->currentText();
+            if (shownNote) *shownNote = control<QPlainTextEdit>(details, "MObs")->toPlainText();
+            control<QComboBox>(details, "CLocalizar")->setEditText(located);
+            control<QPlainTextEdit>(details, "MObs")->setPlainText(note);
             return result;
         });
     }
@@ -214,7 +214,7 @@ TEST_F(DetailsTest, CancelOrTitleBarWritesNothingAndKeepsTheList) {
         const char* name;
         std::function<void(TFormDetalhes&)> close;
     } cases[] = {
-        {"Cancelar", [](TFormDetalhes& d) { d.BtCancelar->click(); }},
+        {"Cancelar", [](TFormDetalhes& d) { control<QPushButton>(d, "BtCancelar")->click(); }},
         {"title bar", [](TFormDetalhes& d) { d.close(); }},
     };
     for (const auto& c : cases) {
@@ -223,8 +223,8 @@ TEST_F(DetailsTest, CancelOrTitleBarWritesNothingAndKeepsTheList) {
         dialogs.answerModal([&](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
             details.show();
-            details.CLocalizar->setEditText(QStringLiteral("SIM"));
-            details.MObs->setPlainText(QStringLiteral("nota"));
+            control<QComboBox>(details, "CLocalizar")->setEditText(QStringLiteral("SIM"));
+            control<QPlainTextEdit>(details, "MObs")->setPlainText(QStringLiteral("nota"));
             c.close(details);
             return details.result();
         });
@@ -245,7 +245,7 @@ TEST_F(DetailsTest, OkWritesBothValuesTrimmedAndRebuildsTheList) {
     control<fb::Query>(*window, "Qry_Extratos")->moveTo(4);
     QString shownNote;
     dialogs.answerModal([&](QDialog& dialog) {
-        shownNote = dynamic_cast<TFormDetalhes&>(dialog).MObs->toPlainText();
+        shownNote = control<QPlainTextEdit>(dialog, "MObs")->toPlainText();
         return int(QDialog::Accepted);
     });
     control<QAction>(*window, "Detalhes1")->trigger();
@@ -320,8 +320,8 @@ TEST(DetailsWithoutEntries, NoAccountTabOpensEmptyAndChangesNothing) {
     QString mark = "?";
     dialogs.answerModal([&](QDialog& dialog) {
         auto& details = dynamic_cast<TFormDetalhes&>(dialog);
-        mark = details.CLocalizar->currentText();
-        details.CLocalizar->setEditText(QStringLiteral("SIM"));
+        mark = control<QComboBox>(details, "CLocalizar")->currentText();
+        control<QComboBox>(details, "CLocalizar")->setEditText(QStringLiteral("SIM"));
         return int(QDialog::Accepted);
     });
     control<QAction>(window, "Detalhes1")->trigger();
@@ -366,12 +366,12 @@ TEST_F(DetailsTest, OfTwoEqualEntriesOnlyTheOneShownIsMarked) {
         dialogs.answerModal([&](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
             showAsModal(details);
-            details.CLocalizar->lineEdit()->selectAll();
-            QTest::keyClicks(details.CLocalizar->lineEdit(), QStringLiteral("SIM"));
-            QTest::keyClick(details.CLocalizar, Qt::Key_Tab);
-            QTest::keyClicks(details.MObs, note);
-            details.BtOk->setFocus();
-            QTest::keyClick(details.BtOk, Qt::Key_Space);
+            control<QComboBox>(details, "CLocalizar")->lineEdit()->selectAll();
+            QTest::keyClicks(control<QComboBox>(details, "CLocalizar")->lineEdit(), QStringLiteral("SIM"));
+            QTest::keyClick(control<QComboBox>(details, "CLocalizar"), Qt::Key_Tab);
+            QTest::keyClicks(control<QPlainTextEdit>(details, "MObs"), note);
+            control<QPushButton>(details, "BtOk")->setFocus();
+            QTest::keyClick(control<QPushButton>(details, "BtOk"), Qt::Key_Space);
             return details.result();
         });
         control<QAction>(*window, "Detalhes1")->trigger();
@@ -406,14 +406,14 @@ TEST_F(DetailsTest, EnterNeverChangesTheMarkAndTheMarkTakesThreeCharacters) {
         dialogs.answerModal([&](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
             showAsModal(details);
-            QLineEdit* mark = details.CLocalizar->lineEdit();
+            QLineEdit* mark = control<QComboBox>(details, "CLocalizar")->lineEdit();
             if (!c.typed.isNull()) {
                 mark->selectAll();
                 QTest::keyClicks(mark, c.typed);
             }
             for (int key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(mark, Qt::Key(key));
-            shown = details.CLocalizar->currentText();
-            details.BtOk->click();
+            shown = control<QComboBox>(details, "CLocalizar")->currentText();
+            control<QPushButton>(details, "BtOk")->click();
             return details.result();
         });
         control<QAction>(*window, "Detalhes1")->trigger();
@@ -440,9 +440,9 @@ protected:
         dialogs.answerModal([=, this](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
             otherClerk(otherSql);
-            details.CLocalizar->setEditText(QStringLiteral("SIM"));
-            details.MObs->setPlainText(QStringLiteral("minha nota"));
-            details.BtOk->click();
+            control<QComboBox>(details, "CLocalizar")->setEditText(QStringLiteral("SIM"));
+            control<QPlainTextEdit>(details, "MObs")->setPlainText(QStringLiteral("minha nota"));
+            control<QPushButton>(details, "BtOk")->click();
             return details.result();
         });
         answerDetails({}, {}, QDialog::Rejected, &markBack, &noteBack);
@@ -485,7 +485,7 @@ TEST_F(DetailsTest, DoubleClickOrEnterOnARowOpensItsDetails) {
     QString entry;
     auto answerShowingEntry = [&] {
         dialogs.answerModal([&](QDialog& dialog) {
-            entry = dynamic_cast<TFormDetalhes&>(dialog).ERegistro->text();
+            entry = control<QLineEdit>(dialog, "ERegistro")->text();
             return int(QDialog::Rejected);
         });
     };
@@ -524,12 +524,12 @@ TEST_F(DetailsLongListTest, TheEditedEntryStaysCurrentAndInView) {
     dialogs.answerModal([](QDialog& dialog) {
         auto& details = dynamic_cast<TFormDetalhes&>(dialog);
         showAsModal(details);
-        details.CLocalizar->lineEdit()->selectAll();
-        QTest::keyClicks(details.CLocalizar->lineEdit(), QStringLiteral("SIM"));
-        QTest::keyClick(details.CLocalizar->lineEdit(), Qt::Key_Return);
-        QTest::keyClicks(details.MObs, QStringLiteral("conferido"));
-        details.BtOk->setFocus();
-        QTest::keyClick(details.BtOk, Qt::Key_Space);
+        control<QComboBox>(details, "CLocalizar")->lineEdit()->selectAll();
+        QTest::keyClicks(control<QComboBox>(details, "CLocalizar")->lineEdit(), QStringLiteral("SIM"));
+        QTest::keyClick(control<QComboBox>(details, "CLocalizar")->lineEdit(), Qt::Key_Return);
+        QTest::keyClicks(control<QPlainTextEdit>(details, "MObs"), QStringLiteral("conferido"));
+        control<QPushButton>(details, "BtOk")->setFocus();
+        QTest::keyClick(control<QPushButton>(details, "BtOk"), Qt::Key_Space);
         return details.result();
     });
     control<QTableView>(*window, "RxDBGrid1")->setFocus();
@@ -548,15 +548,15 @@ TEST(DetailsDialogLayout, ShowsTheEntryReadOnlyAndNoLabelIsCut) {
     TFormDetalhes dialog;
     dialog.setEntry(QStringLiteral("04/03/2024  –  00000000000012345  –  DEPOSITO  –  150,50"));
     dialog.show();
-    EXPECT_TRUE(dialog.ERegistro->isReadOnly());
-    EXPECT_LT(dialog.ERegistro->geometry().bottom(), dialog.Label1->geometry().top());
-    for (QLabel* label : {dialog.Label1, dialog.Label2}) {
+    EXPECT_TRUE(control<QLineEdit>(dialog, "ERegistro")->isReadOnly());
+    EXPECT_LT(control<QLineEdit>(dialog, "ERegistro")->geometry().bottom(), control<QLabel>(dialog, "Label1")->geometry().top());
+    for (QLabel* label : {control<QLabel>(dialog, "Label1"), control<QLabel>(dialog, "Label2")}) {
         SCOPED_TRACE(label->text().toStdString());
         EXPECT_GE(label->width(), label->sizeHint().width());
         EXPECT_TRUE(dialog.rect().contains(label->geometry()));
     }
-    EXPECT_LT(dialog.Label1->geometry().right(), dialog.CLocalizar->geometry().left());
-    EXPECT_TRUE(dialog.rect().contains(dialog.CLocalizar->geometry()));
+    EXPECT_LT(control<QLabel>(dialog, "Label1")->geometry().right(), control<QComboBox>(dialog, "CLocalizar")->geometry().left());
+    EXPECT_TRUE(dialog.rect().contains(control<QComboBox>(dialog, "CLocalizar")->geometry()));
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ protected:
         Shown shown;
         dialogs.answerModal([&](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
-            shown.historyButton = details.BtHistorico->isVisibleTo(&details);
-            if (details.LUltimaMarcacao->isVisibleTo(&details)) shown.lastChange = details.LUltimaMarcacao->text();
+            shown.historyButton = control<QPushButton>(details, "BtHistorico")->isVisibleTo(&details);
+            if (control<QLabel>(details, "LUltimaMarcacao")->isVisibleTo(&details)) shown.lastChange = control<QLabel>(details, "LUltimaMarcacao")->text();
             if (shown.historyButton) {
                 dialogs.answerModal([&](QDialog& list) {
                     const QTableWidget* table = dynamic_cast<TFormHistorico&>(list).GHistorico;
@@ -61,11 +61,11 @@ protected:
                     }
                     return int(QDialog::Accepted);
                 });
-                details.BtHistorico->click();
+                control<QPushButton>(details, "BtHistorico")->click();
             }
             if (located.isEmpty()) return int(QDialog::Rejected);
-            details.CLocalizar->setEditText(located);
-            details.MObs->setPlainText(note);
+            control<QComboBox>(details, "CLocalizar")->setEditText(located);
+            control<QPlainTextEdit>(details, "MObs")->setPlainText(note);
             return int(QDialog::Accepted);
         });
         control<QAction>(*window, "Detalhes1")->trigger();

@@ -66,7 +66,7 @@ protected:
         QObject::connect(&readAhead, &ListReadAhead::finished, [this] { ++finished; });
         QObject::connect(&list, &fb::Query::rowsFetched, [this](int from, int to) { fetched += to - from + 1; });
     }
-    void open(const StatementFilter& filter) { browser::openStatementList(transaction, list, filter); }
+    void open(const StatementFilter& filter) { browser::openStatementList(list, filter); }
 
     static testsupport::TempDatabase* db;
     fb::Database connection;

@@ -102,8 +102,6 @@ TEST_F(TransactionsTest, DisconnectRollsBackAndClosesEverything) {
     EXPECT_EQ(query.rowCount(), 0);
 }
 
-// Queries and transactions that outlive their connection object (as children of a window do)
-// are left harmless.
 // Whatever the failing statement had locked goes with its transaction: another connection then
 // reserves the table at once, where it would wait for the lock and time out.
 TEST_F(TransactionsTest, AFailedStatementRollsBackItsTransactionAndLeavesNoLock) {
@@ -135,24 +133,6 @@ TEST_F(TransactionsTest, AFailedStatementRollsBackItsTransactionAndLeavesNoLock)
     }
     transaction.start();
     EXPECT_EQ(count(transaction), 0);
-}
-
-TEST(ConnectionLifetime, QueriesAndTransactionsMayOutliveTheirDatabase) {
-    testsupport::TempDatabase temp;
-    auto database = std::make_unique<fb::Database>();
-    temp.connect(*database);
-    auto transaction = std::make_unique<fb::Transaction>(*database);
-    auto query = std::make_unique<fb::Query>(*database, *transaction);
-    transaction->start();
-    query->setSql({QStringLiteral("SELECT 1 FROM RDB$DATABASE")});
-    query->open();
-    database.reset();
-    EXPECT_FALSE(query->isOpen());
-    EXPECT_FALSE(transaction->active());
-    EXPECT_THROW(query->open(), fb::Error);
-    EXPECT_THROW(transaction->start(), fb::Error);
-    transaction.reset();
-    query.reset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The login dialog's controls and its Enter key: next field, then the focused button.
 #include "login/login_dialog.h"
+#include "window_controls.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -7,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+using testsupport::control;
 
 namespace {
 
@@ -32,18 +35,18 @@ TEST(LoginDialog, ControlsHaveTheirNamesPlacesAndTexts) {
         ASSERT_NE(control, nullptr) << p.name;
         EXPECT_EQ(control->geometry(), p.geometry) << p.name;
     }
-    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Usuário:"));
-    EXPECT_EQ(dialog.Label2->text(), QStringLiteral("Senha:"));
-    for (QLabel* label : {dialog.Label1, dialog.Label2}) {
+    EXPECT_EQ(control<QLabel>(dialog, "Label1")->text(), QStringLiteral("Usuário:"));
+    EXPECT_EQ(control<QLabel>(dialog, "Label2")->text(), QStringLiteral("Senha:"));
+    for (QLabel* label : {control<QLabel>(dialog, "Label1"), control<QLabel>(dialog, "Label2")}) {
         EXPECT_EQ(label->font().family(), QStringLiteral("Arial"));
         EXPECT_EQ(label->font().pixelSize(), 13);
         EXPECT_TRUE(label->font().bold());
     }
-    EXPECT_EQ(dialog.EUsuario->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(dialog.ESenha->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog.Button1->text(), QStringLiteral("OK"));
-    EXPECT_EQ(dialog.Button2->text(), QStringLiteral("Cancelar"));
-    for (QPushButton* button : {dialog.Button1, dialog.Button2}) {
+    EXPECT_EQ(control<QLineEdit>(dialog, "EUsuario")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(control<QLineEdit>(dialog, "ESenha")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(control<QPushButton>(dialog, "Button1")->text(), QStringLiteral("OK"));
+    EXPECT_EQ(control<QPushButton>(dialog, "Button2")->text(), QStringLiteral("Cancelar"));
+    for (QPushButton* button : {control<QPushButton>(dialog, "Button1"), control<QPushButton>(dialog, "Button2")}) {
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
         EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
     }
@@ -52,13 +55,13 @@ TEST(LoginDialog, ControlsHaveTheirNamesPlacesAndTexts) {
 TEST(LoginDialog, ButtonsCloseWithTheirResults) {
     TFormLogin accepting;
     accepting.show();
-    accepting.Button1->click();
+    control<QPushButton>(accepting, "Button1")->click();
     EXPECT_EQ(accepting.result(), QDialog::Accepted);
     EXPECT_FALSE(accepting.isVisible());
 
     TFormLogin rejecting;
     rejecting.show();
-    rejecting.Button2->click();
+    control<QPushButton>(rejecting, "Button2")->click();
     EXPECT_EQ(rejecting.result(), QDialog::Rejected);
     EXPECT_FALSE(rejecting.isVisible());
 }
@@ -78,21 +81,21 @@ TEST(LoginDialog, EnterGoesFromTheNameToThePasswordWhichConfirms) {
         TFormLogin dialog;
         dialog.show();
         int enterReachedAField = 0;
-        for (QLineEdit* field : {dialog.EUsuario, dialog.ESenha})
+        for (QLineEdit* field : {control<QLineEdit>(dialog, "EUsuario"), control<QLineEdit>(dialog, "ESenha")})
             QObject::connect(field, &QLineEdit::returnPressed, [&] { ++enterReachedAField; });
-        dialog.EUsuario->setFocus();
+        control<QLineEdit>(dialog, "EUsuario")->setFocus();
         press(dialog, 'A', QStringLiteral("a"));
-        EXPECT_EQ(dialog.EUsuario->text(), QStringLiteral("a")) << "other keys pass";
+        EXPECT_EQ(control<QLineEdit>(dialog, "EUsuario")->text(), QStringLiteral("a")) << "other keys pass";
         press(dialog, enter, QStringLiteral("\r"));
-        EXPECT_EQ(dialog.focusWidget(), dialog.ESenha);
-        EXPECT_EQ(dialog.EUsuario->text(), QStringLiteral("a"));
+        EXPECT_EQ(dialog.focusWidget(), control<QLineEdit>(dialog, "ESenha"));
+        EXPECT_EQ(control<QLineEdit>(dialog, "EUsuario")->text(), QStringLiteral("a"));
         EXPECT_TRUE(dialog.isVisible()) << "Enter in the name goes on to the password";
         press(dialog, 'S', QStringLiteral("s"));
         press(dialog, enter, QStringLiteral("\r"));
         EXPECT_EQ(enterReachedAField, 0) << "Enter is swallowed";
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(dialog.ESenha->text(), QStringLiteral("s"));
+        EXPECT_EQ(control<QLineEdit>(dialog, "ESenha")->text(), QStringLiteral("s"));
     }
 }
 
@@ -101,7 +104,7 @@ TEST(LoginDialog, EnterOnAFocusedButtonPressesIt) {
         SCOPED_TRACE(ok ? "OK" : "Cancelar");
         TFormLogin dialog;
         dialog.show();
-        (ok ? dialog.Button1 : dialog.Button2)->setFocus();
+        (ok ? control<QPushButton>(dialog, "Button1") : control<QPushButton>(dialog, "Button2"))->setFocus();
         press(dialog, Qt::Key_Return, QStringLiteral("\r"));
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected);

@@ -1,5 +1,6 @@
 // The login component: its dialog, what it keeps between calls, and what it hands back.
 #include "login/zvk_user.h"
+#include "window_controls.h"
 
 #include "firebird/database.h"
 #include "login/login_dialog.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using testsupport::control;
 
 namespace {
 
@@ -72,10 +75,10 @@ TEST_F(ZVKUserExecute, ShowsTheDialogAndReturnsTheRecordsNames) {
         dialogs.answerModal([&](QDialog& shown) {
             auto& dialog = static_cast<TFormLogin&>(shown);
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Entrada")) << c.name;
-            EXPECT_EQ(dialog.EUsuario->text(), QString::fromLatin1(c.prefilled)) << c.name;
-            EXPECT_TRUE(dialog.ESenha->text().isEmpty()) << c.name;
-            if (c.typedUser) dialog.EUsuario->setText(QString::fromLatin1(c.typedUser));
-            dialog.ESenha->setText(typedPassword);
+            EXPECT_EQ(control<QLineEdit>(dialog, "EUsuario")->text(), QString::fromLatin1(c.prefilled)) << c.name;
+            EXPECT_TRUE(control<QLineEdit>(dialog, "ESenha")->text().isEmpty()) << c.name;
+            if (c.typedUser) control<QLineEdit>(dialog, "EUsuario")->setText(QString::fromLatin1(c.typedUser));
+            control<QLineEdit>(dialog, "ESenha")->setText(typedPassword);
             return c.confirm ? QDialog::Accepted : QDialog::Rejected;
         });
         QString first = QStringLiteral("x"), middle = QStringLiteral("x"), last = QStringLiteral("x");
@@ -101,7 +104,7 @@ TEST_F(ZVKUserExecute, PreFillsThePasswordItWasGiven) {
     user.setUsuario(QStringLiteral("SEMNOME"));
     user.setSenha(TestServer::password(QStringLiteral("SEMNOME")));
     dialogs.answerModal([&](QDialog& shown) {
-        EXPECT_EQ(static_cast<TFormLogin&>(shown).ESenha->text(), user.senha());
+        EXPECT_EQ(control<QLineEdit>(static_cast<TFormLogin&>(shown), "ESenha")->text(), user.senha());
         return QDialog::Accepted;
     });
     QString first = QStringLiteral("x"), middle = QStringLiteral("x"), last = QStringLiteral("x");
@@ -129,11 +132,11 @@ TEST_F(ZVKUserExecute, TheTypedPasswordIsWipedAfterTheLogin) {
         dialogs.answerModal([&](QDialog& shown) {
             auto& dialog = static_cast<TFormLogin&>(shown);
             dialog.show();
-            QTest::keyClicks(dialog.EUsuario, QStringLiteral("GERENTE10"));
-            QTest::keyClick(dialog.EUsuario, Qt::Key_Return);
-            QTest::keyClicks(dialog.ESenha, c.password);
-            held = dialog.ESenha->text();
-            QTest::keyClick(dialog.ESenha, Qt::Key_Return);
+            QTest::keyClicks(control<QLineEdit>(dialog, "EUsuario"), QStringLiteral("GERENTE10"));
+            QTest::keyClick(control<QLineEdit>(dialog, "EUsuario"), Qt::Key_Return);
+            QTest::keyClicks(control<QLineEdit>(dialog, "ESenha"), c.password);
+            held = control<QLineEdit>(dialog, "ESenha")->text();
+            QTest::keyClick(control<QLineEdit>(dialog, "ESenha"), Qt::Key_Return);
             return dialog.result();
         });
         QString first, middle, last;

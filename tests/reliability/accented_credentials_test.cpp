@@ -44,8 +44,8 @@ TEST(AccentedCredentials, ConnectAtStartUpAndInTheBalancesLogin) {
         dialogs.messages.clear();
         dialogs.answerModal([&](QDialog& shown) {
             auto& login = dynamic_cast<login::TFormLogin&>(shown);
-            login.EUsuario->setText(QStringLiteral("CORACAO"));
-            login.ESenha->setText(attempt.password);
+            control<QLineEdit>(login, "EUsuario")->setText(QStringLiteral("CORACAO"));
+            control<QLineEdit>(login, "ESenha")->setText(attempt.password);
             return int(QDialog::Accepted);
         });
         control<QPushButton>(*window, "BtSaldos")->click();

@@ -85,8 +85,8 @@ TEST_P(Login, OnlyTheServersProofOpensTheBalances) {
     const QString typed = attempt.secret == Secret::Own ? own : attempt.secret == Secret::Wrong ? QStringLiteral("errada") : QString();
     dialogs.answerModal([&](QDialog& shown) {
         auto& login = dynamic_cast<login::TFormLogin&>(shown);
-        login.EUsuario->setText(QString::fromLatin1(attempt.user));
-        login.ESenha->setText(typed);
+        control<QLineEdit>(login, "EUsuario")->setText(QString::fromLatin1(attempt.user));
+        control<QLineEdit>(login, "ESenha")->setText(typed);
         return int(QDialog::Accepted);
     });
     control<QPushButton>(window, "BtSaldos")->click();
@@ -210,8 +210,8 @@ TEST(ManagersGrant, OnlyAManagerWhomTheServerLetsReadTheBalancesOpensThem) {
         dialogs.messages.clear();
         dialogs.answerModal([&](QDialog& shown) {
             auto& dialog = dynamic_cast<login::TFormLogin&>(shown);
-            dialog.EUsuario->setText(QString::fromLatin1(login.user));
-            dialog.ESenha->setText(server.password(QString::fromLatin1(login.user)));
+            control<QLineEdit>(dialog, "EUsuario")->setText(QString::fromLatin1(login.user));
+            control<QLineEdit>(dialog, "ESenha")->setText(server.password(QString::fromLatin1(login.user)));
             return int(QDialog::Accepted);
         });
         control<QPushButton>(*window, "BtSaldos")->click();

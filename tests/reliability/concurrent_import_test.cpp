@@ -101,8 +101,8 @@ protected:
     void answerDetailsWithConferido() {
         dialogs.answerModal([](QDialog& dialog) {
             auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
-            details.CLocalizar->setEditText(QStringLiteral("SIM"));
-            details.MObs->setPlainText(QStringLiteral("conferido"));
+            control<QComboBox>(details, "CLocalizar")->setEditText(QStringLiteral("SIM"));
+            control<QPlainTextEdit>(details, "MObs")->setPlainText(QStringLiteral("conferido"));
             return int(QDialog::Accepted);
         });
     }

@@ -103,8 +103,8 @@ TEST_F(HostileText, TheNoteIsStoredAsTypedAndTouchesOnlyItsEntry) {
     const QString documento = control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("DOCUMENTO")).asString();
     dialogs.answerModal([](QDialog& dialog) {
         auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
-        details.CLocalizar->setEditText(QStringLiteral("'--"));
-        details.MObs->setPlainText(kNote);
+        control<QComboBox>(details, "CLocalizar")->setEditText(QStringLiteral("'--"));
+        control<QPlainTextEdit>(details, "MObs")->setPlainText(kNote);
         return int(QDialog::Accepted);
     });
     control<QAction>(*window, "Detalhes1")->trigger();

@@ -78,9 +78,9 @@ TEST(LongUserName, IsRefusedBeforeConnectingAndTheServerStillAnswers) {
         QString inField;
         dialogs.answerModal([&](QDialog& shown) {
             auto& dialog = dynamic_cast<login::TFormLogin&>(shown);
-            dialog.EUsuario->setText(login.typed);
-            inField = dialog.EUsuario->text();
-            dialog.ESenha->setText(kPassword);
+            control<QLineEdit>(dialog, "EUsuario")->setText(login.typed);
+            inField = control<QLineEdit>(dialog, "EUsuario")->text();
+            control<QLineEdit>(dialog, "ESenha")->setText(kPassword);
             return int(QDialog::Accepted);
         });
         control<QPushButton>(window, "BtSaldos")->click();

@@ -84,8 +84,8 @@ TEST_F(OversizedValues, ANoteTheDatabaseCannotHoldIsRefusedAndWritesNothing) {
     openWindow(kDay, kDay);  // with the entry's account tab
     dialogs.answerModal([](QDialog& dialog) {
         auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
-        details.CLocalizar->setEditText(QStringLiteral("SIM"));
-        details.MObs->setPlainText(QStringLiteral("Pago 😀 ok"));
+        control<QComboBox>(details, "CLocalizar")->setEditText(QStringLiteral("SIM"));
+        control<QPlainTextEdit>(details, "MObs")->setPlainText(QStringLiteral("Pago 😀 ok"));
         return int(QDialog::Accepted);
     });
     dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });  // given back to be corrected

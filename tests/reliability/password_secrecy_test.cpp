@@ -94,8 +94,8 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
     auto login = [&](browser::TFormPrincipal& window, const QString& password) {
         dialogs.answerModal([password](QDialog& shown) {
             auto& dialog = dynamic_cast<login::TFormLogin&>(shown);
-            dialog.EUsuario->setText(QStringLiteral("GERENTE10"));
-            dialog.ESenha->setText(password);
+            control<QLineEdit>(dialog, "EUsuario")->setText(QStringLiteral("GERENTE10"));
+            control<QLineEdit>(dialog, "ESenha")->setText(password);
             return int(QDialog::Accepted);
         });
         control<QPushButton>(window, "BtSaldos")->click();
@@ -105,7 +105,7 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
     browser::TFormPrincipal* window = open(maria);
     dialogs.answerModal([](QDialog& dialog) {
         // Past the field's own limit, for the database layer's refusal.
-        QComboBox* mark = dynamic_cast<browser::TFormDetalhes&>(dialog).CLocalizar;
+        QComboBox* mark = control<QComboBox>(dynamic_cast<browser::TFormDetalhes&>(dialog), "CLocalizar");
         mark->lineEdit()->setMaxLength(10);
         mark->setEditText(QStringLiteral("SIMMM"));
         return int(QDialog::Accepted);

@@ -10,8 +10,8 @@
 using reporttest::bandNames;
 using reporttest::itemsOf;
 using reporttest::textsOf;
-using report::StatementRow;
-using report::statementRows;
+using browser::StatementRow;
+using browser::statementRows;
 using report::TFormImprimir;
 
 namespace {

@@ -16,8 +16,8 @@
 
 namespace {
 
-using report::StatementRow;
-using report::statementRows;
+using browser::StatementRow;
+using browser::statementRows;
 using report::TFormImprimir;
 
 QString run(const QString& program, const QStringList& arguments) {

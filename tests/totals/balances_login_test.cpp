@@ -66,8 +66,8 @@ TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
         dialogs.answerModal([&](QDialog& shown) {
             auto& login = static_cast<login::TFormLogin&>(shown);
             EXPECT_EQ(login.windowTitle(), QStringLiteral("Login")) << c.name;
-            login.EUsuario->setText(QString::fromLatin1(c.typedUser));
-            login.ESenha->setText(password);
+            control<QLineEdit>(login, "EUsuario")->setText(QString::fromLatin1(c.typedUser));
+            control<QLineEdit>(login, "ESenha")->setText(password);
             return QDialog::Accepted;
         });
         control<QPushButton>(window, "BtSaldos")->click();
