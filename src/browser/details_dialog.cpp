@@ -36,8 +36,8 @@ QFont boldFont() {
     return font;
 }
 
-// The designed places lie this much lower, below the entry's line, and this much more when the
-// last change of the mark shows under it.
+// The controls below the entry's line lie this much lower than in the dialog's original layout,
+// which had no such line, and this much more when the last change of the mark shows under it.
 constexpr int kEntryLineHeight = 30;
 constexpr int kLastChangeHeight = 18;
 
@@ -98,7 +98,7 @@ TFormDetalhes::TFormDetalhes(QWidget* parent)
 }
 
 void TFormDetalhes::fitLabelsToText() {
-    // The designed widths hold the designed font; the system's substitute for it may be wider.
+    // The layout's widths fit 8-point MS Sans Serif; the system font that stands in for it may be wider.
     for (QLabel* label : {Label1, Label2})
         label->resize(std::max(label->width(), label->sizeHint().width()), std::max(label->height(), label->sizeHint().height()));
     CLocalizar->setGeometry(std::max(CLocalizar->x(), Label1->geometry().right() + 4), CLocalizar->y(),

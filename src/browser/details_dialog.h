@@ -57,8 +57,8 @@ private:
     QLabel* LUltimaMarcacao;
     QPushButton* BtHistorico;
 
-    // Widens the labels (and the dialog) where the font that stands in for the designed one
-    // needs more room than designed.
+    // Widens the labels (and the dialog) where the font that stands in for 8-point MS Sans Serif
+    // needs more room than the layout gives them.
     void fitLabelsToText();
     // Cuts what the last change added, from its end, until the note fits.
     void keepNoteWithinLimit();

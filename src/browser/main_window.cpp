@@ -1,4 +1,4 @@
-// Builds the main window's controls in their designed places and routes every handler through
+// Builds the main window's controls at their places in the 800 x 600 layout and routes every handler through
 // the guarded call; the handlers' logic lives in the subsystems.
 #include "browser/main_window.h"
 
@@ -47,7 +47,7 @@ QFont arial(int points, bool bold = false) {
     return font;
 }
 
-// A right-aligned label whose right edge stays where it is designed.
+// A right-aligned label whose right edge stays where the 800 x 600 layout puts it.
 QLabel* rightAlignedLabel(QWidget* parent, const char* name, const QString& text, int right, int top, int width) {
     auto* label = place(new QLabel(text, parent), name, right - width, top, width, 17);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -231,7 +231,7 @@ void TFormPrincipal::fitGridToFont(const scaling::TCoreRes* scaling) {
     d->RxDBGrid1->horizontalHeader()->setFont(scaling ? scaling->scaledFont(titleFont) : titleFont);
     const double factor = scaling ? scaling->Factor() : 1.0;
     const QFontMetrics cells(d->RxDBGrid1->font());
-    // A row is 17 high for the designed 8-point font, and higher when the font was scaled up.
+    // A row is 17 high for the layout's 8-point MS Sans Serif, and higher when the font was scaled up.
     d->RxDBGrid1->verticalHeader()->setDefaultSectionSize(std::max(17, cells.height() + 4));
     const QFontMetrics titles(d->RxDBGrid1->horizontalHeader()->font());
     for (int i = 0; i < ColumnCount; ++i) d->RxDBGrid1->setColumnWidth(i, columnWidth(statementColumns()[i], cells, titles, factor));

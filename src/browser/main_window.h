@@ -47,7 +47,7 @@ public:
     // Reruns the list for the filter controls' state; `amount` as the search by value passes it.
     void ApplyFilter(const QString& amount);
 
-    // The balances panel is 45 high closed and 120 open, as designed, or taller where the
+    // The balances panel is 45 high closed and 120 open in the 800 x 600 layout, or taller where the
     // controls scaled to the screen would not fit: closed it must still show its row of
     // buttons, open every figure.
     int balancesPanelHeight(bool open) const;
@@ -93,8 +93,8 @@ private:
     void buildTopPanel();
     void buildList();
     void buildBalancesPanel();
-    // Row heights, column widths and the titles' font for the grid's font: as designed, or
-    // scaled by `scaling` as the other controls were.
+    // Row heights, column widths and the titles' font for the grid's font: those of the 800 x 600
+    // layout and its 8-point font, or scaled by `scaling` as the other controls were.
     void fitGridToFont(const scaling::TCoreRes* scaling = nullptr);
     void connectHandlers();
     // Runs a handler body so that any failure ends in AppException.

@@ -36,7 +36,7 @@ void fillStatementReport(TFormImprimir& form, const QString& accountKey, QDate f
     form.QrCredito->setText(credito);
     form.QrDebito->setText(debito);
     form.QrBloqueado->setText(bloqueado);
-    // Heights in screen units of 1/96 inch, as designed; 0 leaves the band out.
+    // Heights in screen units of 1/96 inch, as the report's layout gives them; 0 leaves the band out.
     form.QrSaldos->setHeight(balancesOpen ? report::mmFromPixels96(60) : 0);
     form.QrSubTotal->setHeight(balancesOpen ? report::mmFromPixels96(18) : 0);
 }

@@ -27,7 +27,7 @@ StatementRow entry(QDate date, const QString& documento, double valor, const QSt
 
 // The layout was drawn for a 195.79 mm band; its columns are measured against A4's 190 mm.
 constexpr double kNarrow = 190.0 / 195.79;
-// Millimetres from the paper's edge of a designed position: the bands start at the 10 mm margin.
+// Millimetres from the paper's edge of a position of the 195.79 mm layout: the bands start at the 10 mm margin.
 constexpr double x(double designed) { return 10 + designed * kNarrow; }
 
 const QSizeF kA4(210, 297);
@@ -227,7 +227,7 @@ constexpr double kAny = std::numeric_limits<double>::quiet_NaN();
 
 class StatementPlacement : public StatementLayout, public ::testing::WithParamInterface<Placement> {};
 
-// The designed places, measured against the narrower band.
+// The places of the 195.79 mm layout, measured against the narrower band.
 INSTANTIATE_TEST_SUITE_P(
     Elements, StatementPlacement,
     ::testing::Values(  // clang-format off

@@ -155,7 +155,7 @@ TEST_F(BalancesPanelTest, WithoutAnAccountTabTheOpeningFailsAndThePanelStaysClos
     EXPECT_EQ(labels(), kInitialLabels);
 }
 
-// The designed heights hold where the controls scaled to the screen fit them; on a larger screen
+// The heights of the 800 x 600 layout hold where the controls scaled to the screen fit them; on a larger screen
 // the panel grows so that the buttons still fit it closed, and every figure open.
 TEST_F(BalancesPanelTest, ItGrowsOnlyWhereTheScaledControlsWouldNotFit) {
     const struct {
