@@ -15,9 +15,11 @@ namespace {
 // "a", "a e b", "a, b e c"; past ten of them, the first ten and an ellipsis.
 QString listed(const QStringList& characters) {
     constexpr qsizetype kListed = 10;
-    if (characters.size() > kListed) return characters.mid(0, kListed).join(QStringLiteral(", ")) + QStringLiteral(", …");
+    if (characters.size() > kListed)
+        return characters.mid(0, kListed).join(QStringLiteral(", ")) + QStringLiteral(", …");
     if (characters.size() == 1) return characters.front();
-    return characters.mid(0, characters.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + characters.back();
+    return characters.mid(0, characters.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") +
+           characters.back();
 }
 
 QString refusedValueText(const fb::RefusedValue& error) {

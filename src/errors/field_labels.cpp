@@ -8,10 +8,14 @@ QString fieldLabel(const QString& parameterName) {
         const char* name;
         const char* label;
     } labels[] = {
-        {"XHISTORICO", "o histórico"},   {"XDOCUMENTO", "o documento"},
-        {"XAG", "a agência"},            {"XCONTA", "a conta"},
-        {"XAGO", "a A.G. origem"},       {"XSITUACAO", "a situação"},
-        {"XLOCALIZADO", "o campo localizado"}, {"XOBS", "a observação"},
+        {"XHISTORICO", "o histórico"},
+        {"XDOCUMENTO", "o documento"},
+        {"XAG", "a agência"},
+        {"XCONTA", "a conta"},
+        {"XAGO", "a A.G. origem"},
+        {"XSITUACAO", "a situação"},
+        {"XLOCALIZADO", "o campo localizado"},
+        {"XOBS", "a observação"},
     };
     const QString name = parameterName.toUpper();
     for (const auto& entry : labels)

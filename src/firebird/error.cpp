@@ -58,7 +58,9 @@ bool isTransient(ErrorKind kind) {
     return false;
 }
 
-Error::Error(QString message, std::vector<long> codes) : Error(std::move(message), codes, kindOf(codes)) {}
+Error::Error(QString message, std::vector<long> codes) : Error(std::move(message), std::move(codes), ErrorKind::Other) {
+    kind_ = kindOf(codes_);
+}
 
 Error::Error(QString message, std::vector<long> codes, ErrorKind kind)
     : AppError(std::move(message)), codes_(std::move(codes)), kind_(kind) {}
@@ -89,17 +91,17 @@ RefusedValue::RefusedValue(QString message, Reason reason, QString parameterName
     : Error(std::move(message), {}, ErrorKind::RefusedValue), reason_(reason), parameterName_(std::move(parameterName)) {}
 
 RefusedValue RefusedValue::tooLong(QString parameterName, qsizetype characters, qsizetype maximum) {
-    RefusedValue error(QStringLiteral("%1: %2 characters, at most %3").arg(parameterName).arg(characters).arg(maximum),
-                       Reason::TooLong, parameterName);
+    QString message = QStringLiteral("%1: %2 characters, at most %3").arg(parameterName).arg(characters).arg(maximum);
+    RefusedValue error(std::move(message), Reason::TooLong, std::move(parameterName));
     error.characters_ = characters;
     error.maximum_ = maximum;
     return error;
 }
 
 RefusedValue RefusedValue::unrepresentable(QString parameterName, QStringList unheld) {
-    RefusedValue error(QStringLiteral("%1: not held by the attachment's character set: %2")
-                           .arg(parameterName, unheld.join(QStringLiteral(", "))),
-                       Reason::Unrepresentable, parameterName);
+    QString message = QStringLiteral("%1: not held by the attachment's character set: %2")
+                          .arg(parameterName, unheld.join(QStringLiteral(", ")));
+    RefusedValue error(std::move(message), Reason::Unrepresentable, std::move(parameterName));
     error.unheld_ = std::move(unheld);
     return error;
 }

@@ -21,6 +21,9 @@ class ScriptedDialogs : public platform::Dialogs {
 public:
     ScriptedDialogs() { platform::setDialogs(this); }
     ~ScriptedDialogs() override { platform::setDialogs(nullptr); }
+    // It is the module's dialog seam while it lives: one at a time, never copied.
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
     // Next input box: confirmed with `value`, or cancelled.
     void answerInput(const QString& value) { inputs_.push_back({true, value}); }

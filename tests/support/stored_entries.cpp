@@ -9,8 +9,10 @@ namespace testsupport {
 void insertEntries(const TempDatabase& db, const std::vector<StoredEntry>& entries) {
     Session session(db);
     fb::Query& query = session.query;
-    query.setSql({QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA, OBS)"),
-                  QStringLiteral("VALUES (:DATA, :AGO, :DOC, :HIST, :VALOR, :SIT, :LOC, :AG, :CONTA, :OBS)")});
+    query.setSql(
+        {QStringLiteral(
+             "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA, OBS)"),
+         QStringLiteral("VALUES (:DATA, :AGO, :DOC, :HIST, :VALOR, :SIT, :LOC, :AG, :CONTA, :OBS)")});
     for (const StoredEntry& entry : entries) {
         query.setParam(QStringLiteral("DATA"), entry.data);
         query.setParam(QStringLiteral("AGO"), entry.ago);

@@ -25,6 +25,7 @@ public:
     // A database created by the server at `server` ("host/port") with these credentials.
     TempDatabase(const QString& server, const QString& user, const QString& password,
                  Charset charset = Charset::Win1252);
+    ~TempDatabase() = default;  // the folder and its database go with it
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
 

@@ -11,6 +11,7 @@ namespace totalstest {
 
 void insertEntries(const testsupport::TempDatabase& db, const std::vector<Entry>& entries) {
     std::vector<testsupport::StoredEntry> stored;
+    stored.reserve(entries.size());
     int document = 0;
     for (const Entry& entry : entries)
         stored.push_back({entry.day, QString::number(++document), QString::fromUtf8(entry.history), entry.value,
