@@ -16,14 +16,15 @@ namespace {
 
 QString quotedName(QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
-// The code a choice narrows the list to; empty for All and Located.
+// The code a choice narrows the list to; empty for All and the two mark choices.
 QStringView situationCode(Situation situation) {
     switch (situation) {
     case Situation::Credit: return store::situation::kCredit;
     case Situation::Debit: return store::situation::kDebit;
     case Situation::Blocked: return store::situation::kBlocked;
     case Situation::All:
-    case Situation::Located: break;
+    case Situation::Located:
+    case Situation::NotLocated: break;
     }
     return {};
 }
@@ -47,6 +48,9 @@ QStringList statementFilterSql(const StatementFilter& filter, const QString& pla
     if (!situationCode(filter.situation).isEmpty()) sql << QStringLiteral("AND (SITUACAO = :XSITUACAO)");
     if (filter.situation == Situation::Located)
         sql << QStringLiteral("AND (LOCALIZADO = '%1')").arg(store::located::kYes);
+    // Whatever is not "SIM", an entry without a mark included.
+    if (filter.situation == Situation::NotLocated)
+        sql << QStringLiteral("AND (LOCALIZADO IS DISTINCT FROM '%1')").arg(store::located::kYes);
     if (!filter.amount.isEmpty()) sql << QStringLiteral("AND (VALOR = :XVALOR)");
     if (filter.order.isDefault()) {
         if (!plan.isEmpty()) sql << plan;

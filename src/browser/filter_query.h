@@ -15,7 +15,7 @@ class Query;
 namespace browser {
 
 // The situation radio group's choice, in its items' order; the codes it selects are the store's.
-enum class Situation { All = 0, Credit = 1, Debit = 2, Blocked = 3, Located = 4 };
+enum class Situation { All = 0, Credit = 1, Debit = 2, Blocked = 3, Located = 4, NotLocated = 5 };
 
 // The list's order: by date, then history; or by one of the grid's columns either way, ties by
 // date and history.

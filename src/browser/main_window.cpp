@@ -181,9 +181,10 @@ void TFormPrincipal::buildTopPanel() {
     d->SpeedButton2->setPalette(navy);
     d->RSituacao = new RadioGroup(QStringLiteral("Situação"),
                                {QStringLiteral("Todas"), QStringLiteral("Crédito"), QStringLiteral("Débito"),
-                                QStringLiteral("Bloqueado"), QStringLiteral("Localizados")},
+                                QStringLiteral("Bloqueado"), QStringLiteral("Localizados"), QStringLiteral("Não localizados")},
                                d->FlatPanel2);
-    place(d->RSituacao, "RSituacao", 288, 33, 421, 35);
+    // Wider than designed, to the panel's right edge, for the sixth choice.
+    place(d->RSituacao, "RSituacao", 288, 33, 489, 35);
     d->RSituacao->setItemIndex(0);
 }
 

@@ -48,7 +48,7 @@ protected:
                 {march(4), "4", "DEPOSITO", 75, "*"},
                 {march(4), "5", "D'AVILA PAGTO", 150.5, "C", "0101", "0001", "12345-6", located},
                 {march(4), "6", "BLOQ", 20, "*", "0101", "0001", "12345-6", located},
-                {march(3), "7", "ABERTURA", 1, "X"},
+                {march(3), "7", "ABERTURA", 1, "X", "0101", "0001", "12345-6", QVariant()},
                 {march(3), "8", "DEPOSITO", 150.5, "C", "0101", "0002", "777-0"},
                 {march(3), "9", "D'AVILA PAGTO", 12, "D", "0101", "0002", "777-0"},
                 {march(3), "10", "TED", 5, "C", "0101", "00'1", "5"},
@@ -108,6 +108,10 @@ TEST_P(FilterTest, SituationsAndHistoriesNarrowTheListOrderedByDateThenHistory) 
         {"Todas", "D'AVILA PAGTO", {"5"}},
         {"Localizados", "D'AVILA PAGTO", {"5"}},
         {"Débito", "D'AVILA PAGTO", {}},
+        // Every mark but "SIM", no mark at all (7) included.
+        {"Não localizados", "Todos", {"7", "2", "4", "1"}},
+        {"Não localizados", "DEPOSITO", {"2", "4"}},
+        {"Não localizados", "D'AVILA PAGTO", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.situation) + " / " + c.history);
