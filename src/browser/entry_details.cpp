@@ -43,35 +43,33 @@ QStringList identityCondition() {
                        QStringLiteral("AND (RDB$DB_KEY = SUBSTRING(CHAR_TO_UUID(:XDBKEY) FROM 1 FOR 8))")};
 }
 
-store::SqlBindings keyBindings(const EntryKey& key) {
+bool holdsRow(const fb::Query& list, int row) { return list.isOpen() && row >= 0 && row < list.rowCount(); }
+
+}  // namespace
+
+QVariant dbKeyParameter(const EntryKey& key) { return dbKeyAsUuidText(key.dbKey); }
+
+store::SqlBindings entryKeyBindings(const EntryKey& key) {
     return store::entryIdentityBindings(key.identity) +
            store::SqlBindings{{QStringLiteral("XCONTA"), key.accountKey},
                               {QStringLiteral("XDBKEY"), dbKeyParameter(key)}};
 }
 
-// What the entry holds now; nothing when it is gone.
 std::optional<EntryDetails> storedDetails(fb::Query& general, const EntryKey& key) {
     return store::readStatement(
-        general, QStringList{QStringLiteral("SELECT LOCALIZADO, OBS FROM EXTRATOS")} + identityCondition(), keyBindings(key),
-        [](fb::Query& row) -> std::optional<EntryDetails> {
+        general, QStringList{QStringLiteral("SELECT LOCALIZADO, OBS FROM EXTRATOS")} + identityCondition(),
+        entryKeyBindings(key), [](fb::Query& row) -> std::optional<EntryDetails> {
             if (!row.first()) return std::nullopt;
             return EntryDetails{row.field(QStringLiteral("LOCALIZADO")).asString(), row.field(QStringLiteral("OBS")).asString()};
         });
 }
 
-// The failure being raised is the one to report, not a rollback failing after it.
 void rollbackAfterFailure(fb::Transaction& transaction) {
     try {
         transaction.rollback();
     } catch (const std::exception&) {
     }
 }
-
-bool holdsRow(const fb::Query& list, int row) { return list.isOpen() && row >= 0 && row < list.rowCount(); }
-
-}  // namespace
-
-QVariant dbKeyParameter(const EntryKey& key) { return dbKeyAsUuidText(key.dbKey); }
 
 EntryKey entryKeyAt(const fb::Query& list, int row) {
     EntryKey key;
@@ -119,6 +117,10 @@ QStringList entryUpdateSql() {
            identityCondition();
 }
 
+QStringList entryMarkSql() {
+    return QStringList{QStringLiteral("UPDATE EXTRATOS"), QStringLiteral("SET LOCALIZADO =:XLOCALIZADO")} + identityCondition();
+}
+
 SaveOutcome updateEntryDetails(fb::Query& general, const EntryKey& key, const EntryDetails& opened,
                                const EntryDetails& edited) {
     fb::Transaction& transaction = general.transaction();
@@ -133,7 +135,7 @@ SaveOutcome updateEntryDetails(fb::Query& general, const EntryKey& key, const En
         store::setStatement(general, entryUpdateSql(),
                             store::SqlBindings{{QStringLiteral("XLOCALIZADO"), edited.located},
                                                {QStringLiteral("XOBS"), edited.note}} +
-                                keyBindings(key));
+                                entryKeyBindings(key));
         general.execSql();
         transaction.commit();
         return SaveOutcome::Saved;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "store/statement_domain.h"
+#include "store/statement_sql.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 namespace fb {
 class Query;
@@ -36,6 +38,9 @@ struct EntryDetails {
 // back into its bytes; null without one.
 QVariant dbKeyParameter(const EntryKey& key);
 
+// The five values, the account and the DB_KEY under the parameters of entryUpdateSql().
+store::SqlBindings entryKeyBindings(const EntryKey& key);
+
 // Of the list's row `row` (read already); all null when there is no such row. The account is
 // the row's own, which the list's account condition matched.
 EntryKey entryKeyAt(const fb::Query& list, int row);
@@ -51,8 +56,17 @@ QString noteForDisplay(const QString& stored);
 // ends (inner blank lines stay).
 QString noteForStorage(const QString& plainText);
 
-// The update statement, in its lines.
+// The update statement, in its lines; and the one of the mark alone.
 QStringList entryUpdateSql();
+QStringList entryMarkSql();
+
+// What the entry holds now, read with the general query in its transaction as it stands;
+// nothing when it is gone.
+std::optional<EntryDetails> storedDetails(fb::Query& general, const EntryKey& key);
+
+// Rolls back after a failure; the failure being raised is the one to report, not a rollback
+// failing after it.
+void rollbackAfterFailure(fb::Transaction& transaction);
 
 enum class SaveOutcome {
     Saved,

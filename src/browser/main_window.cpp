@@ -64,6 +64,17 @@ QDateEdit* datePicker(QWidget* parent, const char* name, int left) {
     return picker;
 }
 
+// The list's grid; selecting all of it reads the rest of the list first, so that "all" is every
+// entry listed, not only those read so far.
+class StatementGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+    void selectAll() override {
+        if (auto* statement = qobject_cast<StatementModel*>(model())) statement->fetchAll();
+        QTableView::selectAll();
+    }
+};
+
 // Shows a panel's labels only while the panel holds them whole: the closed balances panel keeps
 // its buttons and shows no part of a figure.
 class WholeLabelsOnly : public QObject {
@@ -84,6 +95,17 @@ private:
 };
 
 }  // namespace
+
+QAction* TFormPrincipal::windowAction(QMenu* menu, const char* name, const QString& text, const QKeySequence& keys) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    // Anywhere in the module's window, not in the host's other windows.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    if (menu) menu->addAction(action);
+    return action;
+}
 
 TFormPrincipalPrivate::TFormPrincipalPrivate(QObject* window)
     : Qry_INSExtrato(AIBZVK, Tr_INSExtrato, window),
@@ -194,7 +216,7 @@ void TFormPrincipal::buildList() {
     d->TabConta->setExpanding(false);
     d->TabConta->setDrawBase(true);
 
-    d->RxDBGrid1 = new QTableView(this);
+    d->RxDBGrid1 = new StatementGrid(this);
     d->RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
     d->RxDBGrid1->setModel(&d->DS_Extratos);
     // The model's selection, which it keeps on the list's current entry, replaces the view's own.
@@ -203,7 +225,8 @@ void TFormPrincipal::buildList() {
     delete viewsOwn;
     d->RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     d->RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    d->RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Ctrl+click, Shift+click, Shift+arrows and Ctrl+A select many entries at once.
+    d->RxDBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     d->RxDBGrid1->setShowGrid(true);
     d->RxDBGrid1->setWordWrap(false);
     d->RxDBGrid1->verticalHeader()->setFixedWidth(12);
@@ -222,6 +245,10 @@ void TFormPrincipal::buildList() {
     d->PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     d->Detalhes1 = d->PopupMenu1->addAction(QStringLiteral("Detalhes"));
     d->Detalhes1->setObjectName(QStringLiteral("Detalhes1"));
+    d->MarcarLocalizado1 = windowAction(d->PopupMenu1, "MarcarLocalizado1", QStringLiteral("Marcar como localizado"),
+                                        QKeySequence(Qt::CTRL | Qt::Key_L));
+    d->Desmarcar1 = windowAction(d->PopupMenu1, "Desmarcar1", QStringLiteral("Desmarcar"),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     d->RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(d->RxDBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { d->PopupMenu1->popup(d->RxDBGrid1->viewport()->mapToGlobal(at)); });
@@ -290,6 +317,8 @@ void TFormPrincipal::connectHandlers() {
     connect(d->BtSaldos, &QPushButton::clicked, this, [this] { handler([this] { BtSaldosClick(); }); });
     connect(d->BtImprimir, &QPushButton::clicked, this, [this] { handler([this] { BtImprimirClick(); }); });
     connect(d->Detalhes1, &QAction::triggered, this, [this] { handler([this] { Detalhes1Click(); }); });
+    connect(d->MarcarLocalizado1, &QAction::triggered, this, [this] { handler([this] { MarcarLocalizado1Click(); }); });
+    connect(d->Desmarcar1, &QAction::triggered, this, [this] { handler([this] { Desmarcar1Click(); }); });
     // Enter or a double click on a row opens it as the menu item does.
     connect(d->RxDBGrid1, &QAbstractItemView::activated, d->Detalhes1, &QAction::trigger);
     connect(d->SpeedButton2, &QToolButton::clicked, this, [this] { handler([this] { SpeedButton2Click(); }); });

@@ -6,6 +6,7 @@
 //   import_handlers.cpp    BtImportarClick (the import), Button1Click (the clean-up removal)
 //   balances_handlers.cpp  BtSaldosClick, the panel's heights and its figures
 //   details_handlers.cpp   Detalhes1Click (the entry's mark and note)
+//   marks_handlers.cpp     MarcarLocalizado1Click, Desmarcar1Click (the selected entries' marks)
 //   locate_handlers.cpp    SpeedButton2Click (a document), Button2Click (an amount)
 //   print_handlers.cpp     BtImprimirClick (the statement report)
 #pragma once
@@ -15,6 +16,10 @@
 #include <QDate>
 #include <QWidget>
 #include <memory>
+
+class QAction;
+class QKeySequence;
+class QMenu;
 
 namespace scaling {
 class TCoreRes;
@@ -73,6 +78,8 @@ private:
     void Button1Click();
     void BtSaldosClick();
     void Detalhes1Click();
+    void MarcarLocalizado1Click();
+    void Desmarcar1Click();
     void SpeedButton2Click();
     void Button2Click();
     void BtImprimirClick();
@@ -97,6 +104,8 @@ private:
     // layout and its 8-point font, or scaled by `scaling` as the other controls were.
     void fitGridToFont(const scaling::TCoreRes* scaling = nullptr);
     void connectHandlers();
+    // An action of the whole window with its keys, also offered in `menu` when given.
+    QAction* windowAction(QMenu* menu, const char* name, const QString& text, const QKeySequence& keys);
     // Runs a handler body so that any failure ends in AppException.
     template <class F>
     void handler(F&& body);

@@ -79,6 +79,8 @@ struct TFormPrincipalPrivate {
     QTableView* RxDBGrid1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Detalhes1 = nullptr;
+    QAction* MarcarLocalizado1 = nullptr;  // the selected entries, Ctrl+L
+    QAction* Desmarcar1 = nullptr;         // Ctrl+Shift+L
 
     // Balances panel.
     AlignedPanel* PSaldos = nullptr;

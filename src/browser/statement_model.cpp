@@ -7,6 +7,8 @@
 #include "platform/application.h"
 
 #include <QBrush>
+#include <QSet>
+#include <algorithm>
 
 namespace browser {
 
@@ -102,6 +104,51 @@ void StatementModel::setCurrentToFirst() {
 
 void StatementModel::setCurrentNear(int row) {
     if (query_.isOpen() && !query_.moveTo(row)) query_.last();
+}
+
+std::vector<ListedEntry> StatementModel::selectedEntries() const {
+    QModelIndexList rows = selection_.selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<ListedEntry> entries;
+    entries.reserve(size_t(rows.size()));
+    for (const QModelIndex& row : rows) entries.push_back({entryAt(row.row()), entryDetailsAt(query_, row.row())});
+    return entries;
+}
+
+void StatementModel::fetchAll() {
+    platform::guarded(this, [this] {
+        while (query_.isOpen() && !query_.allFetched() && query_.fetchMore()) {
+        }
+    });
+}
+
+int StatementModel::selectedCount() const { return int(selection_.selectedRows().size()); }
+
+void StatementModel::reselect(const std::vector<EntryKey>& selected, const EntryKey& current, int formerRow) {
+    if (!setCurrentEntry(current)) setCurrentNear(formerRow);
+    const int column = query_.columnIndex(QStringLiteral("DB_KEY"));
+    if (!query_.isOpen() || column < 0 || selected.empty()) return;
+    QSet<QByteArray> wanted;
+    for (const EntryKey& key : selected)
+        if (!key.dbKey.isNull()) wanted.insert(key.dbKey.toByteArray());
+    // Runs of neighbouring rows become one range each: a whole list selected stays one range.
+    QItemSelection rows;
+    int runStart = -1, runEnd = -1;
+    auto closeRun = [&] {
+        if (runStart >= 0) rows.select(index(runStart, 0), index(runEnd, ColumnCount - 1));
+    };
+    qsizetype found = 0;
+    for (int row = 0; found < wanted.size() && (row < query_.rowCount() || query_.fetchMore()); ++row) {
+        if (!wanted.contains(query_.peekValue(row, column).toByteArray())) continue;
+        ++found;
+        if (row != runEnd + 1 || runStart < 0) {
+            closeRun();
+            runStart = row;
+        }
+        runEnd = row;
+    }
+    closeRun();
+    selection_.select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 EntryDetails StatementModel::currentDetails() const { return entryDetailsAt(query_, currentRow()); }

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "browser/entry_details.h"
+#include "browser/entry_marks.h"
 #include "browser/statement_columns.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
 #include <array>
+#include <vector>
 
 namespace fb {
 class Query;
@@ -43,6 +45,15 @@ public:
 
     // The entry at a row the list has read.
     EntryKey entryAt(int row) const;
+    // Reads the rest of the list (before selecting all of it).
+    void fetchAll();
+    // The selected entries in list order, with the mark and note the list shows.
+    std::vector<ListedEntry> selectedEntries() const;
+    int selectedCount() const;
+    // Selects again the listed entries of those keys (reading the list as far as needed) and
+    // makes `current` current; where it is gone, the row at `formerRow` or the last one.
+    void reselect(const std::vector<EntryKey>& selected, const EntryKey& current, int formerRow);
+
     // The current entry's mark and note as stored, and one column as the grid shows it.
     EntryDetails currentDetails() const;
     QString currentText(int column) const;
