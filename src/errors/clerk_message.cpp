@@ -60,10 +60,10 @@ QString leadFor(const fb::Error& error) {
                        "Um texto não pôde ser convertido para o conjunto de caracteres do banco de dados."},
                       {isc_string_truncation, "Um texto é maior do que o campo do banco de dados permite."}},
                      nullptr);
+    case fb::ErrorKind::NoPermission:
+        return QStringLiteral("Sem permissão para esta operação no banco de dados.");
     case fb::ErrorKind::Other:
-        return first({{isc_login, "Usuário ou senha inválidos."},
-                      {isc_no_priv, "Sem permissão para esta operação no banco de dados."}},
-                     nullptr);
+        return first({{isc_login, "Usuário ou senha inválidos."}}, nullptr);
     }
     return {};
 }

@@ -36,6 +36,7 @@ ErrorKind kindOf(const std::vector<long>& codes) {
         {isc_deadlock, ErrorKind::ConcurrentChange},
         {isc_transliteration_failed, ErrorKind::RefusedValue},
         {isc_string_truncation, ErrorKind::RefusedValue},
+        {isc_no_priv, ErrorKind::NoPermission},
     };
     for (const auto& entry : kinds)
         if (std::find(codes.begin(), codes.end(), entry.code) != codes.end()) return entry.kind;
@@ -52,6 +53,7 @@ bool isTransient(ErrorKind kind) {
     case ErrorKind::ConcurrentChange:
         return true;
     case ErrorKind::RefusedValue:
+    case ErrorKind::NoPermission:
     case ErrorKind::Other:
         break;
     }
@@ -77,6 +79,8 @@ QString Error::className() const {
         return QStringLiteral("ConcurrentChange");
     case ErrorKind::RefusedValue:
         return QStringLiteral("RefusedValue");
+    case ErrorKind::NoPermission:
+        return QStringLiteral("PermissionDenied");
     case ErrorKind::Other:
         break;
     }

@@ -25,6 +25,8 @@ enum class ErrorKind {
     // A value the parameter, the column or the attachment cannot hold: retrying it unchanged
     // fails again.
     RefusedValue,
+    // The user lacks a right the statement needs: it fails until an administrator grants it.
+    NoPermission,
     // Anything else (the statement, the data, a rule of the schema, this layer): report it.
     Other,
 };

@@ -7,8 +7,6 @@
 #include "firebird/transaction.h"
 #include "platform/app_error.h"
 
-#include <firebird/Interface.h>
-
 namespace totals {
 namespace {
 
@@ -39,7 +37,7 @@ bool mayReadBalances(fb::Database& own) {
         probe.setSql({QStringLiteral("SELECT FIRST 1 AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE FROM EXTRATO_SALDOS")});
         probe.open();
     } catch (const fb::Error& error) {
-        if (error.hasCode(isc_no_priv)) return false;
+        if (error.kind() == fb::ErrorKind::NoPermission) return false;
         throw;
     }
     return true;

@@ -99,6 +99,7 @@ TEST_F(PortugueseErrors, EachFailureStartsWithItsLeadAndKeepsTheServersText) {
         QString lead;
         QString serverText;
         fb::ErrorKind kind;
+        bool transient = true;
     } cases[] = {
         {"update conflict",
          [&] {
@@ -136,6 +137,21 @@ TEST_F(PortugueseErrors, EachFailureStartsWithItsLeadAndKeepsTheServersText) {
          },
          QStringLiteral("Não foi possível conectar ao servidor de banco de dados."), QStringLiteral("127.0.0.1"),
          fb::ErrorKind::Unreachable},
+        {"a table the user was not granted",
+         [&] {
+             // The embedded engine takes the user's name as given and applies his grants.
+             fb::Database clerk;
+             clerk.setDatabaseName(temp.path());
+             clerk.params() = QStringList{QStringLiteral("user_name=CAIXA"), QStringLiteral("password=")};
+             clerk.connect();
+             fb::Transaction read(clerk);
+             read.start();
+             fb::Query query(clerk, read);
+             query.setSql({QStringLiteral("SELECT SALDO FROM EXTRATO_SALDOS")});
+             query.open();
+         },
+         QStringLiteral("Sem permissão para esta operação no banco de dados."), QStringLiteral("no permission"),
+         fb::ErrorKind::NoPermission, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +161,7 @@ TEST_F(PortugueseErrors, EachFailureStartsWithItsLeadAndKeepsTheServersText) {
         EXPECT_EQ(lines.value(0), c.lead) << message.toStdString();
         EXPECT_TRUE(lines.mid(1).join(u'\n').contains(c.serverText)) << message.toStdString();
         EXPECT_EQ(error.kind(), c.kind) << message.toStdString();
-        EXPECT_TRUE(fb::isTransient(error.kind()));
+        EXPECT_EQ(fb::isTransient(error.kind()), c.transient);
         change.forget();
         transaction.forget();
         transaction.start();
