@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <algorithm>
 
 namespace browser {
@@ -36,6 +37,17 @@ void TFormPrincipal::closeBalances() {
     d->managerConnection.reset();
     d->PSaldos->setPanelHeight(balancesPanelHeight(false));
     d->BtSaldos->setText(QStringLiteral("Visualizar Saldos"));
+}
+
+void TFormPrincipal::limitToFailedStartup() {
+    closeBalances();
+    if (d->AIBZVK.connected()) return;
+    const QString why = QStringLiteral("Indisponível: o módulo não conseguiu conectar ao banco de dados ao iniciar. "
+                                       "Feche o módulo e abra-o de novo.");
+    for (QWidget* control : std::initializer_list<QWidget*>{d->BtImportar, d->BtSaldos, d->BtImprimir, d->Button2, d->SpeedButton2}) {
+        control->setEnabled(false);
+        control->setToolTip(why);
+    }
 }
 
 void TFormPrincipal::UpdateBalances() {

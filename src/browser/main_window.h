@@ -60,6 +60,9 @@ public:
     bool balancesOpen() const;
     // The closed height and the caption that opens it again.
     void closeBalances();
+    // After a failed start-up: the balances panel closed and, without a connection, every button
+    // that needs the database disabled, its tooltip saying why.
+    void limitToFailedStartup();
 
 signals:
     // The window is about to be released (the host's container may drop it).

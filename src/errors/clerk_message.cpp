@@ -46,6 +46,10 @@ QString leadFor(const fb::Error& error) {
     case fb::ErrorKind::LostConnection:
         return QStringLiteral("A conexão com o servidor de banco de dados foi perdida.");
     case fb::ErrorKind::Unreachable:
+        // A full disk fails the file's writes, which the server reports as an input-output error.
+        if (error.diskFull())
+            return QStringLiteral("O disco do banco de dados está cheio: nada mais pode ser gravado até que o "
+                                  "administrador do sistema libere espaço.");
         return first({{isc_network_error, "Não foi possível conectar ao servidor de banco de dados."},
                       {isc_unavailable, "O banco de dados não está disponível."},
                       {isc_shutdown, "O banco de dados está fechado para manutenção."},

@@ -5,6 +5,7 @@
 #include "platform/text_encoding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace fb {
@@ -60,8 +61,18 @@ bool isTransient(ErrorKind kind) {
     return false;
 }
 
-Error::Error(QString message, std::vector<long> codes) : Error(std::move(message), std::move(codes), ErrorKind::Other) {
+Error::Error(QString message, std::vector<long> codes, std::vector<SystemError> systemErrors)
+    : Error(std::move(message), std::move(codes), ErrorKind::Other) {
     kind_ = kindOf(codes_);
+    systemErrors_ = std::move(systemErrors);
+}
+
+bool Error::diskFull() const {
+    // ENOSPC and EDQUOT; ERROR_HANDLE_DISK_FULL and ERROR_DISK_FULL.
+    return std::any_of(systemErrors_.begin(), systemErrors_.end(), [](const SystemError& error) {
+        if (error.system == SystemError::System::Unix) return error.code == ENOSPC || error.code == EDQUOT;
+        return error.code == 39 || error.code == 112;
+    });
 }
 
 Error::Error(QString message, std::vector<long> codes, ErrorKind kind)
@@ -123,13 +134,19 @@ Firebird::IUtil* util() {
 
 namespace {
 
-std::vector<long> errorCodes(const intptr_t* vector) {
+std::vector<long> errorCodes(const intptr_t* vector, std::vector<SystemError>& systemErrors) {
     std::vector<long> codes;
     while (vector && *vector != isc_arg_end) {
         const intptr_t kind = *vector++;
         switch (kind) {
         case isc_arg_gds:
             codes.push_back(long(*vector++));
+            break;
+        case isc_arg_unix:
+            systemErrors.push_back({SystemError::System::Unix, long(*vector++)});
+            break;
+        case isc_arg_win32:
+            systemErrors.push_back({SystemError::System::Windows, long(*vector++)});
             break;
         case isc_arg_cstring:  // a length and a pointer
             vector += 2;
@@ -151,8 +168,9 @@ QString decodeMessage(const char* text) { return platform::decodeText(QByteArray
 Error errorFrom(Firebird::IStatus* status) {
     std::vector<char> buffer(8192, '\0');
     util()->formatStatus(buffer.data(), unsigned(buffer.size() - 1), status);
-    std::vector<long> codes = errorCodes(status->getErrors());
-    return Error(decodeMessage(buffer.data()), std::move(codes));
+    std::vector<SystemError> systemErrors;
+    std::vector<long> codes = errorCodes(status->getErrors(), systemErrors);
+    return Error(decodeMessage(buffer.data()), std::move(codes), std::move(systemErrors));
 }
 
 }  // namespace client

@@ -35,9 +35,16 @@ enum class ErrorKind {
 // done: the failure says nothing about the data that was sent.
 bool isTransient(ErrorKind kind);
 
+// An operating system's error number under a server's failure (errno, or a Windows server's
+// GetLastError value).
+struct SystemError {
+    enum class System { Unix, Windows } system;
+    long code;
+};
+
 class Error : public platform::AppError {
 public:
-    Error(QString message, std::vector<long> codes = {});
+    Error(QString message, std::vector<long> codes = {}, std::vector<SystemError> systemErrors = {});
 
     ErrorKind kind() const { return kind_; }
     // Follows the kind: "DatabaseError" for Other.
@@ -45,6 +52,9 @@ public:
     // The isc_* codes of the status vector, in order (e.g. isc_deadlock, isc_not_valid).
     const std::vector<long>& codes() const { return codes_; }
     bool hasCode(long code) const;
+    const std::vector<SystemError>& systemErrors() const { return systemErrors_; }
+    // The disk that holds the database, or the server's temporary files, has no room left.
+    bool diskFull() const;
 
 protected:
     Error(QString message, std::vector<long> codes, ErrorKind kind);
@@ -52,6 +62,7 @@ protected:
 private:
     std::vector<long> codes_;
     ErrorKind kind_;
+    std::vector<SystemError> systemErrors_;
 };
 
 // A bound value refused before anything was sent: too long for its parameter, or holding

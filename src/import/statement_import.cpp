@@ -188,11 +188,12 @@ private:
     QElapsedTimer started_;
 };
 
-// The server, the network or another program stopped the line, not its content: the same file
-// goes through once that is over.
-bool serverTrouble(const platform::AppError& error) {
+// Only the line's own content is the clerk's to correct: a line the reader refused, or a value the
+// database cannot hold. A lost or missing connection, a missing column or right, a busy table are
+// not mended by editing the file.
+bool valueRefused(const platform::AppError& error) {
     const auto* database = dynamic_cast<const fb::Error*>(&error);
-    return database && fb::isTransient(database->kind());
+    return database && database->kind() == fb::ErrorKind::RefusedValue;
 }
 
 }  // namespace
@@ -260,7 +261,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
                 kept = batch.salvage();
             }
             result.stored += kept;
-            const bool fileAtFault = reading || !serverTrouble(error);
+            const bool fileAtFault = reading || valueRefused(error);
             throw ImportLineError(QStringLiteral("%1: %2\n%3")
                                       .arg(reader.itemName(line), errors::clerkMessage(error), whatStayed(result.stored, fileAtFault, result.unit)),
                                   error.className());

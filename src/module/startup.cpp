@@ -3,6 +3,7 @@
 
 #include "browser/main_window.h"
 #include "errors/clerk_message.h"
+#include "errors/error_log.h"
 #include "login/login_text.h"
 #include "module/host_calls.h"
 #include "module/qt_translations.h"
@@ -85,8 +86,11 @@ browser::TFormPrincipal* openModuleWindow(const OpenRequest& request) {
     try {
         runStartupSteps(*window, request);
     } catch (const platform::AppError& error) {
+        const QString message = errors::clerkMessage(error);
+        window->limitToFailedStartup();
+        errors::WriteErrorLog(message, error.className(), window->windowTitle(), QString());
         platform::dialogs().showMessage(platform::MessageKind::Information,
-                                        QStringLiteral("Módulo iniciando com recursos limitados.\n") + errors::clerkMessage(error), window);
+                                        QStringLiteral("Módulo iniciando com recursos limitados.\n") + message, window);
     }
     return window;
 }

@@ -28,6 +28,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <ostream>
@@ -415,6 +416,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.caseName); });
 
 // Files that are not quite what the bank writes but still import.
+// A fault of the database, not of the file: the advice is to import the same file again once
+// it is mended, never to correct the file.
+TEST_F(Import, AFaultOfTheDatabaseAsksForTheSameFileNotACorrectedOne) {
+    const QString again = QStringLiteral("Nenhum lançamento novo foi gravado; importar o arquivo de novo grava só o que falta.");
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        QString said;  // in the message
+    } cases[] = {
+        {"the window's database not connected", [&] { testsupport::windowDatabase(*window).disconnect(); }, {}},
+        {"a column missing from the table",
+         [&] {
+             db.exec(QStringLiteral("DROP TRIGGER EXTRATOS_MARCACOES"));
+             db.exec(QStringLiteral("ALTER TABLE EXTRATOS DROP AGO"));
+         },
+         QStringLiteral("AGO")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        openWindow();
+        c.fault();
+        dialogs.messages.clear();
+        importLines({kGood1, kGood2});
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        const QString message = dialogs.messages[0].text.section(QStringLiteral("\n\n"), 0, 0);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Linha 1 de extrato.bbt: "))) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.said)) << message.toStdString();
+        EXPECT_EQ(message.section(u'\n', -1), again);
+    }
+}
+
 TEST_F(Import, CarriageReturnLineEndsAndAnEndingNulImportNormally) {
     openWindow();
     importFile(writeFile(QStringLiteral("cr.bbt"), platform::toWin1252(QStringList{kGood1, kGood2, bankLine({.documento = "3"})}.join(u'\r'))));

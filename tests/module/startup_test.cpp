@@ -7,12 +7,18 @@
 #include "browser/aligned_panel.h"
 #include "browser/main_window.h"
 #include "browser/statement_model.h"
+#include "errors/error_log.h"
 #include "module/startup.h"
+#include "platform/win1252.h"
 #include "window_controls.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
@@ -92,22 +98,61 @@ TEST_F(Startup, AnEmptyTableGivesOnlyTodosNoTabsAndAnEmptyList) {
     EXPECT_EQ(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), 0);
 }
 
-TEST_F(Startup, AWrongPasswordLeavesTheWindowOpenWithLimitedResources) {
-    const TempDatabase db = testsupport::TestServer::createDatabase();
-    browser::TFormPrincipal* window = open(db.connectionString(), QStringLiteral("GERENTE10"), QStringLiteral("not-the-password"));
+QByteArray logBytes() {
+    QFile log(QDir(errors::errorLogDirectory()).filePath(QStringLiteral("ZVKError.log")));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
 
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Information);
-    const QStringList lines = dialogs.messages[0].text.split(u'\n');
-    EXPECT_EQ(lines.value(0), QStringLiteral("Módulo iniciando com recursos limitados."));
-    EXPECT_EQ(lines.value(1), QStringLiteral("Usuário ou senha inválidos."));
-    EXPECT_TRUE(lines.value(2).contains(QStringLiteral("password"), Qt::CaseInsensitive)) << dialogs.messages[0].text.toStdString();
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(control<QDateEdit>(*window, "Data1")->date(), QDate::currentDate());
-    EXPECT_EQ(control<QComboBox>(*window, "CAgrupamento")->count(), 0);
-    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->count(), 0);
-    EXPECT_FALSE(testsupport::windowDatabase(*window).connected());
-    EXPECT_EQ(testsupport::TestServer::attachmentCount(db.connectionString()), 0);
+// Without a connection the window opens with limited resources: the panel closed, the buttons that
+// need the database disabled and saying why, the failure in the log as any other.
+TEST_F(Startup, AFailedConnectionLeavesTheWindowOpenWithLimitedResources) {
+    const TempDatabase db = testsupport::TestServer::createDatabase();
+    const struct {
+        const char* name;
+        QString database;
+        const char* lead;
+        const char* serverText;
+    } failures[] = {
+        {"wrong password", db.connectionString(), "Usuário ou senha inválidos.", "password"},
+        {"no server", QStringLiteral("127.0.0.1/1:") + db.path(), "Não foi possível conectar ao servidor de banco de dados.",
+         "127.0.0.1"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        dialogs.messages.clear();
+        const QByteArray logBefore = logBytes();
+        browser::TFormPrincipal* window = open(failure.database, QStringLiteral("GERENTE10"), QStringLiteral("not-the-password"));
+
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Information);
+        const QStringList lines = dialogs.messages[0].text.split(u'\n');
+        EXPECT_EQ(lines.value(0), QStringLiteral("Módulo iniciando com recursos limitados."));
+        EXPECT_EQ(lines.value(1), QString::fromUtf8(failure.lead));
+        EXPECT_TRUE(lines.value(2).contains(QLatin1String(failure.serverText), Qt::CaseInsensitive))
+            << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(control<QDateEdit>(*window, "Data1")->date(), QDate::currentDate());
+        EXPECT_EQ(control<QComboBox>(*window, "CAgrupamento")->count(), 0);
+        EXPECT_EQ(control<QTabBar>(*window, "TabConta")->count(), 0);
+        EXPECT_FALSE(testsupport::windowDatabase(*window).connected());
+        EXPECT_EQ(testsupport::TestServer::attachmentCount(db.connectionString()), 0);
+
+        EXPECT_FALSE(window->balancesOpen());
+        EXPECT_EQ(control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 45);
+        EXPECT_FALSE(control<QLabel>(*window, "LCredito")->isVisible());
+        for (const char* name : {"BtImportar", "BtSaldos", "BtImprimir", "Button2", "SpeedButton2"}) {
+            const auto* button = control<QAbstractButton>(*window, name);
+            EXPECT_FALSE(button->isEnabled()) << name;
+            EXPECT_TRUE(button->toolTip().contains(QStringLiteral("não conseguiu conectar ao banco de dados"))) << name;
+        }
+
+        const QByteArray logAfter = logBytes();
+        ASSERT_TRUE(logAfter.startsWith(logBefore));
+        const QString record = platform::fromWin1252(logAfter.mid(logBefore.size()));
+        EXPECT_TRUE(record.contains(QStringLiteral("Descrição............: ") + QString::fromUtf8(failure.lead))) << record.toStdString();
+        EXPECT_TRUE(record.contains(QStringLiteral("Módulo...............: Extratos de teste"))) << record.toStdString();
+        delete window;
+    }
 }
 
 TEST_F(Startup, ClosingDisconnectsThenTellsTheHostAndReleasesTheWindow) {

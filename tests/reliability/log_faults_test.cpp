@@ -2,6 +2,7 @@
 // module goes on, and what the log held stays. The log lives beside the running program, so the
 // program runs from a copy placed on a small file system of the test's own.
 #include "scripted_dialogs.h"
+#include "small_file_system.h"
 
 #include "browser/main_window.h"
 #include "platform/application.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ using testsupport::control;
 namespace reliability {
 namespace {
 
-constexpr qint64 kPage = 4096;
+constexpr qint64 kPage = SmallFileSystem::kPage;
 const QString kMissingFile = QStringLiteral("/nonexistent/extrato.bbt");
 
 // Run by the tests below from the copy of this program; not on its own.
@@ -36,48 +36,6 @@ TEST(DISABLED_LogFolderChild, AFailedImportIsShown) {
                              "Para mais informações fale com o Administrador do Sistema")
                   .arg(kMissingFile));
 }
-
-bool run(const QString& program, const QStringList& arguments, QString* output = nullptr) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(120000);
-    if (output) *output = QString::fromLocal8Bit(process.readAll());
-    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// A tmpfs of the test's own, unmounted at the end.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(qint64 bytes) {
-        QString output;
-        mounted_ = dir_.isValid() && run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                                    QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), dir_.path()},
-                                         &output);
-        error_ = output.trimmed();
-    }
-    ~SmallFileSystem() {
-        if (mounted_) run(QStringLiteral("umount"), {dir_.path()});
-    }
-    bool mounted() const { return mounted_; }
-    const QString& error() const { return error_; }
-    QString path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
-    bool makeReadOnly() { return run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir_.path()}); }
-
-    // Writes page after page into one file until the file system refuses.
-    void fill() {
-        QFile filler(path(QStringLiteral("filler")));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
-        const QByteArray page(kPage, 'x');
-        while (filler.write(page) == page.size()) {
-        }
-    }
-
-private:
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-    QString error_;
-};
 
 enum class Space { Free, ReadOnly, Full };
 
