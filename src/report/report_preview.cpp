@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QToolBar>
 
 namespace report {
@@ -28,6 +29,12 @@ ReportPreview::ReportPreview(PageModel pages, const QString& pdfFileName, QWidge
     });
 
     if (QAction* fitWidth = dialog_.findChild<QAction*>(QStringLiteral("fitWidthAction"))) fitWidth->trigger();
+    // Made larger after it is shown (a window manager maximizes it then), the fitted page keeps
+    // its top in view instead of scrolling to its middle.
+    if (auto* view = dialog_.findChild<QGraphicsView*>()) {
+        view->setTransformationAnchor(QGraphicsView::NoAnchor);
+        view->setResizeAnchor(QGraphicsView::NoAnchor);
+    }
     if (QToolBar* toolbar = dialog_.findChild<QToolBar*>()) {
         toolbar->addSeparator();
         savePdf_ = toolbar->addAction(QStringLiteral("Salvar PDF..."));

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QFileInfo>
+#include <QGraphicsView>
+#include <QScrollBar>
+#include <QTest>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -160,6 +163,25 @@ TEST_F(StatementOutput, PreviewIsMaximizedFitsThePageWidthAndPaintsEveryPage) {
     emit preview.dialog().paintRequested(&preview.printer());
     EXPECT_TRUE(run("pdfinfo", {printed}).contains(QRegularExpression(R"(Title:\s+Extratos\n)")));
     EXPECT_EQ(preview.printer().docName(), offered);
+}
+
+TEST_F(StatementOutput, PreviewMadeLargerAfterItOpensStillShowsThePagesTop) {
+    const std::vector<StatementRow> rows = smallStatement();
+    report::ReportPreview preview(form_.prepare(statementRows(rows)), QStringLiteral("extrato.pdf"), nullptr);
+    auto* view = preview.dialog().findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    QScrollBar* scroll = view->verticalScrollBar();
+    preview.dialog().resize(800, 600);
+    preview.dialog().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->maximum() > 0; }));
+    const int top = scroll->value();
+    const int shorter = scroll->maximum();
+    ASSERT_LT(top, shorter / 4);
+    // As a window manager maximizes it: wider, so the page fitted to the width is taller.
+    preview.dialog().resize(1366, 768);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->maximum() > shorter + 200; }));
+    EXPECT_LE(scroll->value(), top);
+    preview.dialog().hide();
 }
 
 TEST_F(StatementOutput, PreviewOfAnEmptyListHasNothingToSave) {
