@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace bench {
@@ -134,6 +135,12 @@ QString millionDatabase() {
     if (!made.trimmed().isEmpty() || !QFile::rename(part, path))
         throw std::runtime_error(("isql-fb did not make the database: " + made).toStdString());
     return path;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 double median(std::vector<double> values) {

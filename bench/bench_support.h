@@ -30,6 +30,9 @@ std::vector<double> isqlElapsedMs(const QString& output);
 
 double median(std::vector<double> values);
 
+// The process's peak resident size so far.
+long peakKilobytes();
+
 // "  what: 12.3 ms vs reference 45.6 ms = 0.27x (target <= 0.3x: met)"
 void printRatio(const char* what, double ms, const char* reference, double referenceMs, double targetRatio);
 

@@ -28,7 +28,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -321,12 +320,6 @@ int main(int argc, char** argv) {
 
 namespace {
 
-long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Memory of a long import: a file of `mebibytes` read by the reader alone, then imported into an
 // empty database (forced writes off). The peak stays where a small file leaves it.
 void bigFile(const QString& work, int mebibytes) {
@@ -348,7 +341,7 @@ void bigFile(const QString& work, int mebibytes) {
                           .toLatin1());
         }
     }
-    const long before = peakKilobytes();
+    const long before = bench::peakKilobytes();
     QElapsedTimer timer;
     timer.start();
     int lines = 0;
@@ -357,16 +350,16 @@ void bigFile(const QString& work, int mebibytes) {
         while (reader.next()) ++lines;
     }
     std::printf("Reader alone: %d MiB, %d lines in %.1f s; peak memory %ld -> %ld kB\n", mebibytes, lines,
-                timer.elapsed() / 1000.0, before, peakKilobytes());
+                timer.elapsed() / 1000.0, before, bench::peakKilobytes());
     runIsql(QStringLiteral("CREATE DATABASE '%1' DEFAULT CHARACTER SET WIN1252;\nINPUT '%2/scripts/schema.sql';\nCOMMIT;\n")
                 .arg(db, sourceDir()));
     QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), db});
     CoreImport core(db);
-    const long connected = peakKilobytes();
+    const long connected = bench::peakKilobytes();
     timer.restart();
     const importer::ImportResult result = importer::importStatementFile(file, core.target);
     std::printf("Import: %d lines (%d stored) in %.1f s; peak memory %ld -> %ld kB\n", result.lines, result.stored,
-                timer.elapsed() / 1000.0, connected, peakKilobytes());
+                timer.elapsed() / 1000.0, connected, bench::peakKilobytes());
 }
 
 void listBenchmark(const QString& original) {

@@ -1,6 +1,8 @@
 // The OFX import beside the ".bbt" import of the same entries, on tables that already hold
 // 200,000 entries: the reader alone and the whole import, with and without the FITID table.
-// Prints figures and ratios; run it by hand (see the README).
+// `--memory N`: the reader's peak memory on a generated file of N MiB. Prints figures and ratios;
+// run it by hand (see the README).
+#include "bench_support.h"
 #include "firebird/database.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -92,11 +95,53 @@ struct Target {
     importer::ImportTarget target{insertTransaction, insert};
 };
 
+// An OFX file of about `mebibytes` MiB, one account, written a transaction at a time so that
+// making it does not raise the peak being measured.
+qint64 writeLargeOfx(const QString& path, int mebibytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return 0;
+    file.write("OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nCHARSET:1252\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n"
+               "<STMTRS>\r\n<BANKACCTFROM>\r\n<BRANCHID>0001\r\n<ACCTID>C1\r\n</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n");
+    for (int i = 0; file.size() < qint64(mebibytes) * 1024 * 1024; ++i) {
+        const QString amount = (i % 2 ? QString() : QStringLiteral("-")) + QString::number(cents(i) / 100.0, 'f', 2);
+        file.write(platform::toWin1252(QStringLiteral("<STMTTRN>\r\n<TRNTYPE>OTHER\r\n<DTPOSTED>%1[-3:BRT]\r\n<TRNAMT>%2\r\n"
+                                                      "<FITID>F%3\r\n<CHECKNUM>%4\r\n<MEMO>%5\r\n</STMTTRN>\r\n")
+                                           .arg(day(i).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("100000"), amount)
+                                           .arg(i)
+                                           .arg(document(i), history(i))));
+    }
+    file.write("</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>0\r\n<DTASOF>20250101\r\n</LEDGERBAL>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n"
+               "</BANKMSGSRSV1>\r\n</OFX>\r\n");
+    return file.size();
+}
+
+// The reader's peak resident size against the file's size: checking the file and handing out
+// every transaction, as an import does.
+int measureMemory(int mebibytes) {
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("grande.ofx"));
+    const qint64 size = writeLargeOfx(path, mebibytes);
+    const long before = bench::peakKilobytes();
+    QElapsedTimer timer;
+    timer.start();
+    importer::OfxReader reader(path);
+    const double checked = timer.elapsed() / 1000.0;
+    int transactions = 0;
+    while (reader.next()) ++transactions;
+    const long after = bench::peakKilobytes();
+    std::printf("OFX file of %.1f MiB, %d transactions: checked in %.1f s, read in %.1f s\n", size / 1048576.0, transactions, checked,
+                timer.elapsed() / 1000.0);
+    std::printf("  peak resident size %ld -> %ld kB: grew by %.1f MiB, %.2fx the file's size\n", before, after,
+                (after - before) / 1024.0, (after - before) * 1024.0 / double(size));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("EXTRATOS_SOURCE_DIR")) qputenv("EXTRATOS_SOURCE_DIR", EXTRATOS_SOURCE_DIR);
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) return measureMemory(std::atoi(argv[2]));
     QTemporaryDir work;
     const QString bbtPath = work.filePath(QStringLiteral("novo.bbt"));
     const QString ofxPath = work.filePath(QStringLiteral("novo.ofx"));
@@ -114,7 +159,14 @@ int main(int argc, char** argv) {
         while (reader.next()) {
         }
     });
-    const double ofxRead = bestOf(kReaderRuns, [&] { ofx::readOfxStatement(ofx, QStringLiteral("novo.ofx")); });
+    const double ofxRead = bestOf(kReaderRuns, [&] {
+        QBuffer buffer;
+        buffer.setData(ofx);
+        buffer.open(QIODevice::ReadOnly);
+        importer::OfxReader reader(buffer, QStringLiteral("novo.ofx"));
+        while (reader.next()) {
+        }
+    });
     std::printf("Reading %d entries (%.1f MB of OFX, %.1f MB of .bbt)\n", kTransactions, ofx.size() / 1e6, bbt.size() / 1e6);
     std::printf("  .bbt: %8.0f entries/s\n  OFX : %8.0f entries/s\n  OFX / .bbt time: %.2fx\n", kTransactions / bbtRead,
                 kTransactions / ofxRead, ofxRead / bbtRead);

@@ -9,9 +9,11 @@
 #include "import/ofx_summary.h"
 #include "import/statement_import.h"
 #include "platform/dialogs.h"
+#include "totals/balances.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,6 +47,22 @@ public:
         progress.started = [this](int lines) { startProgress(*controls_.P1, lines); };
         progress.advanced = [this](int line) { controls_.P1->setValue(line); };
         progress.betweenBatches = [] { QApplication::processEvents(); };
+        progress.stopRequested = [this] { return stop_; };
+        return progress;
+    }
+
+    // While an OFX file is checked, before the import: the bar counts bytes, and the window
+    // breathes every few dozen milliseconds so that Parar answers.
+    importer::ReadingProgress reading() {
+        importer::ReadingProgress progress;
+        progress.advanced = [this](qint64 done, qint64 total) {
+            if (!breathed_.isValid()) startProgress(*controls_.P1, 1000);
+            controls_.P1->setValue(total > 0 ? int(done * 1000 / total) : 0);
+            if (!breathed_.isValid() || breathed_.elapsed() >= 30) {
+                QApplication::processEvents();
+                breathed_.start();
+            }
+        };
         progress.stopRequested = [this] { return stop_; };
         return progress;
     }
@@ -92,6 +110,7 @@ private:
     TFormPrincipal& window_;
     TFormPrincipalPrivate& controls_;
     bool stop_ = false;
+    QElapsedTimer breathed_;
 };
 
 // Tabs, histories and list as the table now stands.
@@ -117,9 +136,13 @@ void TFormPrincipal::BtImportarClick() {
     std::unique_ptr<importer::OfxReader> ofx;
     try {
         ImportInProgress running(*this, *d);
-        if (importer::isOfxFile(path)) ofx = std::make_unique<importer::OfxReader>(path);
+        if (importer::isOfxFile(path)) ofx = std::make_unique<importer::OfxReader>(path, running.reading());
         result = ofx ? importer::importStatement(*ofx, target, running.progress())
                      : importer::importStatementFile(path, target, running.progress());
+    } catch (const importer::ReadingStopped& stopped) {
+        // Nothing was stored.
+        platform::dialogs().showMessage(platform::MessageKind::Information, stopped.message(), this);
+        return;
     } catch (const importer::ImportLineError&) {
         // The lines before the bad one are stored: show them. The import's own error is the one
         // to report, even when the server that failed it fails the refresh too.
@@ -140,7 +163,10 @@ void TFormPrincipal::BtImportarClick() {
     if (d->TabConta->currentIndex() >= 0)
         removed = importer::cleanupRemoval(d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d));
     refreshAfterImport(*this);
-    const QStringList ofxLines = ofx ? importer::ofxSummaryLines(ofx->statement(), d->AIBZVK, d->Qry_Geral) : QStringList();
+    const auto released = [this](const QString& accountKey, const QDate& day) {
+        return totals::computeBalances(d->AIBZVK, d->Qry_Geral, accountKey, day, day).released;
+    };
+    const QStringList ofxLines = ofx ? importer::ofxSummaryLines(ofx->statement(), d->Qry_Geral, released) : QStringList();
     platform::dialogs().showMessage(platform::MessageKind::Information, importer::importSummary(result, removed, ofxLines), this);
 }
 

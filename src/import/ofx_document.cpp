@@ -1,11 +1,11 @@
-// Reading an OFX file into its element tree. The SGML form is read by one rule: an element
-// followed by text is a leaf, closed by its own end tag or by the next tag; an element followed
-// by another tag is an aggregate, closed by its end tag (an element its parent's end tag closes
-// was an empty leaf). The XML form goes through QXmlStreamReader.
+// Reading the elements of an OFX file as its text arrives. The SGML form is read by one rule: an
+// element followed by text is a leaf, closed by its own end tag or by the next tag; an element
+// followed by another tag is an aggregate, closed by its end tag (an element its parent's end tag
+// closes was an empty leaf). The XML form goes through QXmlStreamReader. Both build the same
+// elements, of which only those inside a record are kept.
 #include "import/ofx_document.h"
 
 #include "platform/app_error.h"
-#include "platform/text_encoding.h"
 #include "platform/text_values.h"
 
 #include <QSet>
@@ -20,10 +20,10 @@ namespace {
 // Real statements nest a handful of levels (a run of empty elements without end tags nests one
 // level each until its parent closes); a hostile file must not exhaust the host's stack.
 constexpr std::size_t kMaxDepth = 256;
-
-void checkDepth(std::size_t depth, int line) {
-    if (depth > kMaxDepth) throw platform::AppError(QStringLiteral("elementos aninhados demais na linha %1.").arg(line));
-}
+// A transaction holds a dozen elements and a value a few dozen characters: far more is not a
+// statement, and must not fill the memory.
+constexpr std::size_t kMaxRecordElements = 10'000;
+constexpr qsizetype kMaxText = 1024 * 1024;
 
 // The leaves the statement is read from.
 const QSet<QString> kLeaves{QStringLiteral("BRANCHID"), QStringLiteral("ACCTID"),   QStringLiteral("TRNAMT"),
@@ -70,143 +70,275 @@ QString decodeEntities(const QString& text) {
     return out;
 }
 
-class SgmlReader {
-public:
-    explicit SgmlReader(QString text) : text_(std::move(text)) { stack_.push_back(&root_); }
+QStringView withoutLeadingBlanks(QStringView text) {
+    while (!text.isEmpty() && (text.front().isSpace() || text.front() == QChar(0xFEFF))) text = text.sliced(1);
+    return text;
+}
 
-    Element read() {
-        qsizetype pos = 0;
-        while (pos < text_.size()) {
-            const qsizetype open = text_.indexOf(u'<', pos);
-            pending_ += QStringView(text_).sliced(pos, (open < 0 ? text_.size() : open) - pos);
-            if (open < 0) break;
-            const qsizetype close = text_.indexOf(u'>', open);
-            if (close < 0) throw platform::AppError(QStringLiteral("marca sem \">\" na linha %1.").arg(lineAt(open)));
-            handleTag(QStringView(text_).sliced(open + 1, close - open - 1).trimmed(), lineAt(open));
-            pos = close + 1;
+DocumentError tooLong(int line) {
+    return DocumentError(QStringLiteral("um texto de mais de %1 caracteres na linha %2.").arg(kMaxText).arg(line));
+}
+
+// The elements open at the point read: what lies inside a record is kept, what lies outside is
+// handed to the handler as it opens and closes, and dropped.
+class Tree {
+public:
+    struct Open {
+        Element element;
+        bool keep = false;      // inside a record, or one
+        bool hadChild = false;  // an aggregate, even when its children were not kept
+    };
+
+    explicit Tree(DocumentHandler& handler) : handler_(handler) { stack_.emplace_back(); }
+
+    std::size_t depth() const { return stack_.size(); }
+    Open& top() { return stack_.back(); }
+    Open& at(std::size_t index) { return stack_[index]; }
+
+    void open(const QString& name, int line) {
+        if (stack_.size() == 1) {
+            if (stack_.front().hadChild) throw DocumentError(QStringLiteral("conteúdo depois de </OFX> na linha %1.").arg(line));
+            if (name != u"OFX") throw DocumentError(QStringLiteral("o elemento principal é <%1>, não <OFX>.").arg(name));
         }
+        if (stack_.size() > kMaxDepth)
+            throw DocumentError(QStringLiteral("elementos aninhados demais na linha %1.").arg(line));
+        Open& parent = stack_.back();
+        parent.hadChild = true;
+        const bool record = !parent.keep && handler_.isRecord(name);
+        if (parent.keep) {
+            if (++recordElements_ > kMaxRecordElements)
+                throw DocumentError(QStringLiteral("elementos demais dentro de <%1> (linha %2).").arg(openRecord().name).arg(openRecord().line));
+            if (name == openRecord().name) handler_.recordWithoutEnd(openRecord());
+        }
+        if (record) recordElements_ = 0;
+        stack_.push_back(Open{Element{name, {}, line, {}}, parent.keep || record});
+        if (!record && !parent.keep) {
+            path_.push_back(name);
+            handler_.opened(name, line, path_);
+        }
+    }
+
+    void closeTop() {
+        Open done = std::move(stack_.back());
+        stack_.pop_back();
+        Open& parent = stack_.back();
+        if (parent.keep) {
+            parent.element.children.push_back(std::move(done.element));
+        } else if (done.keep) {
+            handler_.record(std::move(done.element), path_);
+        } else {
+            path_.pop_back();
+            handler_.closed(done.element.name, path_);
+        }
+    }
+
+    // The top element had no end tag: it was an empty leaf, and what seemed to be inside it
+    // follows it.
+    void closeWithoutEnd() {
+        Open& inner = stack_.back();
+        if (inner.keep && !stack_[stack_.size() - 2].keep) handler_.recordWithoutEnd(inner.element);
+        std::vector<Element> following = std::exchange(inner.element.children, {});
+        closeTop();
+        Open& parent = stack_.back();
+        if (parent.keep)
+            parent.element.children.insert(parent.element.children.end(), std::make_move_iterator(following.begin()),
+                                           std::make_move_iterator(following.end()));
+    }
+
+    bool hasMainElement() const { return stack_.front().hadChild; }
+
+private:
+    const Element& openRecord() const {
+        const auto record = std::find_if(stack_.begin(), stack_.end(), [](const Open& open) { return open.keep; });
+        return record->element;
+    }
+
+    DocumentHandler& handler_;
+    std::vector<Open> stack_;
+    Path path_;
+    std::size_t recordElements_ = 0;
+};
+
+}  // namespace
+
+class DocumentReader::Form_ {
+public:
+    virtual ~Form_() = default;
+    virtual void add(const QString& text) = 0;
+    virtual void finish() = 0;
+};
+
+namespace {
+
+class SgmlForm : public DocumentReader::Form_ {
+public:
+    explicit SgmlForm(DocumentHandler& handler) : tree_(handler) {}
+
+    void add(const QString& text) override {
+        lineAt(pos_);
+        buffer_.remove(0, pos_);
+        scanned_ -= pos_;
+        pos_ = 0;
+        buffer_ += text;
+        read(false);
+    }
+
+    void finish() override {
+        read(true);
         settleLeaf();
-        if (stack_.size() > 1)
-            throw platform::AppError(
-                QStringLiteral("o arquivo termina antes do fim de <%1> (linha %2): está incompleto.").arg(stack_.back()->name).arg(stack_.back()->line));
-        if (root_.children.empty()) throw platform::AppError(QStringLiteral("não há conteúdo OFX."));
-        return std::move(root_.children.front());
+        if (tree_.depth() > 1)
+            throw DocumentError(QStringLiteral("o arquivo termina antes do fim de <%1> (linha %2): está incompleto.")
+                                         .arg(tree_.top().element.name)
+                                         .arg(tree_.top().element.line));
+        if (!tree_.hasMainElement()) throw DocumentError(QStringLiteral("não há conteúdo OFX."));
     }
 
 private:
+    void read(bool atEnd) {
+        static const QString cdata = QStringLiteral("<![CDATA[");
+        while (pos_ < buffer_.size()) {
+            const qsizetype open = buffer_.indexOf(u'<', pos_);
+            appendText(QStringView(buffer_).sliced(pos_, (open < 0 ? buffer_.size() : open) - pos_));
+            if (open < 0) {
+                pos_ = buffer_.size();
+                return;
+            }
+            pos_ = open;
+            const QStringView rest = QStringView(buffer_).sliced(open);
+            if (!atEnd && rest.size() < cdata.size() && QStringView(cdata).startsWith(rest)) return;
+            if (rest.startsWith(cdata)) {
+                // The text as it stands: no entities, no tags.
+                const qsizetype end = buffer_.indexOf(u"]]>", open + cdata.size());
+                if (end < 0 && !atEnd) return waitFor(open);
+                if (end < 0) throw DocumentError(QStringLiteral("CDATA sem \"]]>\" na linha %1.").arg(lineAt(open)));
+                appendText(buffer_.sliced(open + cdata.size(), end - open - cdata.size()).replace(u'&', QStringLiteral("&amp;")));
+                pos_ = end + 3;
+                continue;
+            }
+            const qsizetype close = buffer_.indexOf(u'>', open);
+            if (close < 0 && !atEnd) return waitFor(open);
+            if (close < 0) throw DocumentError(QStringLiteral("marca sem \">\" na linha %1.").arg(lineAt(open)));
+            handleTag(QStringView(buffer_).sliced(open + 1, close - open - 1).trimmed(), lineAt(open));
+            pos_ = close + 1;
+        }
+    }
+
+    // A tag or CDATA section not complete yet: the next piece goes on with it.
+    void waitFor(qsizetype open) {
+        if (buffer_.size() - open > kMaxText) throw tooLong(lineAt(open));
+    }
+
+    void appendText(QStringView text) {
+        if (text.isEmpty()) return;
+        pending_ += text;
+        if (pending_.size() > kMaxText) throw tooLong(lineAt(pos_));
+    }
+
     int lineAt(qsizetype pos) {
-        for (; scanned_ < pos; ++scanned_)
-            if (text_[scanned_] == u'\n') ++line_;
+        line_ += int(std::count(buffer_.cbegin() + scanned_, buffer_.cbegin() + std::max(pos, scanned_), u'\n'));
+        scanned_ = std::max(pos, scanned_);
         return line_;
     }
 
     void handleTag(QStringView tag, int line) {
         if (tag.startsWith(u'?') || tag.startsWith(u'!')) return;  // processing instructions, comments
         const bool end = tag.startsWith(u'/');
-        const QStringView name = end ? tag.sliced(1).trimmed() : tag;
+        const bool empty = !end && tag.endsWith(u'/');
+        const QStringView name = end ? tag.sliced(1).trimmed() : empty ? tag.chopped(1).trimmed() : tag;
         if (!isTagName(name))
-            throw platform::AppError(QStringLiteral("marca inválida %1 na linha %2.").arg(platform::quotedValue(u'<' + tag.toString() + u'>')).arg(line));
+            throw DocumentError(QStringLiteral("marca inválida %1 na linha %2.").arg(platform::quotedValue(u'<' + tag.toString() + u'>')).arg(line));
         if (end) return closeElement(upper(name), line);
         settleLeaf();
-        if (stack_.size() == 1 && !root_.children.empty())
-            throw platform::AppError(QStringLiteral("conteúdo depois de </%1> na linha %2.").arg(root_.children.front().name).arg(line));
-        checkDepth(stack_.size(), line);
-        Element& parent = *stack_.back();
-        parent.children.push_back(Element{upper(name), {}, line, {}});
-        stack_.push_back(&parent.children.back());
+        tree_.open(upper(name), line);
+        if (empty) tree_.closeTop();
     }
 
     // Text after an element without children makes it a leaf, which the next tag closes; so does
     // the next tag after an empty element that is always a leaf (an empty <MEMO> must not swallow
-    // the elements after it). Returns the element it closed.
-    const Element* settleLeaf() {
+    // the elements after it). Returns the name of the element it closed.
+    std::optional<QString> settleLeaf() {
         const QString text = pending_.trimmed();
         pending_.clear();
-        if (stack_.size() == 1) return nullptr;
-        Element& top = *stack_.back();
-        if (!top.children.empty() || (text.isEmpty() && !kLeaves.contains(top.name))) return nullptr;
-        top.text = decodeEntities(text);
-        stack_.pop_back();
-        return &top;
+        if (tree_.depth() == 1) return std::nullopt;
+        Tree::Open& top = tree_.top();
+        if (top.hadChild || (text.isEmpty() && !kLeaves.contains(top.element.name))) return std::nullopt;
+        if (top.keep) top.element.text = decodeEntities(text);
+        QString name = top.element.name;
+        tree_.closeTop();
+        return name;
     }
 
     void closeElement(const QString& name, int line) {
-        if (const Element* closed = settleLeaf(); closed && closed->name == name) return;
-        for (auto at = stack_.size(); at-- > 1;)
-            if (stack_[at]->name == name) {
-                // What is still open inside had no end tag, so it was an empty leaf, and what
-                // seemed to be inside it follows it.
-                for (auto inner = stack_.size() - 1; inner > at; --inner) {
-                    std::vector<Element> following = std::move(stack_[inner]->children);
-                    stack_[inner]->children.clear();
-                    std::vector<Element>& siblings = stack_[inner - 1]->children;
-                    siblings.insert(siblings.end(), std::make_move_iterator(following.begin()), std::make_move_iterator(following.end()));
-                }
-                stack_.resize(at);
+        if (const std::optional<QString> closed = settleLeaf(); closed && *closed == name) return;
+        for (std::size_t at = tree_.depth(); at-- > 1;)
+            if (tree_.at(at).element.name == name) {
+                while (tree_.depth() - 1 > at) tree_.closeWithoutEnd();
+                tree_.closeTop();
                 return;
             }
-        throw platform::AppError(QStringLiteral("</%1> na linha %2 fecha um elemento que não está aberto.").arg(name).arg(line));
+        throw DocumentError(QStringLiteral("</%1> na linha %2 fecha um elemento que não está aberto.").arg(name).arg(line));
     }
 
-    const QString text_;
-    Element root_;
-    std::vector<Element*> stack_;
+    Tree tree_;
+    QString buffer_;
+    qsizetype pos_ = 0;
     QString pending_;
     qsizetype scanned_ = 0;
     int line_ = 1;
 };
 
-Element readXml(const QString& text) {
-    QXmlStreamReader xml(text);
-    Element root;
-    std::vector<Element*> stack{&root};
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            checkDepth(stack.size(), int(xml.lineNumber()));
-            Element& parent = *stack.back();
-            parent.children.push_back(Element{upper(xml.name()), {}, int(xml.lineNumber()), {}});
-            stack.push_back(&parent.children.back());
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (stack.size() > 1) stack.back()->text += xml.text();
-            break;
-        case QXmlStreamReader::EndElement:
-            stack.back()->text = stack.back()->text.trimmed();
-            stack.pop_back();
-            break;
-        default:
-            break;
+class XmlForm : public DocumentReader::Form_ {
+public:
+    explicit XmlForm(DocumentHandler& handler) : tree_(handler) {}
+
+    void add(const QString& text) override {
+        xml_.addData(text);
+        read();
+    }
+
+    void finish() override {
+        read();
+        if (xml_.hasError() && xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError) throw malformed();
+        if (tree_.depth() > 1)
+            throw DocumentError(QStringLiteral("o arquivo termina antes do fim do documento XML: está incompleto."));
+        if (!tree_.hasMainElement()) throw DocumentError(QStringLiteral("não há conteúdo OFX."));
+    }
+
+private:
+    void read() {
+        while (!xml_.atEnd()) {
+            switch (xml_.readNext()) {
+            case QXmlStreamReader::StartElement:
+                tree_.open(upper(xml_.name()), int(xml_.lineNumber()));
+                break;
+            case QXmlStreamReader::Characters:
+                if (tree_.depth() > 1 && tree_.top().keep) {
+                    QString& text = tree_.top().element.text;
+                    text += xml_.text();
+                    if (text.size() > kMaxText) throw tooLong(int(xml_.lineNumber()));
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                if (tree_.top().keep) tree_.top().element.text = tree_.top().element.text.trimmed();
+                tree_.closeTop();
+                break;
+            case QXmlStreamReader::Invalid:
+                // The rest of the document comes with the next piece.
+                if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError) return;
+                throw malformed();
+            default:
+                break;
+            }
         }
     }
-    if (xml.hasError())
-        throw platform::AppError(xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
-                                     ? QStringLiteral("o arquivo termina antes do fim do documento XML: está incompleto.")
-                                     : QStringLiteral("XML malformado na linha %1, coluna %2.").arg(xml.lineNumber()).arg(xml.columnNumber()));
-    if (root.children.empty()) throw platform::AppError(QStringLiteral("não há conteúdo OFX."));
-    return std::move(root.children.front());
-}
 
-// Some banks put an XML declaration over values without end tags: what is not XML but reads
-// as SGML is taken so; a file that is neither gets the XML form's refusal.
-Element readXmlOrSgml(const QString& text) {
-    try {
-        return readXml(text);
-    } catch (const platform::AppError& xmlError) {
-        try {
-            return SgmlReader(text).read();
-        } catch (const platform::AppError&) {
-            throw xmlError;
-        }
+    DocumentError malformed() const {
+        return DocumentError(QStringLiteral("XML malformado na linha %1, coluna %2.").arg(xml_.lineNumber()).arg(xml_.columnNumber()));
     }
-}
 
-QStringView withoutLeadingBlanks(const QString& text) {
-    qsizetype start = 0;
-    while (start < text.size() && (text[start].isSpace() || text[start] == QChar(0xFEFF))) ++start;
-    return QStringView(text).sliced(start);
-}
+    Tree tree_;
+    QXmlStreamReader xml_;
+};
 
 }  // namespace
 
@@ -221,32 +353,22 @@ QString Element::childText(QStringView childName) const {
     return element ? element->text : QString();
 }
 
-std::vector<const Element*> Element::descendants(QStringView descendantName) const {
-    std::vector<const Element*> found;
-    for (const Element& element : children) {
-        if (element.name == descendantName) {
-            found.push_back(&element);
-            continue;
-        }
-        const auto below = element.descendants(descendantName);
-        found.insert(found.end(), below.begin(), below.end());
-    }
-    return found;
+Form formOf(QStringView start) {
+    return withoutLeadingBlanks(start).startsWith(u"<?xml", Qt::CaseInsensitive) ? Form::Xml : Form::Sgml;
 }
 
-bool looksLikeOfx(const QByteArray& bytes) {
-    const QByteArray start = bytes.left(4096).toUpper();
-    qsizetype at = platform::byteOrderMarkOf(start) == platform::ByteOrderMark::Utf8 ? 3 : 0;
-    while (at < start.size() && QChar::isSpace(uchar(start[at]))) ++at;
-    return start.sliced(at).startsWith("OFXHEADER") || start.contains("<OFX>") || start.contains("<?OFX ");
+bool looksLikeOfx(QStringView start) {
+    const QString text = start.first(std::min<qsizetype>(start.size(), 4096)).toString().toUpper();
+    return withoutLeadingBlanks(text).startsWith(u"OFXHEADER") || text.contains(u"<OFX>") || text.contains(u"<?OFX ");
 }
 
-Element readOfxDocument(const QByteArray& bytes) {
-    const QString text = platform::decodeText(bytes);
-    const QStringView body = withoutLeadingBlanks(text);
-    Element ofx = body.startsWith(u"<?xml", Qt::CaseInsensitive) ? readXmlOrSgml(text) : SgmlReader(text).read();
-    if (ofx.name != u"OFX") throw platform::AppError(QStringLiteral("o elemento principal é <%1>, não <OFX>.").arg(ofx.name));
-    return ofx;
-}
+DocumentReader::DocumentReader(Form form, DocumentHandler& handler)
+    : form_(form == Form::Xml ? std::unique_ptr<Form_>(std::make_unique<XmlForm>(handler)) : std::make_unique<SgmlForm>(handler)) {}
+
+DocumentReader::~DocumentReader() = default;
+
+void DocumentReader::add(const QString& text) { form_->add(text); }
+
+void DocumentReader::finish() { form_->finish(); }
 
 }  // namespace ofx

@@ -1,25 +1,52 @@
 // An OFX statement file as a source of the import: read and checked whole when opened, so a file
-// that is not a complete bank statement stores nothing; then its transactions in file order.
+// that is not a complete bank statement stores nothing; then read again, its transactions handed
+// out one by one. Memory holds a chunk of the file and the transactions of that chunk, whatever
+// the file's size.
 #pragma once
 
+#include "import/ofx_document.h"
 #include "import/ofx_statement.h"
+#include "import/ofx_text.h"
 #include "import/statement_reader.h"
+#include "platform/app_error.h"
 
-#include <vector>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QFile;
+class QIODevice;
 
 namespace importer {
 
 // True when the file's first bytes are OFX. Only a regular file is looked into; anything else is
-// left to the ".bbt" reader, which says what it is.
+// left to the ".bbt" reader, which says what it is. A file named ".ofx" whose bytes are not OFX
+// throws platform::AppError saying so.
 bool isOfxFile(const QString& path);
+
+// While the file is checked, before the import starts.
+struct ReadingProgress {
+    std::function<void(qint64 done, qint64 total)> advanced;  // in bytes read
+    std::function<bool()> stopRequested;                      // true: stop, nothing is stored
+};
+
+// The user stopped the reading before anything was stored.
+class ReadingStopped : public platform::AppError {
+public:
+    using AppError::AppError;
+};
 
 class OfxReader : public StatementReader {
 public:
-    // Throws platform::AppError naming the file for anything that is not a complete bank statement.
-    explicit OfxReader(const QString& path);
+    // Throws platform::AppError naming the file for anything that is not a complete bank
+    // statement, and ReadingStopped when the user stops it.
+    explicit OfxReader(const QString& path, const ReadingProgress& progress = {});
+    // Reads from `device`, which must be able to seek to its start; `name` is for messages.
+    OfxReader(QIODevice& device, const QString& name, const ReadingProgress& progress = {});
+    ~OfxReader() override;
 
     QString sourceName() const override { return name_; }
-    int lineCount() const override { return int(transactions_.size()); }
+    int lineCount() const override { return statement_.transactionCount(); }
     std::optional<StatementItem> next() override;
     // "Transação 3 (FITID "X1") de extrato.ofx"
     QString itemName(int line) const override;
@@ -28,10 +55,24 @@ public:
     const ofx::Statement& statement() const { return statement_; }
 
 private:
+    OfxReader(std::unique_ptr<QFile> file, QIODevice* device, const QString& name, const ReadingProgress& progress);
+    void check(const ReadingProgress& progress);
+    ofx::Statement readOnce(ofx::Form form, const ReadingProgress& progress, qint64 before, qint64 total);
+
+    std::unique_ptr<QFile> file_;
+    QIODevice& device_;
     QString name_;
+    ofx::Coding coding_ = ofx::Coding::Windows1252;
+    ofx::Form form_ = ofx::Form::Sgml;
     ofx::Statement statement_;
-    std::vector<const ofx::Transaction*> transactions_;
-    std::size_t next_ = 0;
+
+    // The second reading.
+    std::unique_ptr<ofx::TextChunks> chunks_;
+    std::unique_ptr<ofx::StatementCollector> collector_;
+    std::unique_ptr<ofx::DocumentReader> document_;
+    std::deque<ofx::Transaction> ready_;
+    bool ended_ = false;
+    ofx::Transaction last_;
 };
 
 }  // namespace importer

@@ -1,13 +1,15 @@
-// The bank statement of an OFX file: every STMTRS of the file, strict about amounts and dates
-// (a value the reader would have to guess at refuses the whole file, so nothing half-read is stored).
+// The bank statements of an OFX file, strict about the amounts and dates of transactions (a value
+// the reader would have to guess at refuses the whole file, so nothing half-read is stored) and
+// lenient about the bank's balance, which is only reported.
 #include "import/ofx_statement.h"
 
-#include "import/ofx_document.h"
+#include "import/ofx_values.h"
 #include "platform/app_error.h"
 #include "platform/text_values.h"
 #include "store/statement_domain.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace ofx {
 namespace {
@@ -17,140 +19,173 @@ constexpr qsizetype kHistoryWidth = 30;
 // The most OFX allows, and what the FITID table holds.
 constexpr qsizetype kFitidWidth = 255;
 
-// "20240312", "20240312100000", "20240312100000.000[-3:BRT]": the first eight digits are the date
-// in the zone the bank wrote it in.
-std::optional<QDate> readDate(const QString& value) {
-    static const QRegularExpression form(QStringLiteral(R"(^(\d{4})(\d{2})(\d{2})(\d{4}(\d{2}(\.\d{1,3})?)?)?(\[[^\]]*\])?$)"));
-    const QRegularExpressionMatch match = form.match(value);
-    if (!match.hasMatch()) return std::nullopt;
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    return date.isValid() ? std::optional(date) : std::nullopt;
+const QString kBank = QStringLiteral("STMTRS");
+const QString kCard = QStringLiteral("CCSTMTRS");
+const QString kInvestment = QStringLiteral("INVSTMTRS");
+const QString kTransaction = QStringLiteral("STMTTRN");
+const QString kAccount = QStringLiteral("BANKACCTFROM");
+const QString kLedger = QStringLiteral("LEDGERBAL");
+
+bool isStatement(const QString& name) { return name == kBank || name == kCard || name == kInvestment; }
+
+// Statements open on the path; a statement inside another one is not read.
+bool insideStatement(const Path& path, std::size_t below) {
+    return std::any_of(path.begin(), path.begin() + std::ptrdiff_t(below), isStatement);
 }
 
-// A decimal point or comma, no thousands separators: "1.234,56" would be a guess.
-std::optional<double> readAmount(const QString& value) {
-    static const QRegularExpression form(QStringLiteral(R"(^[+-]?(\d+([.,]\d*)?|[.,]\d+)$)"));
-    if (!form.match(value).hasMatch()) return std::nullopt;
-    return QString(value).replace(u',', u'.').toDouble();
+QString firstNonEmpty(std::initializer_list<QString> values) {
+    for (const QString& value : values)
+        if (!value.isEmpty()) return value;
+    return {};
 }
-
-class StatementReader {
-public:
-    explicit StatementReader(const QString& fileName) : fileName_(fileName) {}
-
-    Statement read(const Element& ofx) {
-        if (!ofx.descendants(u"CCSTMTRS").empty())
-            throw fileError(QStringLiteral("é um extrato de cartão de crédito, não de conta bancária."));
-        for (const Element* statement : ofx.descendants(u"STMTRS")) result_.accounts << readAccount(*statement);
-        if (result_.accounts.isEmpty()) throw fileError(QStringLiteral("não contém extrato de conta bancária."));
-        return std::move(result_);
-    }
-
-    platform::AppError fileError(const QString& what) const {
-        return platform::AppError(QStringLiteral("Arquivo %1: %2").arg(fileName_, what));
-    }
-
-private:
-    AccountStatement readAccount(const Element& statement) {
-        const Element* from = statement.child(u"BANKACCTFROM");
-        const QString acctid = from ? from->childText(u"ACCTID") : QString();
-        if (acctid.isEmpty())
-            throw fileError(QStringLiteral("o extrato da linha %1 não diz a conta (ACCTID).").arg(statement.line));
-        AccountStatement account;
-        account.ag = from->childText(u"BRANCHID");
-        account.conta = acctid;
-        if (account.ag.isEmpty()) {
-            static const QRegularExpression branchAndAccount(QStringLiteral("^([^/ ]+)[/ ]+(\\S.*)$"));
-            const QRegularExpressionMatch match = branchAndAccount.match(acctid);
-            if (match.hasMatch()) {
-                account.ag = match.captured(1);
-                account.conta = match.captured(2);
-            }
-        }
-        if (const Element* list = statement.child(u"BANKTRANLIST"))
-            for (const Element* transaction : list->descendants(u"STMTTRN")) account.transactions << readTransaction(*transaction, account);
-        if (const Element* ledger = statement.child(u"LEDGERBAL")) account.ledger = readLedger(*ledger);
-        return account;
-    }
-
-    Transaction readTransaction(const Element& element, const AccountStatement& account) {
-        Transaction transaction;
-        transaction.position = ++position_;
-        transaction.fitid = element.childText(u"FITID");
-        if (transaction.fitid.size() > kFitidWidth)
-            throw transactionError(transaction, QStringLiteral("FITID com mais de %1 caracteres").arg(kFitidWidth));
-        importer::StatementEntry& entry = transaction.entry;
-        entry.ag = account.ag;
-        entry.conta = account.conta;
-        entry.ago = QStringLiteral("0000");
-
-        const QString posted = element.childText(u"DTPOSTED");
-        const std::optional<QDate> date = readDate(posted);
-        if (!date) throw transactionError(transaction, QStringLiteral("data (DTPOSTED) inválida %1").arg(platform::quotedValue(posted)));
-        entry.data = *date;
-
-        const QString amountText = element.childText(u"TRNAMT");
-        const std::optional<double> amount = readAmount(amountText);
-        if (!amount) throw transactionError(transaction, QStringLiteral("valor (TRNAMT) inválido %1").arg(platform::quotedValue(amountText)));
-        entry.valor = std::abs(*amount);
-        entry.situacao = (*amount < 0 ? store::situation::kDebit : store::situation::kCredit).toString();
-
-        entry.documento = firstNonEmpty({element.childText(u"CHECKNUM"), element.childText(u"REFNUM"), transaction.fitid}).left(kDocumentWidth);
-        entry.historico = firstNonEmpty({element.childText(u"MEMO"), element.childText(u"NAME")});
-        if (entry.historico.size() > kHistoryWidth) {
-            entry.historico = entry.historico.first(kHistoryWidth).trimmed();
-            ++result_.shortenedHistories;
-        }
-        return transaction;
-    }
-
-    LedgerBalance readLedger(const Element& ledger) const {
-        const QString amountText = ledger.childText(u"BALAMT");
-        const QString dateText = ledger.childText(u"DTASOF");
-        const std::optional<double> amount = readAmount(amountText);
-        if (!amount) throw fileError(QStringLiteral("saldo (BALAMT) inválido %1 na linha %2.").arg(platform::quotedValue(amountText)).arg(ledger.line));
-        const std::optional<QDate> date = readDate(dateText);
-        if (!date) throw fileError(QStringLiteral("data do saldo (DTASOF) inválida %1 na linha %2.").arg(platform::quotedValue(dateText)).arg(ledger.line));
-        return {*amount, *date};
-    }
-
-    platform::ConversionError transactionError(const Transaction& transaction, const QString& what) const {
-        return platform::ConversionError(QStringLiteral("%1: %2.").arg(transactionName(transaction, fileName_), what));
-    }
-
-    static QString firstNonEmpty(std::initializer_list<QString> values) {
-        for (const QString& value : values)
-            if (!value.isEmpty()) return value;
-        return {};
-    }
-
-    const QString fileName_;
-    Statement result_;
-    int position_ = 0;
-};
 
 }  // namespace
 
 QString transactionName(const Transaction& transaction, const QString& fileName) {
-    const QString which = transaction.fitid.isEmpty() ? QStringLiteral("sem FITID") : QStringLiteral("FITID ") + platform::quotedValue(transaction.fitid);
+    const QString which =
+        transaction.fitid.isEmpty() ? QStringLiteral("sem FITID") : QStringLiteral("FITID ") + platform::quotedValue(transaction.fitid);
     return QStringLiteral("Transação %1 (%2) de %3").arg(transaction.position).arg(which, fileName);
 }
 
 int Statement::transactionCount() const {
     int count = 0;
-    for (const AccountStatement& account : accounts) count += int(account.transactions.size());
+    for (const AccountStatement& account : accounts) count += account.transactions;
     return count;
 }
 
-Statement readOfxStatement(const QByteArray& bytes, const QString& fileName) {
-    StatementReader reader(fileName);
-    Element document;
-    try {
-        document = readOfxDocument(bytes);
-    } catch (const platform::AppError& error) {
-        throw reader.fileError(QStringLiteral("não é um arquivo OFX legível: %1").arg(error.message()));
+StatementCollector::StatementCollector(const QString& fileName, std::function<void(Transaction&&)> transactionRead,
+                                       const QList<AccountStatement>* accounts)
+    : fileName_(fileName), transactionRead_(std::move(transactionRead)), known_(accounts) {}
+
+platform::AppError StatementCollector::fileError(const QString& what) const {
+    return platform::AppError(QStringLiteral("Arquivo %1: %2").arg(fileName_, what));
+}
+
+bool StatementCollector::isRecord(QStringView name) const { return name == kTransaction || name == kAccount || name == kLedger; }
+
+void StatementCollector::opened(const QString& name, int line, const Path& path) {
+    if (!isStatement(name) || insideStatement(path, path.size() - 1)) return;
+    if (name == kCard) ++result_.cardStatements;
+    if (name == kInvestment) ++result_.investmentStatements;
+    if (name != kBank) return;
+    AccountStatement account;
+    account.line = line;
+    const qsizetype index = result_.accounts.size();
+    if (known_ && index < known_->size()) {
+        account.ag = known_->at(index).ag;
+        account.conta = known_->at(index).conta;
     }
-    return reader.read(document);
+    result_.accounts << account;
+    inBankStatement_ = true;
+}
+
+void StatementCollector::closed(const QString& name, const Path& path) {
+    if (name != kBank || !inBankStatement_ || insideStatement(path, path.size())) return;
+    inBankStatement_ = false;
+    const AccountStatement& account = result_.accounts.back();
+    if (account.conta.isEmpty()) throw fileError(QStringLiteral("o extrato da linha %1 não diz a conta (ACCTID).").arg(account.line));
+}
+
+AccountStatement* StatementCollector::currentAccount() { return inBankStatement_ ? &result_.accounts.back() : nullptr; }
+
+void StatementCollector::record(Element&& record, const Path& path) {
+    AccountStatement* account = currentAccount();
+    if (!account) return;
+    // The statement is the innermost one open: a card statement's transactions are not the bank's.
+    const auto statement = std::find_if(path.rbegin(), path.rend(), isStatement);
+    if (statement == path.rend() || *statement != kBank) return;
+    const auto depth = std::size_t(path.rend() - statement);  // elements up to and with the statement
+    if (record.name == kTransaction) {
+        if (path.size() <= depth || path[depth] != u"BANKTRANLIST") return;
+        Transaction transaction = readTransaction(record, *account);
+        ++account->transactions;
+        if (transactionRead_) transactionRead_(std::move(transaction));
+    } else if (path.size() == depth) {
+        if (record.name == kAccount) readAccount(record, *account);
+        if (record.name == kLedger) readLedger(record, *account);
+    }
+}
+
+void StatementCollector::recordWithoutEnd(const Element& record) {
+    if (record.name != kTransaction) return;
+    Transaction transaction;
+    transaction.position = position_ + 1;
+    transaction.fitid = record.childText(u"FITID");
+    throw platform::AppError(QStringLiteral("%1: a transação começa na linha %2 e não tem fim (</STMTTRN>).")
+                                 .arg(transactionName(transaction, fileName_))
+                                 .arg(record.line));
+}
+
+void StatementCollector::readAccount(const Element& from, AccountStatement& account) const {
+    const QString acctid = from.childText(u"ACCTID");
+    account.ag = from.childText(u"BRANCHID");
+    account.conta = acctid;
+    if (account.ag.isEmpty()) {
+        static const QRegularExpression branchAndAccount(QStringLiteral("^([^/ ]+)[/ ]+(\\S.*)$"));
+        const QRegularExpressionMatch match = branchAndAccount.match(acctid);
+        if (match.hasMatch()) {
+            account.ag = match.captured(1);
+            account.conta = match.captured(2);
+        }
+    }
+}
+
+Transaction StatementCollector::readTransaction(const Element& element, const AccountStatement& account) {
+    Transaction transaction;
+    transaction.position = ++position_;
+    transaction.fitid = element.childText(u"FITID");
+    const auto refuse = [&](const QString& what) {
+        return platform::ConversionError(QStringLiteral("%1: %2.").arg(transactionName(transaction, fileName_), what));
+    };
+    if (transaction.fitid.size() > kFitidWidth) throw refuse(QStringLiteral("FITID com mais de %1 caracteres").arg(kFitidWidth));
+    importer::StatementEntry& entry = transaction.entry;
+    entry.ag = account.ag;
+    entry.conta = account.conta;
+    entry.ago = QStringLiteral("0000");
+
+    const QString posted = element.childText(u"DTPOSTED");
+    if (posted.isEmpty()) throw refuse(QStringLiteral("data (DTPOSTED) ausente"));
+    const std::optional<QDate> date = readDate(posted);
+    if (!date) throw refuse(QStringLiteral("data (DTPOSTED) inválida %1").arg(platform::quotedValue(posted)));
+    entry.data = *date;
+
+    const QString amountText = element.childText(u"TRNAMT");
+    if (amountText.isEmpty()) throw refuse(QStringLiteral("valor (TRNAMT) ausente"));
+    const AmountReading amount = readAmount(amountText);
+    if (amount.problem != AmountProblem::None) throw refuse(amountProblemText(QStringLiteral("valor (TRNAMT)"), amountText, amount.problem));
+    entry.valor = std::abs(amount.value);
+    entry.situacao = (amount.value < 0 ? store::situation::kDebit : store::situation::kCredit).toString();
+
+    entry.documento = firstNonEmpty({element.childText(u"CHECKNUM"), element.childText(u"REFNUM"), transaction.fitid}).left(kDocumentWidth);
+    entry.historico = firstNonEmpty({element.childText(u"MEMO"), element.childText(u"NAME")});
+    if (entry.historico.size() > kHistoryWidth) {
+        entry.historico = entry.historico.first(kHistoryWidth).trimmed();
+        ++result_.shortenedHistories;
+    }
+    return transaction;
+}
+
+void StatementCollector::readLedger(const Element& ledger, AccountStatement& account) const {
+    const QString amountText = ledger.childText(u"BALAMT");
+    const QString dateText = ledger.childText(u"DTASOF");
+    const AmountReading amount = readBalanceAmount(amountText);
+    const std::optional<QDate> date = readDate(dateText);
+    if (amount.problem == AmountProblem::None && date) {
+        account.ledger = LedgerBalance{amount.value, *date};
+        return;
+    }
+    account.unreadableLedger = QStringLiteral("BALAMT %1, DTASOF %2").arg(platform::quotedValue(amountText), platform::quotedValue(dateText));
+}
+
+Statement StatementCollector::finish() {
+    if (result_.accounts.isEmpty()) {
+        const bool card = result_.cardStatements > 0, investment = result_.investmentStatements > 0;
+        if (card && investment) throw fileError(QStringLiteral("é um extrato de cartão de crédito e de investimentos, não de conta bancária."));
+        if (card) throw fileError(QStringLiteral("é um extrato de cartão de crédito, não de conta bancária."));
+        if (investment) throw fileError(QStringLiteral("é um extrato de investimentos, não de conta bancária."));
+        throw fileError(QStringLiteral("não contém extrato de conta bancária."));
+    }
+    return std::move(result_);
 }
 
 }  // namespace ofx

@@ -319,6 +319,51 @@ TEST_F(OfxImport, AFileThatIsNotACompleteBankStatementStoresNothing) {
     EXPECT_EQ(storedRows(), QStringList{});
 }
 
+// The bank writes a balance date of zeros and adds the card's statement: the account's
+// transactions are stored, and the summary says what was left unread.
+TEST_F(OfxImport, WhatTheFileHoldsBesideTheBankStatementIsReportedNotRefused) {
+    const QString path = changedFixture("extrato-1252.ofx", QStringLiteral("conta-e-cartao.ofx"), [](QByteArray& bytes) {
+        QFile cardFile(fixturePath("cartao.ofx"));
+        ASSERT_TRUE(cardFile.open(QIODevice::ReadOnly));
+        const QByteArray card = cardFile.readAll();
+        const qsizetype from = card.indexOf("<CREDITCARDMSGSRSV1>"), to = card.indexOf("</CREDITCARDMSGSRSV1>") + 21;
+        bytes.replace("</BANKMSGSRSV1>\r\n", "</BANKMSGSRSV1>\r\n" + card.mid(from, to - from) + "\r\n");
+        bytes.replace("<DTASOF>20240312235959[-3:BRT]", "<DTASOF>00000000");
+    });
+    openWindow();
+    importFile(path);
+    EXPECT_EQ(messages(), QStringList{kDone + "\n4 lançamentos gravados.\n1 histórico encurtado para 30 caracteres.\n"
+                                              "1 extrato de cartão de crédito do arquivo ficou de fora: só extratos de conta bancária são importados.\n"
+                                              "Saldo do banco ilegível no arquivo: 1234 - 56789-0 (BALAMT \"2003.70\", DTASOF \"00000000\").\n"
+                                              "Arquivo: conta-e-cartao.ofx, 4 transações."});
+    EXPECT_EQ(storedRows(), kFirstFileRows);
+}
+
+// A file named ".ofx" is never taken for a ".bbt" file, whose refusal would speak of fields.
+TEST_F(OfxImport, AFileNamedOfxThatIsNotOfxSaysSo) {
+    const QString path = changedFixture("extrato-1252.ofx", QStringLiteral("planilha.ofx"), [](QByteArray& bytes) {
+        bytes = "Data;Histórico;Valor\r\n12/03/2024;TARIFA;-15,00\r\n";
+    });
+    openWindow();
+    importFile(path);
+    EXPECT_EQ(messages(), QStringList{"Arquivo planilha.ofx: não é um arquivo OFX (não começa com o cabeçalho OFX nem tem o elemento <OFX>). "
+                                      "Nada foi gravado."});
+    EXPECT_EQ(storedRows(), QStringList{});
+}
+
+// Parar answers while the file is checked, before the first transaction is stored.
+TEST_F(OfxImport, StoppedWhileTheFileIsCheckedStoresNothing) {
+    openWindow();
+    window->show();
+    QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    importFixture("extrato-1252.ofx");
+    EXPECT_EQ(messages(), QStringList{"Importação interrompida durante a leitura de extrato-1252.ofx: nada foi gravado."});
+    EXPECT_EQ(dialogs.messages.at(0).kind, platform::MessageKind::Information);
+    EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
+    EXPECT_TRUE(control<QPushButton>(*window, "BtImportar")->isVisible());
+    EXPECT_EQ(storedRows(), QStringList{});
+}
+
 // The earlier transactions stay stored, as with a ".bbt" line; the later ones are not read.
 TEST_F(OfxImport, ATransactionThatCannotBeStoredEndsTheImportThereNamingIt) {
     const struct {

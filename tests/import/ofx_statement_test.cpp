@@ -1,11 +1,12 @@
 // The OFX reader: the three forms banks send, the field mapping, accounts, and the refusals of
 // what is not a complete bank statement.
 #include "import/ofx_document.h"
-#include "import/ofx_statement.h"
+#include "import/ofx_reader.h"
 
 #include "platform/app_error.h"
 #include "platform/win1252.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -21,35 +22,58 @@ QByteArray fixture(const QString& name) {
     return file.readAll();
 }
 
-// One line per account ("key ledger amount date") and per transaction
-// ("#position fitid|date|AGO|DOCUMENTO|HISTORICO|VALOR|SITUACAO"), then the shortened count.
-std::vector<std::string> rendered(const ofx::Statement& statement) {
+const QString kNothingStored = QStringLiteral(" Nada foi gravado.");
+
+// One line per account ("key ledger amount date") followed by its transactions
+// ("#position fitid|date|AGO|DOCUMENTO|HISTORICO|VALOR|SITUACAO"), then the shortened count,
+// as the import's reader yields them.
+std::vector<std::string> read(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    importer::OfxReader reader(buffer, QStringLiteral("extrato.ofx"));
     std::vector<std::string> lines;
-    for (const ofx::AccountStatement& account : statement.accounts) {
+    int position = 0;
+    for (const ofx::AccountStatement& account : reader.statement().accounts) {
         QString head = QStringLiteral("[%1|%2]").arg(account.ag, account.conta);
         if (account.ledger) head += QStringLiteral(" saldo %1 em %2").arg(account.ledger->amount, 0, 'f', 2).arg(account.ledger->date.toString(Qt::ISODate));
+        if (!account.unreadableLedger.isEmpty()) head += QStringLiteral(" saldo ilegível ") + account.unreadableLedger;
         lines.push_back(head.toStdString());
-        for (const ofx::Transaction& t : account.transactions) {
-            const importer::StatementEntry& e = t.entry;
+        for (int i = 0; i < account.transactions; ++i) {
+            const std::optional<importer::StatementItem> item = reader.next();
+            if (!item) {
+                ADD_FAILURE() << "fewer transactions than counted";
+                return lines;
+            }
+            const importer::StatementEntry& e = item->entry;
+            EXPECT_EQ(e.ag, account.ag);
+            EXPECT_EQ(e.conta, account.conta);
             lines.push_back(QStringLiteral("#%1 %2|%3|%4|%5|%6|%7|%8")
-                                .arg(t.position)
-                                .arg(t.fitid, e.data.toString(Qt::ISODate), e.ago, e.documento, e.historico)
+                                .arg(++position)
+                                .arg(item->sourceId, e.data.toString(Qt::ISODate), e.ago, e.documento, e.historico)
                                 .arg(e.valor, 0, 'f', 2)
                                 .arg(e.situacao)
                                 .toStdString());
         }
     }
-    lines.push_back("encurtados " + std::to_string(statement.shortenedHistories));
+    EXPECT_FALSE(reader.next());
+    lines.push_back("encurtados " + std::to_string(reader.statement().shortenedHistories));
     return lines;
 }
 
-std::vector<std::string> read(const QByteArray& bytes) { return rendered(ofx::readOfxStatement(bytes, QStringLiteral("extrato.ofx"))); }
-
+// The refusal of the file, without the sentence every refusal ends with.
 std::string refusal(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
     try {
-        ofx::readOfxStatement(bytes, QStringLiteral("extrato.ofx"));
+        importer::OfxReader reader(buffer, QStringLiteral("extrato.ofx"));
+        while (reader.next()) {
+        }
     } catch (const platform::AppError& error) {
-        return error.message().toStdString();
+        QString message = error.message();
+        if (!message.endsWith(kNothingStored)) return "(without \"Nada foi gravado.\") " + message.toStdString();
+        return message.chopped(kNothingStored.size()).toStdString();
     }
     return "(read without error)";
 }
@@ -163,6 +187,10 @@ TEST(OfxStatement, ValuesOfAmountsAndDates) {
         {"-,75", "20240311120000.000", "#1 20240311001|2024-03-11|0000|000123|Cheque compensado|0.75|D"},
         {"0.00", "20240311000000[+9:JST]", "#1 20240311001|2024-03-11|0000|000123|Cheque compensado|0.00|C"},
         {"-0012", "20240229", "#1 20240311001|2024-02-29|0000|000123|Cheque compensado|12.00|D"},
+        {"-1.234,56", "20240311", "#1 20240311001|2024-03-11|0000|000123|Cheque compensado|1234.56|D"},
+        {"1,234,567.8", "20240311", "#1 20240311001|2024-03-11|0000|000123|Cheque compensado|1234567.80|C"},
+        {"9999999999999,99", "20240311", "#1 20240311001|2024-03-11|0000|000123|Cheque compensado|9999999999999.99|C"},
+        {"00000000000000012,5", "20240311", "#1 20240311001|2024-03-11|0000|000123|Cheque compensado|12.50|C"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount);
@@ -196,14 +224,21 @@ TEST(OfxStatement, WhatIsNotACompleteBankStatementIsRefusedNamingFileAndTransact
          "Arquivo extrato.ofx: o extrato da linha 29 não diz a conta (ACCTID)."},
         {"bad amount", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>-35.9", "<TRNAMT>-35.9O"),
          "Transação 3 (FITID \"TX-2024-03-12-0000000003-TARIFA\") de extrato.ofx: valor (TRNAMT) inválido \"-35.9O\"."},
-        {"thousands separator", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>1200,00", "<TRNAMT>1.200,00"),
-         "Transação 2 (FITID \"20240311002\") de extrato.ofx: valor (TRNAMT) inválido \"1.200,00\"."},
+        {"three decimals", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>1200,00", "<TRNAMT>1.200"),
+         "Transação 2 (FITID \"20240311002\") de extrato.ofx: valor (TRNAMT) \"1.200\" com mais de duas casas decimais."},
+        {"marks mixed", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>1200,00", "<TRNAMT>1.200.00"),
+         "Transação 2 (FITID \"20240311002\") de extrato.ofx: valor (TRNAMT) \"1.200.00\" ambíguo: não se sabe qual é a marca decimal."},
+        {"1 followed by 400 zeros", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>1200,00", "<TRNAMT>1" + QByteArray(400, '0')),
+         "Transação 2 (FITID \"20240311002\") de extrato.ofx: valor (TRNAMT) \"1" + std::string(58, '0') +
+             "…\" grande demais: o máximo é 9.999.999.999.999,99."},
+        {"no amount", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>1200,00\r\n", ""),
+         "Transação 2 (FITID \"20240311002\") de extrato.ofx: valor (TRNAMT) ausente."},
         {"long bad amount quoted short", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>89.10", "<TRNAMT>x" + tooLong.toLatin1()),
          "Transação 4 (FITID \"20240312004\") de extrato.ofx: valor (TRNAMT) inválido \"x" + std::string(58, '9') + "…\"."},
         {"month 13", QByteArray(fixture("extrato-1252.ofx")).replace("<DTPOSTED>20240312080000", "<DTPOSTED>20241312080000"),
          "Transação 4 (FITID \"20240312004\") de extrato.ofx: data (DTPOSTED) inválida \"20241312080000[-3:BRT]\"."},
         {"no posting date", QByteArray(fixture("extrato-1252.ofx")).replace("<DTPOSTED>20240312\r\n", ""),
-         "Transação 3 (FITID \"TX-2024-03-12-0000000003-TARIFA\") de extrato.ofx: data (DTPOSTED) inválida \"\"."},
+         "Transação 3 (FITID \"TX-2024-03-12-0000000003-TARIFA\") de extrato.ofx: data (DTPOSTED) ausente."},
         {"no FITID", QByteArray(fixture("extrato-1252.ofx")).replace("<FITID>20240311001\r\n", "").replace("<TRNAMT>-150.50", "<TRNAMT>abc"),
          "Transação 1 (sem FITID) de extrato.ofx: valor (TRNAMT) inválido \"abc\"."},
         {"nesting without end", "OFXHEADER:100\r\n\r\n<OFX>" + QByteArray("<A>").repeated(200000),
@@ -212,12 +247,109 @@ TEST(OfxStatement, WhatIsNotACompleteBankStatementIsRefusedNamingFileAndTransact
          "Arquivo extrato.ofx: não é um arquivo OFX legível: elementos aninhados demais na linha 2."},
         {"FITID longer than OFX allows", QByteArray(fixture("extrato-1252.ofx")).replace("<FITID>20240311002", "<FITID>" + QByteArray(256, 'F')),
          "Transação 2 (FITID \"" + std::string(59, 'F') + "…\") de extrato.ofx: FITID com mais de 255 caracteres."},
-        {"bad balance", QByteArray(fixture("extrato-1252.ofx")).replace("<BALAMT>2003.70", "<BALAMT>2.003,70"),
-         "Arquivo extrato.ofx: saldo (BALAMT) inválido \"2.003,70\" na linha 71."},
+        {"a transaction without its end, then the next", QByteArray(fixture("extrato-1252.ofx")).replace("</STMTTRN>\r\n<STMTTRN>\r\n<TRNTYPE>CREDIT", "<STMTTRN>\r\n<TRNTYPE>CREDIT"),
+         "Transação 1 (FITID \"20240311001\") de extrato.ofx: a transação começa na linha 40 e não tem fim (</STMTTRN>)."},
+        {"the last transaction closed by the list's end", QByteArray(fixture("extrato-1252.ofx")).replace("</STMTTRN>\r\n</BANKTRANLIST>", "</BANKTRANLIST>"),
+         "Transação 4 (FITID \"20240312004\") de extrato.ofx: a transação começa na linha 63 e não tem fim (</STMTTRN>)."},
+        {"a transaction opened inside another", QByteArray(fixture("extrato-1252.ofx")).replace("<FITID>20240312004\r\n", "<FITID>20240312004\r\n<STMTTRN>\r\n"),
+         "Transação 4 (FITID \"20240312004\") de extrato.ofx: a transação começa na linha 63 e não tem fim (</STMTTRN>)."},
+        {"investments only", "OFXHEADER:100\r\n\r\n<OFX>\r\n<INVSTMTMSGSRSV1>\r\n<INVSTMTTRNRS>\r\n<INVSTMTRS>\r\n<DTASOF>20240312\r\n"
+                             "</INVSTMTRS>\r\n</INVSTMTTRNRS>\r\n</INVSTMTMSGSRSV1>\r\n</OFX>\r\n",
+         "Arquivo extrato.ofx: é um extrato de investimentos, não de conta bancária."},
+        {"UTF-16 cut inside a character", "\xFF\xFE" + QStringLiteral("OFXHEADER:100").toUtf8() + "\0",
+         "Arquivo extrato.ofx: não é um arquivo OFX legível: o arquivo começa com a marca de UTF-16, mas o texto UTF-16 termina no meio de um caractere."},
+        {"CDATA without its end", QByteArray(fixture("extrato-1252.ofx")).replace("<MEMO>Cheque compensado", "<MEMO><![CDATA[Cheque compensado"),
+         "Arquivo extrato.ofx: não é um arquivo OFX legível: CDATA sem \"]]>\" na linha 46."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(refusal(c.bytes), c.message);
+    }
+}
+
+// The balance block is only reported: the forms Brazilian banks write are read where they say one
+// thing, and what cannot be read leaves the transactions imported all the same.
+TEST(OfxStatement, TheBalanceBlockNeverRefusesTheFile) {
+    const struct {
+        const char* name;
+        QByteArray from, to;
+        std::string head;
+    } cases[] = {
+        {"thousands points", "<BALAMT>2003.70", "<BALAMT>15.003,05", "[1234|56789-0] saldo 15003.05 em 2024-03-12"},
+        {"the currency", "<BALAMT>2003.70", "<BALAMT>R$ 5.326,43", "[1234|56789-0] saldo 5326.43 em 2024-03-12"},
+        {"a negative balance with its currency", "<BALAMT>2003.70", "<BALAMT>-R$ 10,00", "[1234|56789-0] saldo -10.00 em 2024-03-12"},
+        {"a date of zeros", "<DTASOF>20240312235959[-3:BRT]", "<DTASOF>00000000",
+         "[1234|56789-0] saldo ilegível BALAMT \"2003.70\", DTASOF \"00000000\""},
+        {"an empty amount", "<BALAMT>2003.70", "<BALAMT>", "[1234|56789-0] saldo ilegível BALAMT \"\", DTASOF \"20240312235959[-3:BRT]\""},
+        {"an empty element closed at once", "<BALAMT>2003.70", "<BALAMT/>",
+         "[1234|56789-0] saldo ilegível BALAMT \"\", DTASOF \"20240312235959[-3:BRT]\""},
+        {"points that may be thousands", "<BALAMT>2003.70", "<BALAMT>2.003", "[1234|56789-0] saldo ilegível BALAMT \"2.003\", DTASOF \"20240312235959[-3:BRT]\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = read(QByteArray(fixture("extrato-1252.ofx")).replace(c.from, c.to));
+        ASSERT_EQ(lines.size(), kMainStatement.size());
+        EXPECT_EQ(lines[0], c.head);
+        EXPECT_TRUE(std::equal(lines.begin() + 1, lines.end(), kMainStatement.begin() + 1));
+    }
+}
+
+// A file of the bank's account and its credit card: the account is read, the card counted.
+TEST(OfxStatement, ABankStatementBesideACardStatementIsReadAlone) {
+    QByteArray bytes = fixture("extrato-1252.ofx");
+    QByteArray card = fixture("cartao.ofx");
+    const qsizetype from = card.indexOf("<CREDITCARDMSGSRSV1>"), to = card.indexOf("</CREDITCARDMSGSRSV1>") + 21;
+    ASSERT_GT(from, 0);
+    bytes.replace("</BANKMSGSRSV1>\r\n", "</BANKMSGSRSV1>\r\n" + card.mid(from, to - from) + "\r\n");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    importer::OfxReader reader(buffer, QStringLiteral("extrato.ofx"));
+    EXPECT_EQ(reader.statement().cardStatements, 1);
+    EXPECT_EQ(reader.lineCount(), 4);
+    EXPECT_EQ(read(bytes), kMainStatement);
+}
+
+TEST(OfxStatement, TextsAsBanksWriteThem) {
+    const QByteArray utf8 = fixture("extrato-utf8.ofx");
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray cdata = fixture("extrato-1252.ofx");
+    cdata.replace("<MEMO>Cheque compensado", "<MEMO><![CDATA[Cheque > compensado & Cia]]>");
+    const std::vector<std::string> withCdata = read(cdata);
+    ASSERT_GE(withCdata.size(), 2u);
+    EXPECT_EQ(withCdata[1], "#1 20240311001|2024-03-11|0000|000123|Cheque > compensado & Cia|150.50|D");
+
+    QByteArray littleEndian("\xFF\xFE"), bigEndian("\xFE\xFF");
+    for (const QChar c : text) {
+        littleEndian += char(c.unicode() & 0xFF);
+        littleEndian += char(c.unicode() >> 8);
+        bigEndian += char(c.unicode() >> 8);
+        bigEndian += char(c.unicode() & 0xFF);
+    }
+    EXPECT_EQ(read(littleEndian), kMainStatement);
+    EXPECT_EQ(read(bigEndian), kMainStatement);
+}
+
+// The file is read a chunk at a time: tags, values and CDATA cut anywhere between two pieces
+// read as when they come whole.
+TEST(OfxStatement, PiecesOfAnySizeGiveTheSameDocument) {
+    for (const char* name : {"extrato-1252.ofx", "extrato-211.ofx"}) {
+        SCOPED_TRACE(name);
+        QString text = platform::fromWin1252(fixture(QString::fromLatin1(name)));
+        text.replace(QStringLiteral("<MEMO>Cheque compensado"), QStringLiteral("<MEMO><![CDATA[Cheque compensado]]>"));
+        const auto transactions = [&](qsizetype piece) {
+            std::vector<std::string> read;
+            ofx::StatementCollector collector(QStringLiteral("extrato.ofx"), [&](ofx::Transaction&& t) {
+                read.push_back((t.fitid + u'|' + t.entry.historico + u'|' + QString::number(t.entry.valor)).toStdString());
+            });
+            ofx::DocumentReader document(ofx::formOf(text), collector);
+            for (qsizetype at = 0; at < text.size(); at += piece) document.add(text.mid(at, piece));
+            document.finish();
+            collector.finish();
+            return read;
+        };
+        const std::vector<std::string> whole = transactions(text.size());
+        ASSERT_EQ(whole.size(), 4u);
+        for (const qsizetype piece : {1, 2, 3, 7, 64}) EXPECT_EQ(transactions(piece), whole) << piece;
     }
 }
 
@@ -236,7 +368,7 @@ TEST(OfxStatement, ContentNotTheNameTellsAnOfxFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ofx::looksLikeOfx(c.bytes), c.ofx);
+        EXPECT_EQ(ofx::looksLikeOfx(ofx::startText(c.bytes)), c.ofx);
     }
 }
 
