@@ -102,17 +102,18 @@ public:
         }
         if (stack_.size() > kMaxDepth)
             throw DocumentError(QStringLiteral("elementos aninhados demais na linha %1.").arg(line));
-        Open& parent = stack_.back();
-        parent.hadChild = true;
-        const bool record = !parent.keep && handler_.isRecord(name);
-        if (parent.keep) {
+        stack_.back().hadChild = true;
+        // Read before the stack grows, which moves its elements.
+        const bool inRecord = stack_.back().keep;
+        const bool record = !inRecord && handler_.isRecord(name);
+        if (inRecord) {
             if (++recordElements_ > kMaxRecordElements)
                 throw DocumentError(QStringLiteral("elementos demais dentro de <%1> (linha %2).").arg(openRecord().name).arg(openRecord().line));
             if (name == openRecord().name) handler_.recordWithoutEnd(openRecord());
         }
         if (record) recordElements_ = 0;
-        stack_.push_back(Open{Element{name, {}, line, {}}, parent.keep || record});
-        if (!record && !parent.keep) {
+        stack_.push_back(Open{Element{name, {}, line, {}}, inRecord || record});
+        if (!record && !inRecord) {
             path_.push_back(name);
             handler_.opened(name, line, path_);
         }

@@ -101,7 +101,8 @@ void StatementCollector::record(Element&& record, const Path& path) {
         ++account->transactions;
         if (transactionRead_) transactionRead_(std::move(transaction));
     } else if (path.size() == depth) {
-        if (record.name == kAccount) readAccount(record, *account);
+        // A second reading keeps the account the first one found, wherever it stands in the statement.
+        if (record.name == kAccount && !known_) readAccount(record, *account);
         if (record.name == kLedger) readLedger(record, *account);
     }
 }

@@ -127,6 +127,16 @@ TEST(OfxStatement, TwoAccountsInOneFileAndABranchInsideTheAccountNumber) {
                                         "#4 B1-0002|2024-03-15|0000|B1-0002|Rendimento|10.00|C", "encurtados 0"}));
 }
 
+// The account is known from the first reading of the file, wherever it stands in the statement.
+TEST(OfxStatement, AnAccountAfterItsTransactions) {
+    QByteArray bytes = fixture(QStringLiteral("extrato-1252.ofx"));
+    const QByteArray account = "<BANKACCTFROM>\r\n<BANKID>0999\r\n<BRANCHID>1234\r\n<ACCTID>56789-0\r\n<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n";
+    ASSERT_TRUE(bytes.contains(account));
+    bytes.replace(account, "<BANKACCTFROM>\r\n<ACCTID>\r\n</BANKACCTFROM>\r\n");
+    bytes.replace("</BANKTRANLIST>\r\n", "</BANKTRANLIST>\r\n" + account);
+    EXPECT_EQ(read(bytes), kMainStatement);
+}
+
 TEST(OfxStatement, TheBranchIsTakenFromTheAccountNumberOnlyWhenBothAreThere) {
     const struct {
         QByteArray account;  // what BANKACCTFROM holds besides BANKID
