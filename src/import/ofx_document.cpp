@@ -162,16 +162,16 @@ private:
 
 }  // namespace
 
-class DocumentReader::Form_ {
+class DocumentReader::Parser {
 public:
-    virtual ~Form_() = default;
+    virtual ~Parser() = default;
     virtual void add(const QString& text) = 0;
     virtual void finish() = 0;
 };
 
 namespace {
 
-class SgmlForm : public DocumentReader::Form_ {
+class SgmlForm : public DocumentReader::Parser {
 public:
     explicit SgmlForm(DocumentHandler& handler) : tree_(handler) {}
 
@@ -288,7 +288,7 @@ private:
     int line_ = 1;
 };
 
-class XmlForm : public DocumentReader::Form_ {
+class XmlForm : public DocumentReader::Parser {
 public:
     explicit XmlForm(DocumentHandler& handler) : tree_(handler) {}
 
@@ -364,12 +364,12 @@ bool looksLikeOfx(QStringView start) {
 }
 
 DocumentReader::DocumentReader(Form form, DocumentHandler& handler)
-    : form_(form == Form::Xml ? std::unique_ptr<Form_>(std::make_unique<XmlForm>(handler)) : std::make_unique<SgmlForm>(handler)) {}
+    : parser_(form == Form::Xml ? std::unique_ptr<Parser>(std::make_unique<XmlForm>(handler)) : std::make_unique<SgmlForm>(handler)) {}
 
 DocumentReader::~DocumentReader() = default;
 
-void DocumentReader::add(const QString& text) { form_->add(text); }
+void DocumentReader::add(const QString& text) { parser_->add(text); }
 
-void DocumentReader::finish() { form_->finish(); }
+void DocumentReader::finish() { parser_->finish(); }
 
 }  // namespace ofx

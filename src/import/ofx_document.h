@@ -62,10 +62,11 @@ public:
     // After the last piece.
     void finish();
 
-    class Form_;
+    // The reading of one form.
+    class Parser;
 
 private:
-    std::unique_ptr<Form_> form_;
+    std::unique_ptr<Parser> parser_;
 };
 
 }  // namespace ofx

@@ -171,10 +171,13 @@ void StatementCollector::readLedger(const Element& ledger, AccountStatement& acc
     const QString dateText = ledger.childText(u"DTASOF");
     const AmountReading amount = readBalanceAmount(amountText);
     const std::optional<QDate> date = readDate(dateText);
+    // A statement has one balance; should the bank write several, the last one counts.
     if (amount.problem == AmountProblem::None && date) {
         account.ledger = LedgerBalance{amount.value, *date};
+        account.unreadableLedger.clear();
         return;
     }
+    account.ledger.reset();
     account.unreadableLedger = QStringLiteral("BALAMT %1, DTASOF %2").arg(platform::quotedValue(amountText), platform::quotedValue(dateText));
 }
 

@@ -294,6 +294,8 @@ TEST(OfxStatement, TheBalanceBlockNeverRefusesTheFile) {
         {"an empty element closed at once", "<BALAMT>2003.70", "<BALAMT/>",
          "[1234|56789-0] saldo ilegível BALAMT \"\", DTASOF \"20240312235959[-3:BRT]\""},
         {"points that may be thousands", "<BALAMT>2003.70", "<BALAMT>2.003", "[1234|56789-0] saldo ilegível BALAMT \"2.003\", DTASOF \"20240312235959[-3:BRT]\""},
+        {"a second balance, unreadable, after the first", "</LEDGERBAL>", "</LEDGERBAL>\r\n<LEDGERBAL>\r\n<BALAMT>\r\n<DTASOF>0\r\n</LEDGERBAL>",
+         "[1234|56789-0] saldo ilegível BALAMT \"\", DTASOF \"0\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,6 +375,7 @@ TEST(OfxStatement, ContentNotTheNameTellsAnOfxFile) {
         {"XML form", fixture("extrato-211.ofx"), true},
         {"header after a byte-order mark and blanks", "\xEF\xBB\xBF\r\n ofxheader:100\r\n", true},
         {"no header, only the element", "<OFX>\n<BANKMSGSRSV1>", true},
+        {"UTF-16 after its mark", QByteArray("\xFF\xFEO\0F\0X\0H\0E\0A\0D\0E\0R\0", 20), true},
         {"statement file line", "0001;12345-6;x;12032024;x;0000;x;1;x;TARIFA;00000000000001000;D\r\n", false},
         {"empty", "", false},
     };
