@@ -232,6 +232,8 @@ void TFormPrincipal::buildList() {
     d->RxDBGrid1->verticalHeader()->setFixedWidth(12);
     d->RxDBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     d->RxDBGrid1->horizontalHeader()->setHighlightSections(false);
+    // A click on a title sorts the list by that column; the indicator shows the order.
+    d->RxDBGrid1->horizontalHeader()->setSectionsClickable(true);
     // Obs, the last column, takes the room the others leave, so it starts and ends in the window.
     d->RxDBGrid1->horizontalHeader()->setStretchLastSection(true);
     QPalette palette = d->RxDBGrid1->palette();
@@ -249,6 +251,13 @@ void TFormPrincipal::buildList() {
                                         QKeySequence(Qt::CTRL | Qt::Key_L));
     d->Desmarcar1 = windowAction(d->PopupMenu1, "Desmarcar1", QStringLiteral("Desmarcar"),
                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    d->Copiar1 = new QAction(QStringLiteral("Copiar"), d->RxDBGrid1);
+    d->Copiar1->setObjectName(QStringLiteral("Copiar1"));
+    d->Copiar1->setShortcut(QKeySequence::Copy);
+    // Only in the grid: Ctrl+C in a text field copies its text.
+    d->Copiar1->setShortcutContext(Qt::WidgetShortcut);
+    d->RxDBGrid1->addAction(d->Copiar1);
+    d->PopupMenu1->addAction(d->Copiar1);
     d->RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(d->RxDBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { d->PopupMenu1->popup(d->RxDBGrid1->viewport()->mapToGlobal(at)); });
@@ -319,6 +328,9 @@ void TFormPrincipal::connectHandlers() {
     connect(d->Detalhes1, &QAction::triggered, this, [this] { handler([this] { Detalhes1Click(); }); });
     connect(d->MarcarLocalizado1, &QAction::triggered, this, [this] { handler([this] { MarcarLocalizado1Click(); }); });
     connect(d->Desmarcar1, &QAction::triggered, this, [this] { handler([this] { Desmarcar1Click(); }); });
+    connect(d->Copiar1, &QAction::triggered, this, [this] { handler([this] { Copiar1Click(); }); });
+    connect(d->RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { handler([this, column] { RxDBGrid1TitleClick(column); }); });
     // Enter or a double click on a row opens it as the menu item does.
     connect(d->RxDBGrid1, &QAbstractItemView::activated, d->Detalhes1, &QAction::trigger);
     connect(d->SpeedButton2, &QToolButton::clicked, this, [this] { handler([this] { SpeedButton2Click(); }); });
@@ -375,6 +387,7 @@ StatementFilter TFormPrincipal::currentFilter(const QString& amount) const {
     if (d->CAgrupamento->currentIndex() > 0) filter.history = d->CAgrupamento->currentText();
     filter.situation = static_cast<Situation>(std::max(0, d->RSituacao->itemIndex()));
     filter.amount = amount;
+    filter.order = d->listedFilter.order;
     return filter;
 }
 
@@ -384,7 +397,8 @@ void TFormPrincipal::ApplyFilter(const QString& amount) {
     // The engine sorts the whole period before the first row comes.
     const platform::BusyCursor busy;
     const store::TableIndexes& indexes = tableIndexes();
-    openStatementList(d->Qry_Extratos, currentFilter(amount),
+    d->listedFilter = currentFilter(amount);
+    openStatementList(d->Qry_Extratos, d->listedFilter,
                       statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex));
     if (d->BtSaldos->text() == QStringLiteral("Ocultar Saldos")) UpdateBalances();
 }
@@ -395,9 +409,16 @@ void TFormPrincipal::ScaleToScreen() {
     fitGridToFont(d->CoreRes1);
 }
 
-void TFormPrincipal::Data1Change() { ApplyFilter(QString()); }
+// A list of other entries starts in the date and history order again.
+void TFormPrincipal::Data1Change() {
+    showOrder(ListOrder{});
+    ApplyFilter(QString());
+}
 
-void TFormPrincipal::TabContaChange() { ApplyFilter(QString()); }
+void TFormPrincipal::TabContaChange() {
+    showOrder(ListOrder{});
+    ApplyFilter(QString());
+}
 
 void TFormPrincipal::FillHistories() {
     const QString selected = d->CAgrupamento->currentIndex() > 0 ? d->CAgrupamento->currentText() : QString();

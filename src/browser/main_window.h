@@ -7,6 +7,7 @@
 //   balances_handlers.cpp  BtSaldosClick, the panel's heights and its figures
 //   details_handlers.cpp   Detalhes1Click (the entry's mark and note)
 //   marks_handlers.cpp     MarcarLocalizado1Click, Desmarcar1Click (the selected entries' marks)
+//   list_handlers.cpp      RxDBGrid1TitleClick (the list's order), Copiar1Click (rows as text)
 //   locate_handlers.cpp    SpeedButton2Click (a document), Button2Click (an amount)
 //   print_handlers.cpp     BtImprimirClick (the statement report)
 #pragma once
@@ -30,6 +31,7 @@ struct TableIndexes;
 
 namespace browser {
 
+struct ListOrder;
 struct StatementFilter;
 struct TFormPrincipalPrivate;
 
@@ -83,6 +85,10 @@ private:
     void Detalhes1Click();
     void MarcarLocalizado1Click();
     void Desmarcar1Click();
+    void RxDBGrid1TitleClick(int column);
+    void Copiar1Click();
+    // The order the next list takes, shown on the grid's titles.
+    void showOrder(const ListOrder& order);
     void SpeedButton2Click();
     void Button2Click();
     void BtImprimirClick();

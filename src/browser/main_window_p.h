@@ -2,6 +2,7 @@
 // (main_window.cpp and the *_handlers.cpp beside it) only.
 #pragma once
 
+#include "browser/filter_query.h"
 #include "browser/read_ahead.h"
 #include "browser/statement_model.h"
 #include "firebird/database.h"
@@ -60,6 +61,8 @@ struct TFormPrincipalPrivate {
     store::TableIndexCache tableIndexes;
     // The optional history tables the database has, read once per attachment.
     store::HistoryTableCache historyTables;
+    // The filter of the list shown, its order included: a sort reopens it in another order.
+    StatementFilter listedFilter;
 
     // Top panel.
     AlignedPanel* FlatPanel2 = nullptr;
@@ -81,6 +84,7 @@ struct TFormPrincipalPrivate {
     QAction* Detalhes1 = nullptr;
     QAction* MarcarLocalizado1 = nullptr;  // the selected entries, Ctrl+L
     QAction* Desmarcar1 = nullptr;         // Ctrl+Shift+L
+    QAction* Copiar1 = nullptr;            // the selected rows as text, Ctrl+C in the grid
 
     // Balances panel.
     AlignedPanel* PSaldos = nullptr;

@@ -106,12 +106,16 @@ void StatementModel::setCurrentNear(int row) {
     if (query_.isOpen() && !query_.moveTo(row)) query_.last();
 }
 
+QList<int> StatementModel::selectedRowNumbers() const {
+    QList<int> rows;
+    for (const QModelIndex& index : selection_.selectedRows()) rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 std::vector<ListedEntry> StatementModel::selectedEntries() const {
-    QModelIndexList rows = selection_.selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     std::vector<ListedEntry> entries;
-    entries.reserve(size_t(rows.size()));
-    for (const QModelIndex& row : rows) entries.push_back({entryAt(row.row()), entryDetailsAt(query_, row.row())});
+    for (int row : selectedRowNumbers()) entries.push_back({entryAt(row), entryDetailsAt(query_, row)});
     return entries;
 }
 
@@ -120,6 +124,12 @@ void StatementModel::fetchAll() {
         while (query_.isOpen() && !query_.allFetched() && query_.fetchMore()) {
         }
     });
+}
+
+std::vector<StatementRow> StatementModel::selectedRows() const {
+    std::vector<StatementRow> values;
+    for (int row : selectedRowNumbers()) values.push_back(listRow(query_, row));
+    return values;
 }
 
 int StatementModel::selectedCount() const { return int(selection_.selectedRows().size()); }

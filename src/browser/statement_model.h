@@ -5,6 +5,7 @@
 #include "browser/entry_details.h"
 #include "browser/entry_marks.h"
 #include "browser/statement_columns.h"
+#include "browser/statement_rows.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
@@ -50,6 +51,8 @@ public:
     // The selected entries in list order, with the mark and note the list shows.
     std::vector<ListedEntry> selectedEntries() const;
     int selectedCount() const;
+    // Their values, in list order.
+    std::vector<StatementRow> selectedRows() const;
     // Selects again the listed entries of those keys (reading the list as far as needed) and
     // makes `current` current; where it is gone, the row at `formerRow` or the last one.
     void reselect(const std::vector<EntryKey>& selected, const EntryKey& current, int formerRow);
@@ -63,6 +66,7 @@ private:
     QString text(int row, int column) const;  // as shown in the grid
     void followQuery(int row);
     void followSelection(const QModelIndex& current);
+    QList<int> selectedRowNumbers() const;  // in list order
 
     fb::Query& query_;
     QItemSelectionModel selection_;

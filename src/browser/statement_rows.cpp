@@ -4,6 +4,8 @@
 #include "browser/statement_columns.h"
 #include "firebird/query.h"
 
+#include <QRegularExpression>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -56,6 +58,34 @@ StatementSource listRows(fb::Query& list) {
         row = rowAt(list, *positions, next++);
         return true;
     };
+}
+
+QString shownText(const StatementRow& row, int column) {
+    switch (column) {
+    case ColData: return row.data.isValid() ? columnText(statementColumns()[ColData], row.data) : QString();
+    case ColAgo: return row.ago;
+    case ColDocumento: return row.documento;
+    case ColHistorico: return row.historico;
+    case ColValor: return columnText(statementColumns()[ColValor], row.valor);
+    case ColSituacao: return row.situacao;
+    case ColLocalizado: return row.localizado;
+    case ColObs: return row.obs;
+    default: return {};
+    }
+}
+
+QString tabSeparatedText(const StatementSource& rows) {
+    static const QRegularExpression breaks(QStringLiteral("[\\t\\r\\n]+"));
+    QStringList cells;
+    for (const StatementColumn& column : statementColumns()) cells << column.label;
+    QString text = cells.join(u'\t') + QStringLiteral("\r\n");
+    StatementRow row;
+    while (rows(row)) {
+        cells.clear();
+        for (int column = 0; column < ColumnCount; ++column) cells << shownText(row, column).replace(breaks, QStringLiteral(" "));
+        text += cells.join(u'\t') + QStringLiteral("\r\n");
+    }
+    return text;
 }
 
 }  // namespace browser

@@ -38,4 +38,12 @@ StatementSource listRows(fb::Query& list);
 // The row at `row` of the open list (read already).
 StatementRow listRow(const fb::Query& list, int row);
 
+// A column (a StatementColumnIndex) of the row as the grid shows it: "25/12/2026", "1.000,00".
+QString shownText(const StatementRow& row, int column);
+
+// The grid's titles, then a line per row: the values as the grid shows them, separated by tabs,
+// lines ended by CR LF, as spreadsheets paste them. Tabs and line breaks inside a value (a note
+// of several lines) become blanks, so that each entry stays one line.
+QString tabSeparatedText(const StatementSource& rows);
+
 }  // namespace browser

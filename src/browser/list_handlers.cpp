@@ -1,0 +1,43 @@
+// The list's order by a click on a column title, and the selected rows copied as text.
+#include "browser/main_window.h"
+#include "browser/main_window_p.h"
+#include "browser/statement_rows.h"
+#include "platform/busy_cursor.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace browser {
+
+void TFormPrincipal::showOrder(const ListOrder& order) {
+    d->listedFilter.order = order;
+    QHeaderView* titles = d->RxDBGrid1->horizontalHeader();
+    titles->setSortIndicatorShown(!order.isDefault());
+    if (!order.isDefault()) titles->setSortIndicator(order.column, order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TFormPrincipal::RxDBGrid1TitleClick(int column) {
+    if (d->TabConta->currentIndex() < 0) return;
+    const ListOrder& shown = d->listedFilter.order;
+    // A second click on the same title reverses the order.
+    showOrder(ListOrder{column, shown.column == column && !shown.descending});
+    std::vector<EntryKey> selected;
+    for (const ListedEntry& entry : d->DS_Extratos.selectedEntries()) selected.push_back(entry.key);
+    const EntryKey current = d->DS_Extratos.currentEntry();
+    const int formerRow = d->DS_Extratos.currentRow();
+    const platform::BusyCursor busy;
+    // The same entries (the amount of a search included) in the new order; the plan reads only
+    // the date and history order.
+    openStatementList(d->Qry_Extratos, d->listedFilter);
+    d->DS_Extratos.reselect(selected, current, formerRow);
+}
+
+void TFormPrincipal::Copiar1Click() {
+    const std::vector<StatementRow> rows = d->DS_Extratos.selectedRows();
+    if (rows.empty()) return;
+    QGuiApplication::clipboard()->setText(tabSeparatedText(statementRows(rows)));
+}
+
+}  // namespace browser

@@ -1,0 +1,104 @@
+// The list sorted by a click on a column title, with the current entry kept, and the selected
+// rows copied as text, through the main window.
+#include "statement_window.h"
+
+#include "browser/radio_group.h"
+#include "browser/statement_columns.h"
+#include "firebird/query.h"
+#include "window_controls.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using testsupport::control;
+using testsupport::march;
+
+namespace {
+
+QString doc(int n) { return QStringLiteral("%1").arg(n, 17, 10, QChar(u'0')); }
+
+class ListOrderTest : public browsertest::StatementWindowTest {
+protected:
+    // By date and history: ABERTURA 1, CHEQUE 2, DEPOSITO 3, TARIFA 4, TED 5, DEPOSITO 2.
+    void SetUp() override {
+        insert({{march(1), doc(1), "ABERTURA", 100},
+                {march(2), doc(2), "CHEQUE", 40, "D"},
+                {march(2), doc(3), "DEPOSITO", 150.5},
+                {march(3), doc(4), "TARIFA", 3, "D"},
+                {march(3), doc(5), "TED", 1234.5, "C", "0101", testsupport::kAccountAg, testsupport::kAccountConta,
+                 QStringLiteral("SIM"), QStringLiteral("linha 1\r\nlinha 2")},
+                {march(4), doc(2), "DEPOSITO", 40}});
+        openWindow(march(1), march(31));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QTableView* grid() const { return control<QTableView>(*window, "RxDBGrid1"); }
+    QHeaderView* titles() const { return grid()->horizontalHeader(); }
+
+    void clickTitle(int column) {
+        const int x = titles()->sectionViewportPosition(column) + titles()->sectionSize(column) / 2;
+        QTest::mouseClick(titles()->viewport(), Qt::LeftButton, {}, QPoint(x, titles()->height() / 2));
+    }
+    void clickRow(int row, Qt::KeyboardModifiers keys = {}) {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, keys, grid()->visualRect(grid()->model()->index(row, 0)).center());
+    }
+    QString currentHistory() const {
+        return control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("HISTORICO")).asString();
+    }
+};
+
+TEST_F(ListOrderTest, ATitleSortsByItsColumnBothWaysAndKeepsTheCurrentEntry) {
+    clickRow(4);  // TED
+    clickTitle(browser::ColValor);
+    EXPECT_EQ(listAmounts(), (std::vector<double>{3, 40, 40, 100, 150.5, 1234.5}));
+    EXPECT_EQ(currentHistory(), QStringLiteral("TED"));
+    EXPECT_EQ(gridCurrentRow(), 5);
+    EXPECT_TRUE(titles()->isSortIndicatorShown());
+    EXPECT_EQ(titles()->sortIndicatorSection(), browser::ColValor);
+    EXPECT_EQ(titles()->sortIndicatorOrder(), Qt::AscendingOrder);
+    // The index's order is of no use here: the engine sorts.
+    EXPECT_FALSE(control<fb::Query>(*window, "Qry_Extratos")->sql().join(u' ').contains(QStringLiteral("PLAN")));
+
+    clickTitle(browser::ColValor);
+    // Equal amounts stay in date order.
+    EXPECT_EQ(listAmounts(), (std::vector<double>{1234.5, 150.5, 100, 40, 40, 3}));
+    EXPECT_EQ(listDocuments()[3], doc(2));
+    EXPECT_EQ(currentHistory(), QStringLiteral("TED"));
+    EXPECT_EQ(gridCurrentRow(), 0);
+    EXPECT_EQ(titles()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ListOrderTest, LocateFollowsTheOrderShownAndANewListTakesTheDateOrderAgain) {
+    clickTitle(browser::ColHistorico);
+    clickTitle(browser::ColHistorico);  // TED, TARIFA, DEPOSITO 3, DEPOSITO 2, CHEQUE 2, ABERTURA
+    dialogs.answerInput(QStringLiteral("2"));
+    control<QToolButton>(*window, "SpeedButton2")->click();
+    EXPECT_EQ(currentRow(), 3);
+    EXPECT_EQ(currentHistory(), QStringLiteral("DEPOSITO"));
+
+    for (QRadioButton* button : control<browser::RadioGroup>(*window, "RSituacao")->findChildren<QRadioButton*>())
+        if (button->text() == QStringLiteral("Débito")) QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(listDocuments(), (QStringList{doc(2), doc(4)}));
+    EXPECT_FALSE(titles()->isSortIndicatorShown());
+    EXPECT_TRUE(control<fb::Query>(*window, "Qry_Extratos")->sql().join(u' ').contains(QStringLiteral("ORDER BY DATA, HISTORICO")));
+}
+
+TEST_F(ListOrderTest, CtrlCCopiesTheSelectedRowsAsTheGridShowsThem) {
+    clickTitle(browser::ColValor);  // 3, 40, 40, 100, 150.5, 1234.5
+    clickRow(5);
+    clickRow(1, Qt::ControlModifier);
+    QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Data\tA.G. Origem\tDocumento\tHistórico\tValor\tSituação\tLocalizado\tObs\r\n"
+                             "02/03/2024\t0101\t00000000000000002\tCHEQUE\t40,00\tD\tNÃO\t\r\n"
+                             "03/03/2024\t0101\t00000000000000005\tTED\t1.234,50\tC\tSIM\tlinha 1 linha 2\r\n"));
+}
+
+}  // namespace
