@@ -40,6 +40,19 @@ COMMIT;
 -- transaction whose FITID is here is not stored again, even when the bank has changed its memo.
 -- The module uses the table where it exists and works without it. AG and CONTA are wider than in
 -- EXTRATOS, so that they hold an existing database's wider columns too.
+-- One row per account key that was imported: an import writes its account's row in each batch's
+-- transaction, so two imports of one account take turns while imports of other accounts and note
+-- saves go on. The committed row names who took it last, from where and since when. Where the
+-- table is missing, an import reserves the whole of EXTRATOS for each batch.
+CREATE TABLE EXTRATO_IMPORTACAO_TRAVAS (
+  CHAVE VARCHAR(80) NOT NULL,
+  CONEXAO BIGINT,
+  USUARIO VARCHAR(63),
+  ESTACAO VARCHAR(255),
+  DESDE TIMESTAMP,
+  CONSTRAINT PK_EXTRATO_IMPORTACAO_TRAVAS PRIMARY KEY (CHAVE)
+);
+
 CREATE TABLE EXTRATO_OFX_FITID (
   AG VARCHAR(30) NOT NULL,
   CONTA VARCHAR(40) NOT NULL,

@@ -1,6 +1,7 @@
--- Adds the module's optional tables to an existing database: the OFX transaction ids, the import
--- history and the marks' history with its trigger. Safe to run again: what exists is left as it
--- is. Run after a connect (isql-fb -i), as the database's owner or SYSDBA.
+-- Adds the module's optional tables to an existing database: the OFX transaction ids, the
+-- imports' turns per account, the import history and the marks' history with its trigger. Safe
+-- to run again: what exists is left as it is. Run after a connect (isql-fb -i), as the database's
+-- owner or SYSDBA.
 
 SET TERM ^ ;
 
@@ -11,6 +12,11 @@ BEGIN
       AG VARCHAR(30) NOT NULL, CONTA VARCHAR(40) NOT NULL, FITID VARCHAR(255) NOT NULL, DATA DATE,
       DOCUMENTO VARCHAR(20), HISTORICO VARCHAR(30), VALOR DOUBLE PRECISION, SITUACAO VARCHAR(1),
       CONSTRAINT PK_EXTRATO_OFX_FITID PRIMARY KEY (AG, CONTA, FITID))';
+
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'EXTRATO_IMPORTACAO_TRAVAS')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE EXTRATO_IMPORTACAO_TRAVAS (
+      CHAVE VARCHAR(80) NOT NULL, CONEXAO BIGINT, USUARIO VARCHAR(63), ESTACAO VARCHAR(255), DESDE TIMESTAMP,
+      CONSTRAINT PK_EXTRATO_IMPORTACAO_TRAVAS PRIMARY KEY (CHAVE))';
 
   IF (NOT EXISTS (SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'EXTRATO_IMPORTACOES_SEQ')) THEN
     EXECUTE STATEMENT 'CREATE SEQUENCE EXTRATO_IMPORTACOES_SEQ';

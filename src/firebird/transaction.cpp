@@ -18,19 +18,28 @@ Transaction::~Transaction() {
 
 namespace {
 
-// Snapshot, read-write, waiting at most `lockTimeoutSeconds` for another's lock (snapshot reads
-// never wait); with `reservedTable` (already in the attachment's character set) protected for
-// its writes.
-QByteArray parameterBlock(int lockTimeoutSeconds, const QByteArray& reservedTable = {}) {
+enum class Isolation { Snapshot, ReadCommitted };
+
+// Snapshot (or read committed, reading the last committed versions without waiting), read-write,
+// waiting at most `lockTimeoutSeconds` for another's lock (snapshot reads never wait); with
+// `reservedTable` (already in the attachment's character set) protected for its writes, or
+// shared with the other writers that do not protect it.
+QByteArray parameterBlock(int lockTimeoutSeconds, Isolation isolation = Isolation::Snapshot, const QByteArray& reservedTable = {},
+                          bool shared = false) {
     Status status;
     Owned<Firebird::IXpbBuilder> tpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
-    tpb->insertTag(&status, isc_tpb_concurrency);
+    if (isolation == Isolation::ReadCommitted) {
+        tpb->insertTag(&status, isc_tpb_read_committed);
+        tpb->insertTag(&status, isc_tpb_rec_version);
+    } else {
+        tpb->insertTag(&status, isc_tpb_concurrency);
+    }
     tpb->insertTag(&status, isc_tpb_write);
     tpb->insertTag(&status, isc_tpb_wait);
     tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
     if (!reservedTable.isEmpty()) {
         tpb->insertString(&status, isc_tpb_lock_write, reservedTable.constData());
-        tpb->insertTag(&status, isc_tpb_protected);
+        tpb->insertTag(&status, shared ? isc_tpb_shared : isc_tpb_protected);
     }
     return QByteArray(reinterpret_cast<const char*>(tpb->getBuffer(&status)), tpb->getBufferLength(&status));
 }
@@ -42,11 +51,22 @@ void Transaction::start() {
     begin(unsigned(parameters.size()), reinterpret_cast<const unsigned char*>(parameters.constData()));
 }
 
-void Transaction::startReserving(const QString& table, int lockTimeoutSeconds) {
-    if (reservation_.isEmpty() || table != reservedTable_ || lockTimeoutSeconds != reservationTimeout_) {
-        reservation_ = parameterBlock(lockTimeoutSeconds, database_.codec().encode(table));
+void Transaction::startReadCommitted() {
+    static const QByteArray parameters = parameterBlock(kLockTimeoutSeconds, Isolation::ReadCommitted);
+    begin(unsigned(parameters.size()), reinterpret_cast<const unsigned char*>(parameters.constData()));
+}
+
+void Transaction::startReserving(const QString& table, int lockTimeoutSeconds) { reserve(table, lockTimeoutSeconds, false); }
+
+void Transaction::startSharing(const QString& table, int lockTimeoutSeconds) { reserve(table, lockTimeoutSeconds, true); }
+
+void Transaction::reserve(const QString& table, int lockTimeoutSeconds, bool shared) {
+    if (reservation_.isEmpty() || table != reservedTable_ || lockTimeoutSeconds != reservationTimeout_ || shared != reservationShared_) {
+        reservation_ = parameterBlock(lockTimeoutSeconds, shared ? Isolation::ReadCommitted : Isolation::Snapshot,
+                                      database_.codec().encode(table), shared);
         reservedTable_ = table;
         reservationTimeout_ = lockTimeoutSeconds;
+        reservationShared_ = shared;
     }
     begin(unsigned(reservation_.size()), reinterpret_cast<const unsigned char*>(reservation_.constData()));
 }

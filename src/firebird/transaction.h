@@ -26,6 +26,13 @@ public:
     Database& database() const { return database_; }
 
     void start();     // throws when already active
+    // Read committed instead: each statement sees what is committed when it starts, and a write
+    // that waited for another's row goes on once that one commits (a snapshot would fail).
+    void startReadCommitted();
+    // Read committed with `table` shared for its writes: others write it as before, but a
+    // protected reservation of it waits until this transaction ends, and this one's start waits
+    // for such a reservation to end, at most `lockTimeoutSeconds`.
+    void startSharing(const QString& table, int lockTimeoutSeconds);
     // Starts it with `table` reserved for its writes: others read the table as before, but their
     // writes and reservations wait until this transaction ends, at most `lockTimeoutSeconds`.
     void startReserving(const QString& table, int lockTimeoutSeconds);
@@ -48,10 +55,12 @@ private:
 
     Database& database_;
     Firebird::ITransaction* handle_ = nullptr;
-    // The parameter block of the last reservation, kept: an import starts one per line.
+    // The parameter block of the last reservation, kept: an import starts one per batch.
     QString reservedTable_;
     int reservationTimeout_ = -1;
+    bool reservationShared_ = false;
     QByteArray reservation_;
+    void reserve(const QString& table, int lockTimeoutSeconds, bool shared);
 };
 
 }  // namespace fb

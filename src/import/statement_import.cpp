@@ -6,6 +6,7 @@
 #include "firebird/error.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
+#include "import/account_locks.h"
 #include "import/bbt_reader.h"
 #include "import/import_summary.h"
 #include "import/ofx_fitid_register.h"
@@ -23,6 +24,7 @@ namespace {
 
 const QString kTable = QStringLiteral("EXTRATOS");
 // Another import holds the reservation for one batch at a time; far longer means a stuck client.
+// The turns per account wait as long: the transactions' lock timeout.
 constexpr int kReservationWaitSeconds = 10;
 
 // The duplicate count: the entry's identity in its account, with its amount.
@@ -75,14 +77,16 @@ private:
     QHash<QStringList, Run> runs_;
 };
 
-// The lines since the last commit: their counts and inserts in one reserved transaction, and
+// The lines since the last commit: their counts and inserts in one transaction holding their
+// accounts' turns (or the table's reservation), and
 // what they wrote, kept so that it can be written again when a later statement of the batch
 // fails and its transaction is lost.
 class Batch {
 public:
     Batch(ImportTarget& target, const BatchLimits& limits)
         : target_(target), count_(target.insertQuery.database(), target.insertTransaction),
-          fitids_(target.insertQuery.database(), target.insertTransaction), limits_(limits) {
+          fitids_(target.insertQuery.database(), target.insertTransaction),
+          locks_(target.insertQuery.database()), limits_(limits) {
         count_.setSql(countSql());
     }
     ~Batch() { abandon(); }
@@ -91,7 +95,7 @@ public:
     // transaction whose bank id was imported before with its date, amount and situation is
     // stored, whatever its memo says now.
     bool store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences) {
-        begin();
+        begin(entry);
         const FitidRegister::Identity identity = fitids_.identify(entry, sourceId);
         if (identity == FitidRegister::Identity::Reworded) {
             // Its entry is stored under the old words: no occurrence of the new ones.
@@ -109,6 +113,7 @@ public:
     // Entries committed.
     int commit() {
         if (target_.insertTransaction.active()) target_.insertTransaction.commit();
+        locks_.releaseAll();
         const int committed = inserted_;
         written_.clear();
         inserted_ = 0;
@@ -123,7 +128,6 @@ public:
         try {
             rollback();
             inserted_ = 0;
-            begin();
             for (const Written& line : again) write(line);
             return commit();
         } catch (const platform::AppError&) {
@@ -150,11 +154,20 @@ private:
         int occurrence;
     };
 
-    void begin() {
-        if (!target_.insertTransaction.active()) target_.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
+    // Where the database has a row per account to take turns on, the batch holds only its
+    // accounts' rows; elsewhere it reserves the whole table.
+    void begin(const StatementEntry& entry) {
+        if (!target_.insertTransaction.active()) {
+            // Shared: an import on a database where the user has no right to the turns still
+            // reserves the whole table, and each waits for the other.
+            if (locks_.present()) target_.insertTransaction.startSharing(kTable, kReservationWaitSeconds);
+            else target_.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
+        }
+        if (locks_.present()) locks_.take(entry);
     }
 
     bool write(const Written& line) {
+        begin(line.entry);
         const bool stored = EntryExists(count_, line.entry, line.occurrence);
         if (!stored) {
             fb::Query& insert = target_.insertQuery;
@@ -176,11 +189,14 @@ private:
         } catch (const platform::AppError&) {
             // The handle is released all the same; the server ends it with the connection.
         }
+        // Only once the batch has ended: another import of its accounts counts what it left.
+        locks_.releaseAll();
     }
 
     ImportTarget& target_;
     fb::Query count_;
     FitidRegister fitids_;
+    AccountLocks locks_;
     const BatchLimits limits_;
     std::vector<Written> written_;
     int inserted_ = 0;

@@ -34,8 +34,8 @@ struct ImportProgress {
     std::function<bool()> stopRequested;
 };
 
-// A batch ends after this many lines or this long, whichever comes first: other imports wait
-// for the table at most that long, and a lost server loses at most one batch.
+// A batch ends after this many lines or this long, whichever comes first: other imports of its
+// accounts wait at most that long, and a lost server loses at most one batch.
 struct BatchLimits {
     int lines = 100;
     int milliseconds = 50;
@@ -64,9 +64,10 @@ bool EntryExists(fb::Query& query, const StatementEntry& entry, int occurrence =
 // date are distinct entries (two equal fees of a day), whatever lines of other accounts come
 // between them; the run restarts when that account's date changes, so a later run of that
 // account and date (files joined, overlapping exports) is matched against what is stored. Each
-// batch's counts and inserts run in one transaction that holds the table's write reservation, so
-// two imports of one file at the same time cannot both find an entry missing. Stops at the first
-// bad line with ImportLineError, the lines before it stored.
+// batch's counts and inserts run in one transaction that holds its accounts' turns (or, on an
+// older database, the table's write reservation), so two imports of one account at the same time
+// cannot both find an entry missing. Stops at the first bad line with ImportLineError, the lines
+// before it stored.
 ImportResult importStatement(StatementReader& reader, ImportTarget& target, const ImportProgress& progress = {},
                              const BatchLimits& limits = {});
 

@@ -33,6 +33,14 @@ Present presentObjects(fb::Query& query) {
     });
 }
 
+bool mayUseAll(fb::Query& query, std::initializer_list<std::pair<const char*, char>> rights) {
+    for (const auto& [object, privilege] : rights)
+        if (!mayUse(query, object, privilege)) return false;
+    return true;
+}
+
+}  // namespace
+
 // The administrator, the database's owner and the object's owner may do anything; others need
 // the right granted to them, to PUBLIC or to the role they connected with.
 bool mayUse(fb::Query& query, const char* object, char privilege) {
@@ -47,14 +55,6 @@ bool mayUse(fb::Query& query, const char* object, char privilege) {
                           {QStringLiteral("XDIREITO"), QString(QLatin1Char(privilege))}},
                          [](fb::Query& row) { return row.field(QStringLiteral("QTD")).asInteger() > 0; });
 }
-
-bool mayUseAll(fb::Query& query, std::initializer_list<std::pair<const char*, char>> rights) {
-    for (const auto& [object, privilege] : rights)
-        if (!mayUse(query, object, privilege)) return false;
-    return true;
-}
-
-}  // namespace
 
 HistoryTables readHistoryTables(fb::Database& database) {
     fb::Transaction transaction(database);

@@ -5,6 +5,10 @@
 
 #include "store/per_attachment.h"
 
+namespace fb {
+class Query;
+}
+
 namespace store {
 
 struct HistoryTables {
@@ -14,6 +18,11 @@ struct HistoryTables {
     // EXTRATO_MARCACOES and the active trigger on EXTRATOS that fills it; the user may read it.
     bool marks = false;
 };
+
+// Whether the user may use `object` with `privilege` ('S', 'I', 'U', 'G' ...): as the
+// administrator or an owner, or by a grant to him, to PUBLIC or to his role. On `query`'s
+// transaction.
+bool mayUse(fb::Query& query, const char* object, char privilege);
 
 // Reads them in a transaction of its own on the connected `database`.
 HistoryTables readHistoryTables(fb::Database& database);

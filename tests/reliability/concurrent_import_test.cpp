@@ -25,7 +25,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <barrier>
+#include <condition_variable>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -225,9 +228,21 @@ TEST_F(TwoClerks, TheWindowAndAnotherMachineImportingAtOnceStoreTheFileOnce) {
     expectTheFileStoredOnce();
 }
 
-// Another program keeps a change of the table open: the import waits for it a few seconds, then
-// stops at its first line with a message; once the change is committed the import goes through.
-TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramStopsTheImportWithAClearMessage) {
+// Another program keeps a change of a row open. Where imports take turns per account, the import
+// does not wait for it.
+TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramHoldsNoImport) {
+    browser::TFormPrincipal* window = openWindow();
+    OpenChange other(db);
+    importFile(*window);
+    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
+    expectTheFileStoredOnce();
+}
+
+// On an older database, without the table of turns, each batch reserves the whole table: the
+// import waits for the other program's change a few seconds, then stops at its first line with a
+// message; once the change is committed the import goes through.
+TEST_F(TwoClerks, OnAnOlderDatabaseAnOpenChangeOfAnotherProgramStopsTheImportWithAClearMessage) {
+    db.exec(QStringLiteral("DROP TABLE EXTRATO_IMPORTACAO_TRAVAS"));
     browser::TFormPrincipal* window = openWindow();
     OpenChange other(db);
     fb::Transaction& change = other.transaction;
@@ -243,6 +258,72 @@ TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramStopsTheImportWithAClearMessage) {
     change.commit();
     importFile(*window);
     EXPECT_EQ(dialogs.messageHeadlines().mid(1), QStringList{kDone});
+    expectTheFileStoredOnce();
+}
+
+// A clerk's machine stops in the middle of a batch (its import's thread held inside the batch,
+// its transactions open): the other clerk saves a note and imports another account meanwhile;
+// an import of the held account waits the lock timeout and names who holds it and since when.
+// Once the frozen batch goes on, the file is stored once.
+TEST_F(TwoClerks, AFrozenImportHoldsOnlyItsOwnAccount) {
+    browser::TFormPrincipal* window = openWindow();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool frozen = false;
+    bool thawed = false;
+    importer::ImportProgress progress;
+    progress.advanced = [&](int line) {
+        if (line != 15) return;  // lines 11 to 14 are in the open batch
+        std::unique_lock lock(mutex);
+        frozen = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return thawed; });
+    };
+    importer::ImportResult other;
+    QString otherFailure;
+    std::thread elsewhere([&] {
+        try {
+            other = importElsewhere(progress, {.lines = 10, .milliseconds = 1'000'000});
+        } catch (const std::exception& error) {
+            otherFailure = QString::fromUtf8(error.what());
+        }
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return frozen; });
+    }
+
+    answerDetailsWithConferido();
+    control<QAction>(*window, "Detalhes1")->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE LOCALIZADO = 'SIM' AND OBS = 'conferido'")), 1);
+    QStringList otherAccount;
+    for (int document = 1; document <= 20; ++document)
+        otherAccount << testsupport::bankLine({.documento = QStringLiteral("B%1").arg(document), .data = kToday, .ag = "0002", .conta = "777-0"});
+    dialogs.answerOpenFile(writeBankFile(QDir(files.path()).filePath(QStringLiteral("outra.bbt")), otherAccount));
+    control<QPushButton>(*window, "BtImportar")->click();
+    EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE CONTA = '777-0'")), 20);
+    db.exec(QStringLiteral("DELETE FROM EXTRATOS WHERE CONTA = '777-0'"));
+
+    importFile(*window);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    static const QRegularExpression held(QStringLiteral(
+        "^Linha 1 de extrato\\.bbt: A conta 0001 - 12345-6 está sendo importada por \\w+ \\(estação [^)]+\\) "
+        "desde \\d\\d/\\d\\d/\\d{4} às \\d\\d:\\d\\d:\\d\\d\\. Tente novamente em instantes\\.\n"
+        "Nenhum lançamento novo foi gravado; importar o arquivo de novo grava só o que falta\\."));
+    const QString message = dialogs.messages[1].text.section(QStringLiteral("\n\n"), 0, 0);
+    EXPECT_TRUE(held.match(message).hasMatch()) << message.toStdString();
+
+    {
+        std::lock_guard lock(mutex);
+        thawed = true;
+    }
+    changed.notify_all();
+    elsewhere.join();
+    EXPECT_TRUE(otherFailure.isEmpty()) << otherFailure.toStdString();
+    EXPECT_EQ(other.stored + other.duplicates, kLines + 1);
+    importFile(*window);
+    EXPECT_EQ(dialogs.messageHeadlines().mid(2), QStringList{kDone});
     expectTheFileStoredOnce();
 }
 

@@ -34,7 +34,8 @@ QStringList metadata(const TempDatabase& db) {
     fb::Transaction transaction(database);
     transaction.start();
     fb::Query query(database, transaction);
-    const QString optional = QStringLiteral("('EXTRATO_OFX_FITID', 'EXTRATO_IMPORTACOES', 'EXTRATO_IMPORTACAO_LANCAMENTOS', 'EXTRATO_MARCACOES')");
+    const QString optional = QStringLiteral("('EXTRATO_OFX_FITID', 'EXTRATO_IMPORTACAO_TRAVAS', 'EXTRATO_IMPORTACOES', "
+                                            "'EXTRATO_IMPORTACAO_LANCAMENTOS', 'EXTRATO_MARCACOES')");
     const QStringList statements{
         QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) || ' ' || F.RDB$FIELD_TYPE || ' ' ||"
                        " COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) || ' ' || COALESCE(RF.RDB$NULL_FLAG, 0) || ' ' ||"
@@ -112,10 +113,11 @@ TEST(UpgradeScript, MakesAnOldDatabaseLikeANewOneAndRunsTwiceHarmlessly) {
     old.connect(database);
     EXPECT_EQ(testsupport::scalar(database, QStringLiteral("SELECT COUNT(*) FROM EXTRATO_OFX_FITID")), 1);
 
-    // So does a database that never had the OFX table.
+    // So does a database that never had the OFX table nor the imports' turns per account.
     const TempDatabase older;
     testsupport::dropHistoryObjects(older);
     older.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
+    older.exec(QStringLiteral("DROP TABLE EXTRATO_IMPORTACAO_TRAVAS"));
     const testsupport::IsqlRun upgrade = testsupport::runUpgradeScript(older);
     ASSERT_EQ(upgrade.exitCode, 0) << upgrade.output.toStdString();
     EXPECT_EQ(metadata(older), expected);

@@ -131,6 +131,7 @@ void TempDatabase::exec(const QString& sql) const {
 void TempDatabase::grantToPublic() const {
     exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON EXTRATOS TO PUBLIC"));
     exec(QStringLiteral("GRANT SELECT ON EXTRATO_SALDOS TO PUBLIC"));
+    exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON EXTRATO_IMPORTACAO_TRAVAS TO PUBLIC"));
 }
 
 qint64 scalar(fb::Database& connected, const QString& sql) {

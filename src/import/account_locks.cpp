@@ -1,0 +1,144 @@
+// A turn is two writes of the account's row. First, once per import and account, the importer's
+// name, station and start in a transaction of its own, committed: what a waiting import reads to
+// say who holds the account. Then, for each batch, the row again in a transaction that holds it
+// until the batch has committed and is then rolled back. The batch itself is read committed, so
+// its duplicate counts see everything the previous holder stored.
+#include "import/account_locks.h"
+
+#include "firebird/error.h"
+#include "import/statement_entry.h"
+#include "platform/formatting.h"
+#include "platform/text_values.h"
+#include "store/history_tables.h"
+#include "store/statement_sql.h"
+
+#include <QElapsedTimer>
+#include <ibase.h>
+
+namespace importer {
+namespace {
+
+const QString kTable = QStringLiteral("EXTRATO_IMPORTACAO_TRAVAS");
+constexpr qsizetype kKeyWidth = 80;  // CHAVE
+// A write that waited for another's committed claim fails at once and is tried again; the server
+// reports the end of the whole wait in the same words, so the time tells them apart.
+constexpr qint64 kWaitMilliseconds = fb::Transaction::kLockTimeoutSeconds * 1000;
+
+// Another's lock, a deadlock between two imports, or a row another transaction changed.
+bool heldByAnother(const fb::Error& error) {
+    return error.kind() == fb::ErrorKind::Busy || error.kind() == fb::ErrorKind::ConcurrentChange ||
+           error.hasCode(isc_unique_key_violation);
+}
+
+// Runs `write` in a fresh read-committed transaction of `transaction` until it goes through, or
+// until the lock timeout has passed: then `onBusy`.
+template <class Write, class Busy>
+void retried(fb::Transaction& transaction, const Write& write, const Busy& onBusy) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        transaction.startReadCommitted();
+        try {
+            write();
+            return;
+        } catch (const fb::Error& error) {
+            // The failed statement ended the transaction.
+            transaction.forget();
+            if (!heldByAnother(error)) throw;
+            if (waited.elapsed() >= kWaitMilliseconds) onBusy();
+        }
+    }
+}
+
+}  // namespace
+
+AccountLocks::AccountLocks(fb::Database& database) : database_(database) {}
+
+bool AccountLocks::present() {
+    if (!present_) {
+        fb::Transaction probe(database_);
+        probe.start();
+        fb::Query query(database_, probe);
+        const bool table = store::readStatement(
+            query, {QStringLiteral("SELECT COUNT(*) AS QTD FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :XTABELA")},
+            {{QStringLiteral("XTABELA"), kTable}}, [](fb::Query& row) { return row.field(QStringLiteral("QTD")).asInteger() > 0; });
+        present_ = table && store::mayUse(query, "EXTRATO_IMPORTACAO_TRAVAS", 'S') &&
+                   store::mayUse(query, "EXTRATO_IMPORTACAO_TRAVAS", 'I') && store::mayUse(query, "EXTRATO_IMPORTACAO_TRAVAS", 'U');
+        probe.rollback();
+    }
+    return *present_;
+}
+
+void AccountLocks::take(const StatementEntry& entry) {
+    const QString key = platform::withoutTrailingBlanks(entry.ag).toString() + QStringLiteral(" - ") +
+                        platform::withoutTrailingBlanks(entry.conta).toString();
+    // A key wider than the column is an account the duplicate count refuses next, naming it.
+    if (key.size() > kKeyWidth) return;
+    std::unique_ptr<Turn>& turn = turns_[key];
+    if (!turn) turn = std::make_unique<Turn>(database_);
+    if (turn->transaction.active()) return;
+    if (!claimed_.contains(key)) claim(key);
+    retried(
+        turn->transaction,
+        [&] {
+            store::setStatement(turn->update, {QStringLiteral("UPDATE EXTRATO_IMPORTACAO_TRAVAS SET CONEXAO = CONEXAO WHERE CHAVE = :XCHAVE")},
+                                {{QStringLiteral("XCHAVE"), key}});
+            turn->update.execSql();
+        },
+        [&] { busy(key); });
+}
+
+void AccountLocks::releaseAll() noexcept {
+    for (auto& [key, turn] : turns_) {
+        turn->update.close();
+        turn->transaction.forget();
+    }
+}
+
+void AccountLocks::claim(const QString& key) {
+    fb::Transaction own(database_);
+    fb::Query query(database_, own);
+    retried(
+        own,
+        [&] {
+            store::setStatement(
+                query,
+                {QStringLiteral("UPDATE OR INSERT INTO EXTRATO_IMPORTACAO_TRAVAS (CHAVE, CONEXAO, USUARIO, ESTACAO, DESDE)"),
+                 QStringLiteral("VALUES (:XCHAVE, CURRENT_CONNECTION, CURRENT_USER,"),
+                 QStringLiteral("  (SELECT COALESCE(MON$REMOTE_HOST, MON$REMOTE_ADDRESS) FROM MON$ATTACHMENTS"),
+                 QStringLiteral("   WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION), CURRENT_TIMESTAMP)"),
+                 QStringLiteral("MATCHING (CHAVE)")},
+                {{QStringLiteral("XCHAVE"), key}});
+            query.execSql();
+            own.commit();
+        },
+        [&] { busy(key); });
+    claimed_.insert(key);
+}
+
+void AccountLocks::busy(const QString& key) {
+    fb::Transaction reading(database_);
+    reading.startReadCommitted();
+    fb::Query query(database_, reading);
+    const QString holder = store::readStatement(
+        query,
+        {QStringLiteral("SELECT USUARIO, ESTACAO, DESDE, CASE WHEN CONEXAO = CURRENT_CONNECTION THEN 1 ELSE 0 END AS MINHA"),
+         QStringLiteral("FROM EXTRATO_IMPORTACAO_TRAVAS WHERE CHAVE = :XCHAVE")},
+        {{QStringLiteral("XCHAVE"), key}}, [](fb::Query& row) -> QString {
+            // Two imports that claimed it in the same instant: the row names this one.
+            if (!row.first() || row.field(QStringLiteral("MINHA")).asInteger() == 1 || row.field(QStringLiteral("USUARIO")).isNull())
+                return QStringLiteral("outro usuário");
+            const QString user = row.field(QStringLiteral("USUARIO")).asString().trimmed();
+            const QString station = row.field(QStringLiteral("ESTACAO")).isNull() ? QString() : row.field(QStringLiteral("ESTACAO")).asString().trimmed();
+            QString who = station.isEmpty() ? user : QStringLiteral("%1 (estação %2)").arg(user, station);
+            if (!row.field(QStringLiteral("DESDE")).isNull()) {
+                const QDateTime since = row.field(QStringLiteral("DESDE")).asDateTime();
+                who += QStringLiteral(" desde %1 às %2").arg(platform::formatShortDate(since.date()), since.time().toString(QStringLiteral("HH:mm:ss")));
+            }
+            return who;
+        });
+    reading.rollback();
+    throw AccountBusy(QStringLiteral("A conta %1 está sendo importada por %2. Tente novamente em instantes.").arg(key, holder));
+}
+
+}  // namespace importer

@@ -1,0 +1,58 @@
+// Imports of one account take turns; imports of other accounts and note saves go on. Each account
+// key has a row in EXTRATO_IMPORTACAO_TRAVAS that an import holds for as long as a batch of it
+// is open: another import of that account waits for the batch's end, at most the lock timeout.
+#pragma once
+
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+#include "platform/app_error.h"
+
+#include <QSet>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace importer {
+
+struct StatementEntry;
+
+// Another import holds the account longer than the wait: says who and since when.
+class AccountBusy : public platform::AppError {
+public:
+    using AppError::AppError;
+    QString className() const override { return QStringLiteral("AccountBusy"); }
+};
+
+// One per import.
+class AccountLocks {
+public:
+    explicit AccountLocks(fb::Database& database);
+
+    // Whether the database has the table and the user may write it (asked once): where not, the
+    // import reserves the whole table for each batch, as on an older database.
+    bool present();
+    // Takes the account's turn for the open batch, unless it holds it already. Throws AccountBusy
+    // when another import holds it past the wait.
+    void take(const StatementEntry& entry);
+    // The batch has ended (committed or rolled back): the next import of its accounts may go on.
+    void releaseAll() noexcept;
+
+private:
+    // The row held, by a transaction that only ever rolls back: a waiting import goes on when it
+    // ends, as it would not after a commit.
+    struct Turn {
+        explicit Turn(fb::Database& database) : transaction(database), update(database, transaction) {}
+        fb::Transaction transaction;
+        fb::Query update;
+    };
+    void claim(const QString& key);
+    [[noreturn]] void busy(const QString& key);
+
+    fb::Database& database_;
+    std::optional<bool> present_;
+    QSet<QString> claimed_;
+    std::map<QString, std::unique_ptr<Turn>> turns_;
+};
+
+}  // namespace importer
