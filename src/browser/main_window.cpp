@@ -199,7 +199,9 @@ void TFormPrincipal::buildTopPanel() {
     d->SpeedButton2->setText(QStringLiteral("Localizar Documento na Lista"));
     d->SpeedButton2->setAutoRaise(true);
     QPalette navy = d->SpeedButton2->palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 0x80));
+    // Navy while it can be pressed; disabled, it greys like the other buttons.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        navy.setColor(group, QPalette::ButtonText, QColor(0, 0, 0x80));
     d->SpeedButton2->setPalette(navy);
     d->RSituacao = new RadioGroup(QStringLiteral("Situação"),
                                {QStringLiteral("Todas"), QStringLiteral("Crédito"), QStringLiteral("Débito"),

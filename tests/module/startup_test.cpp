@@ -13,6 +13,7 @@
 #include "window_controls.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -144,6 +145,10 @@ TEST_F(Startup, AFailedConnectionLeavesTheWindowOpenWithLimitedResources) {
             const auto* button = control<QAbstractButton>(*window, name);
             EXPECT_FALSE(button->isEnabled()) << name;
             EXPECT_TRUE(button->toolTip().contains(QStringLiteral("não conseguiu conectar ao banco de dados"))) << name;
+            // Greyed like any disabled button, whatever colour it has while enabled.
+            EXPECT_EQ(button->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                      QApplication::palette(button).color(QPalette::Disabled, QPalette::ButtonText))
+                << name;
         }
 
         const QByteArray logAfter = logBytes();
