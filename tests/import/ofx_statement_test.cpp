@@ -365,6 +365,39 @@ TEST(OfxStatement, PiecesOfAnySizeGiveTheSameDocument) {
     }
 }
 
+// The file is read a second time for the import: one that changed since it was checked is
+// refused at the transaction where that shows, after the ones before it.
+TEST(OfxStatement, AFileChangedAfterItWasCheckedIsRefused) {
+    const QByteArray original = fixture(QStringLiteral("extrato-1252.ofx"));
+    const qsizetype third = original.indexOf("<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20240312\r\n");
+    ASSERT_GT(third, 0);
+    const struct {
+        const char* name;
+        QByteArray changed;
+        std::string message;
+    } cases[] = {
+        {"cut in the third transaction", original.left(third + 30), "o arquivo mudou durante a importação e não pode mais ser lido."},
+        {"the last two transactions gone", original.left(third) + original.sliced(original.indexOf("</BANKTRANLIST>")),
+         "o arquivo mudou durante a importação (ficou mais curto)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = original;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        importer::OfxReader reader(buffer, QStringLiteral("extrato.ofx"));
+        bytes = c.changed;
+        int read = 0;
+        try {
+            while (reader.next()) ++read;
+            ADD_FAILURE() << "read to the end";
+        } catch (const platform::AppError& error) {
+            EXPECT_EQ(error.message().toStdString(), c.message);
+        }
+        EXPECT_EQ(read, 2);
+    }
+}
+
 TEST(OfxStatement, ContentNotTheNameTellsAnOfxFile) {
     const struct {
         const char* name;
