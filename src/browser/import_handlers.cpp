@@ -4,7 +4,11 @@
 #include "browser/progress_box.h"
 
 #include "import/cleanup_removal.h"
+#include "browser/imports_window.h"
+#include "firebird/error.h"
+#include "import/import_history.h"
 #include "import/import_summary.h"
+#include "import/import_undo.h"
 #include "import/ofx_reader.h"
 #include "import/ofx_summary.h"
 #include "import/statement_import.h"
@@ -20,6 +24,7 @@
 #include <QTabBar>
 #include <QWindow>
 #include <memory>
+#include <optional>
 
 namespace browser {
 namespace {
@@ -125,18 +130,48 @@ importer::CleanupSelection selectedPeriod(const QString& account, const TFormPri
     return {account, controls.Data1->date(), controls.Data2->date()};
 }
 
+// Asks first; a lock or a concurrent change leaves everything as it was and says so.
+void undoImport(TFormPrincipal& window, TFormPrincipalPrivate& controls, const importer::ImportRecord& record) {
+    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &window;
+    if (!platform::dialogs().askQuestion(importer::undoQuestion(record.fileName, record.stored), QStringLiteral("Desfazer"),
+                                         QStringLiteral("Cancelar"), parent))
+        return;
+    importer::UndoResult result;
+    try {
+        result = importer::undoImport(controls.Qry_Geral, record.id);
+    } catch (const fb::Error& error) {
+        if (error.kind() != fb::ErrorKind::Busy && error.kind() != fb::ErrorKind::ConcurrentChange) throw;
+        platform::dialogs().showMessage(platform::MessageKind::Error, importer::kUndoBlockedMessage, parent);
+        return;
+    }
+    refreshAfterImport(window);
+    platform::dialogs().showMessage(platform::MessageKind::Information, importer::undoSummary(record.fileName, result), parent);
+}
+
 }  // namespace
 
 void TFormPrincipal::BtImportarClick() {
     const QString path = platform::dialogs().openFile(TFormPrincipalPrivate::kOpenDialogFilter, this);
     if (path.isEmpty()) return;
     importer::ImportTarget target{d->Tr_INSExtrato, d->Qry_INSExtrato};
-    importer::ImportResult result;
     // The content, not the name, decides the reader.
+    const bool isOfx = importer::isOfxFile(path);
+    // Where the history is kept, the same file again is asked about first, and the import is
+    // recorded with its entries.
+    std::optional<importer::ImportRecorder> history;
+    if (d->historyTables.of(d->AIBZVK).imports) {
+        const importer::ImportSource source = importer::describeSource(path, isOfx);
+        const std::optional<importer::ImportRecord> earlier = importer::lastDoneImport(d->Qry_Geral, source.sha256);
+        if (earlier && !platform::dialogs().askQuestion(importer::sameFileQuestion(*earlier), QStringLiteral("Importar"),
+                                                        QStringLiteral("Cancelar"), this))
+            return;
+        target.history = &history.emplace(d->AIBZVK, d->Tr_INSExtrato, source);
+    }
+    importer::ImportResult result;
     std::unique_ptr<importer::OfxReader> ofx;
     try {
         ImportInProgress running(*this, *d);
-        if (importer::isOfxFile(path)) ofx = std::make_unique<importer::OfxReader>(path, running.reading());
+        if (isOfx) ofx = std::make_unique<importer::OfxReader>(path, running.reading());
         result = ofx ? importer::importStatement(*ofx, target, running.progress())
                      : importer::importStatementFile(path, target, running.progress());
     } catch (const importer::ReadingStopped& stopped) {
@@ -161,13 +196,26 @@ void TFormPrincipal::BtImportarClick() {
     // Without a tab (the table was empty at start) there is no selection to clean.
     importer::CleanupResult removed;
     if (d->TabConta->currentIndex() >= 0)
-        removed = importer::cleanupRemoval(d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d));
+        removed = importer::cleanupRemoval(d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d), history ? history->id() : 0);
     refreshAfterImport(*this);
     const auto released = [this](const QString& accountKey, const QDate& day) {
         return totals::computeBalances(d->AIBZVK, d->Qry_Geral, accountKey, day, day).released;
     };
     const QStringList ofxLines = ofx ? importer::ofxSummaryLines(ofx->statement(), d->Qry_Geral, released) : QStringList();
     platform::dialogs().showMessage(platform::MessageKind::Information, importer::importSummary(result, removed, ofxLines), this);
+}
+
+void TFormPrincipal::BtImportacoesClick() {
+    TFormImportacoes::Source source;
+    source.imports = [this] { return importer::listImports(d->Qry_Geral); };
+    source.entriesState = [this](qint64 id) {
+        d->Tr_Geral.restart();
+        return importer::importEntriesState(d->Qry_Geral, id);
+    };
+    source.undo = [this](const importer::ImportRecord& record) { undoImport(*this, *d, record); };
+    TFormImportacoes window(std::move(source), this);
+    window.reload();
+    platform::dialogs().execModal(window);
 }
 
 void TFormPrincipal::Button1Click() {

@@ -179,6 +179,9 @@ void TFormPrincipal::buildTopPanel() {
     d->BtParar = place(new QPushButton(QStringLiteral("Parar"), d->FlatPanel2), "BtParar", 7, 6, 97, 25);
     d->BtParar->setToolTip(QStringLiteral("Para a importação (Esc); o que já foi gravado fica."));
     d->BtParar->hide();
+    // Shown only where the database keeps the import history.
+    d->BtImportacoes = place(new QPushButton(QStringLiteral("Importações"), d->FlatPanel2), "BtImportacoes", 714, 6, 66, 25);
+    d->BtImportacoes->hide();
     d->P1 = place(new QProgressBar(d->FlatPanel2), "P1", 7, 39, 97, 28);
     // A framed bar, its percentage shown only while something runs.
     d->P1->setRange(0, 100);
@@ -325,6 +328,7 @@ void TFormPrincipal::handler(F&& body) {
 void TFormPrincipal::connectHandlers() {
     connect(d->BtImportar, &QPushButton::clicked, this, [this] { handler([this] { BtImportarClick(); }); });
     connect(d->Button1, &QPushButton::clicked, this, [this] { handler([this] { Button1Click(); }); });
+    connect(d->BtImportacoes, &QPushButton::clicked, this, [this] { handler([this] { BtImportacoesClick(); }); });
     connect(d->BtSaldos, &QPushButton::clicked, this, [this] { handler([this] { BtSaldosClick(); }); });
     connect(d->BtImprimir, &QPushButton::clicked, this, [this] { handler([this] { BtImprimirClick(); }); });
     connect(d->Detalhes1, &QAction::triggered, this, [this] { handler([this] { Detalhes1Click(); }); });
@@ -371,6 +375,7 @@ void TFormPrincipal::openDatabase(const QString& databaseName, const QString& us
     d->AIBZVK.params().clear();
     d->AIBZVK.params() << QStringLiteral("user_name=") + userName << QStringLiteral("password=") + password;
     d->AIBZVK.connect();
+    d->BtImportacoes->setVisible(d->historyTables.of(d->AIBZVK).imports);
 }
 
 const store::TableIndexes& TFormPrincipal::tableIndexes() { return d->tableIndexes.of(d->AIBZVK); }

@@ -3,7 +3,8 @@
 // files named after what they do, each delegating to its subsystem:
 //   main_window.cpp        building the controls, the filter (Data1Change, TabContaChange), the
 //                          history list and the account tabs, scaling, the exception handler
-//   import_handlers.cpp    BtImportarClick (the import), Button1Click (the clean-up removal)
+//   import_handlers.cpp    BtImportarClick (the import), Button1Click (the clean-up removal),
+//                          BtImportacoesClick (the import history and its undo)
 //   balances_handlers.cpp  BtSaldosClick, the panel's heights and its figures
 //   details_handlers.cpp   Detalhes1Click (the entry's mark and note)
 //   marks_handlers.cpp     MarcarLocalizado1Click, Desmarcar1Click (the selected entries' marks)
@@ -81,6 +82,7 @@ private:
     void TabContaChange();
     void BtImportarClick();
     void Button1Click();
+    void BtImportacoesClick();
     void BtSaldosClick();
     void Detalhes1Click();
     void MarcarLocalizado1Click();

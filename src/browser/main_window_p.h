@@ -68,6 +68,7 @@ struct TFormPrincipalPrivate {
     AlignedPanel* FlatPanel2 = nullptr;
     QPushButton* BtImportar = nullptr;
     QPushButton* BtParar = nullptr;  // in Importar's place while an import runs
+    QPushButton* BtImportacoes = nullptr;  // the import history, where the database keeps it
     QProgressBar* P1 = nullptr;
     QLabel* Label1 = nullptr;
     QDateEdit* Data1 = nullptr;

@@ -16,8 +16,10 @@ QStringList cleanupSql(const QString& head, const QString& condition) {
 }
 
 // Rows removed. Counted in the transaction that deletes: its snapshot holds exactly the rows the
-// delete removes.
-int removeRows(fb::Query& general, const QString& condition, const CleanupSelection& selection) {
+// delete removes. The import's history, when given, keeps the count in `historyColumn` in the
+// same transaction.
+int removeRows(fb::Query& general, const QString& condition, const CleanupSelection& selection, qint64 importId,
+               const QString& historyColumn) {
     const store::SqlBindings bindings{{QStringLiteral("XCONTA"), selection.accountKey},
                                       {QStringLiteral("XDATA1"), selection.from},
                                       {QStringLiteral("XDATA2"), selection.to}};
@@ -25,19 +27,25 @@ int removeRows(fb::Query& general, const QString& condition, const CleanupSelect
                                        bindings, [](fb::Query& rows) { return int(rows.field(QStringLiteral("QTD")).asInteger()); });
     store::setStatement(general, cleanupSql(QStringLiteral("DELETE FROM EXTRATOS"), condition), bindings);
     general.execSql();
+    if (importId > 0) {
+        store::setStatement(general, {QStringLiteral("UPDATE EXTRATO_IMPORTACOES SET %1 = :XQTD WHERE ID = :XID").arg(historyColumn)},
+                            {{QStringLiteral("XQTD"), count}, {QStringLiteral("XID"), importId}});
+        general.execSql();
+    }
     general.transaction().commit();
     return count;
 }
 
 }  // namespace
 
-CleanupResult cleanupRemoval(fb::Query& general, const CleanupSelection& selection) {
+CleanupResult cleanupRemoval(fb::Query& general, const CleanupSelection& selection, qint64 importId) {
     CleanupResult removed;
     const QString credit = QStringLiteral("(SITUACAO = '%1')").arg(store::situation::kCredit);
     removed.visanet = removeRows(
-        general, QStringLiteral("(HISTORICO = 'Visanet-Função Crédito') AND %1 AND (AGO = '0000')").arg(credit), selection);
-    removed.cobranca =
-        removeRows(general, QStringLiteral("(HISTORICO = 'Cobrança') AND %1 AND (AGO <> '0000')").arg(credit), selection);
+        general, QStringLiteral("(HISTORICO = 'Visanet-Função Crédito') AND %1 AND (AGO = '0000')").arg(credit), selection,
+        importId, QStringLiteral("LIMPEZA_VISANET"));
+    removed.cobranca = removeRows(general, QStringLiteral("(HISTORICO = 'Cobrança') AND %1 AND (AGO <> '0000')").arg(credit),
+                                  selection, importId, QStringLiteral("LIMPEZA_COBRANCA"));
     return removed;
 }
 

@@ -20,7 +20,8 @@ struct CleanupSelection {
     QDate to;
 };
 
-// The two clean-up deletes of credit entries, each in a fresh transaction committed at once.
-CleanupResult cleanupRemoval(fb::Query& general, const CleanupSelection& selection);
+// The two clean-up deletes of credit entries, each in a fresh transaction committed at once; with
+// the id of the import they follow, its history row counts them in the same transactions.
+CleanupResult cleanupRemoval(fb::Query& general, const CleanupSelection& selection, qint64 importId = 0);
 
 }  // namespace importer

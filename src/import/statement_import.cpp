@@ -8,6 +8,7 @@
 #include "firebird/transaction.h"
 #include "import/account_locks.h"
 #include "import/bbt_reader.h"
+#include "import/import_history.h"
 #include "import/import_summary.h"
 #include "import/ofx_fitid_register.h"
 #include "import/statement_reader.h"
@@ -96,6 +97,7 @@ public:
     // stored, whatever its memo says now.
     bool store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences) {
         begin(entry);
+        if (target_.history) target_.history->seen(entry);
         const FitidRegister::Identity identity = fitids_.identify(entry, sourceId);
         if (identity == FitidRegister::Identity::Reworded) {
             // Its entry is stored under the old words: no occurrence of the new ones.
@@ -111,7 +113,17 @@ public:
     bool full() const { return lines_ >= limits_.lines || (lines_ > 0 && started_.elapsed() >= limits_.milliseconds); }
 
     // Entries committed.
-    int commit() {
+    // The history's row counts them with `before`, what earlier batches committed, and says `how`
+    // the import stands.
+    int commit(const ImportResult& before, QStringView how = outcome::kRunning) {
+        if (target_.history) {
+            ImportResult counts = before;
+            counts.stored += inserted_;
+            if (target_.history->hasNews(counts, how)) {
+                startTransaction();
+                target_.history->beforeCommit(counts, how);
+            }
+        }
         if (target_.insertTransaction.active()) target_.insertTransaction.commit();
         locks_.releaseAll();
         const int committed = inserted_;
@@ -123,13 +135,13 @@ public:
 
     // After a failed statement: the batch's writes again, in a new transaction, committed.
     // Never throws; entries committed.
-    int salvage() noexcept {
+    int salvage(const ImportResult& before) noexcept {
         const std::vector<Written> again = std::exchange(written_, {});
         try {
             rollback();
             inserted_ = 0;
             for (const Written& line : again) write(line);
-            return commit();
+            return commit(before, outcome::kFailed);
         } catch (const platform::AppError&) {
             abandon();
             return 0;
@@ -157,13 +169,16 @@ private:
     // Where the database has a row per account to take turns on, the batch holds only its
     // accounts' rows; elsewhere it reserves the whole table.
     void begin(const StatementEntry& entry) {
-        if (!target_.insertTransaction.active()) {
-            // Shared: an import on a database where the user has no right to the turns still
-            // reserves the whole table, and each waits for the other.
-            if (locks_.present()) target_.insertTransaction.startSharing(kTable, kReservationWaitSeconds);
-            else target_.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
-        }
+        startTransaction();
         if (locks_.present()) locks_.take(entry);
+    }
+
+    void startTransaction() {
+        if (target_.insertTransaction.active()) return;
+        // Shared: an import on a database where the user has no right to the turns still
+        // reserves the whole table, and each waits for the other.
+        if (locks_.present()) target_.insertTransaction.startSharing(kTable, kReservationWaitSeconds);
+        else target_.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
     }
 
     bool write(const Written& line) {
@@ -173,6 +188,7 @@ private:
             fb::Query& insert = target_.insertQuery;
             store::setStatement(insert, entryInsertSql(), entryBindings(line.entry));
             insert.execSql();
+            if (target_.history) target_.history->stored(line.entry, line.occurrence);
             ++inserted_;
         }
         if (!line.fitid.isEmpty()) fitids_.remember(line.entry, line.fitid);
@@ -182,6 +198,7 @@ private:
 
     void rollback() noexcept {
         try {
+            if (target_.history) target_.history->rolledBack();
             count_.close();
             fitids_.close();
             target_.insertQuery.close();
@@ -243,7 +260,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
         bool reading = true;
         try {
             if (progress.stopRequested && progress.stopRequested()) {
-                result.stored += batch.commit();
+                result.stored += batch.commit(result, outcome::kStopped);
                 result.stoppedAtLine = line;
                 return result;
             }
@@ -260,7 +277,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
             }
             batch.lineDone();
             if (batch.full() || line == result.lines) {
-                result.stored += batch.commit();
+                result.stored += batch.commit(result, line == result.lines ? outcome::kDone : outcome::kRunning);
                 if (progress.betweenBatches) progress.betweenBatches();
             }
         } catch (const platform::AppError& error) {
@@ -269,12 +286,12 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
             int kept = 0;
             if (reading) {
                 try {
-                    kept = batch.commit();
+                    kept = batch.commit(result, outcome::kFailed);
                 } catch (const platform::AppError&) {
-                    kept = batch.salvage();
+                    kept = batch.salvage(result);
                 }
             } else {
-                kept = batch.salvage();
+                kept = batch.salvage(result);
             }
             result.stored += kept;
             const bool fileAtFault = reading || valueRefused(error);
@@ -283,7 +300,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
                                   error.className());
         }
     }
-    result.stored += batch.commit();
+    result.stored += batch.commit(result, outcome::kDone);
     result.balanceChecks = balances.results();
     result.ignoredFitids = batch.ignoredFitids();
     return result;

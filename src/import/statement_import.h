@@ -19,10 +19,14 @@ namespace importer {
 struct StatementEntry;
 class StatementReader;
 
+class ImportRecorder;
+
 // The window's components the import writes through.
 struct ImportTarget {
     fb::Transaction& insertTransaction;  // Tr_INSExtrato
     fb::Query& insertQuery;              // Qry_INSExtrato; the import gives it entryInsertSql()
+    // Where the database keeps the import history: told of each entry in the batch that stores it.
+    ImportRecorder* history = nullptr;
 };
 
 struct ImportProgress {

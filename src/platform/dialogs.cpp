@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace platform {
@@ -32,6 +33,15 @@ public:
         QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
                         QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
         box.exec();
+    }
+    bool askQuestion(const QString& text, const QString& act, const QString& cancel, QWidget* parent) override {
+        QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, parent);
+        QPushButton* yes = box.addButton(act, QMessageBox::AcceptRole);
+        QPushButton* no = box.addButton(cancel, QMessageBox::RejectRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
     }
     bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent,
                     const QString& placeholder) override {

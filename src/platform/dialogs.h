@@ -17,6 +17,8 @@ public:
     virtual ~Dialogs() = default;
     // One OK button.
     virtual void showMessage(MessageKind kind, const QString& text, QWidget* parent) = 0;
+    // A question with two buttons, `act` and `cancel` (the default, also for Escape); true for `act`.
+    virtual bool askQuestion(const QString& text, const QString& act, const QString& cancel, QWidget* parent) = 0;
     // An edit field that starts with `value`, showing `placeholder` while empty; false when the
     // user cancels.
     virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent,

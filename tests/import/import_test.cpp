@@ -149,6 +149,7 @@ TEST_F(Import, DuplicatesAreCountedPerOccurrenceOfAllEightValues) {
     // Two identical fees of one day are two entries; an entry that differs only in its amount is another one.
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "9", "9", "9"}));
 
+    dialogs.answerQuestion(true);  // the same file again
     importLines(first);
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "9", "9", "9"}));
 
@@ -165,6 +166,7 @@ TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
     const QStringList lines{bankLine({.historico = "TARIFA"}), bankLine({.historico = "TARIFA  "}), bankLine({.historico = "TARIFA"})};
     importLines(lines);
     EXPECT_EQ(storedRows().size(), 3);
+    dialogs.answerQuestion(true);  // the same file again
     importLines(lines);
     EXPECT_EQ(storedRows().size(), 3);
     EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone}));
@@ -519,6 +521,7 @@ TEST_F(Import, TheSummarySaysWhatTheImportDid) {
         bankLine({.documento = "0", .historico = "S A L D O", .cents = 89950, .situacao = "C"}),
     };
     importLines(lines);
+    dialogs.answerQuestion(true);  // the same file again
     importLines(lines);
     const QString balance = QStringLiteral("Saldo do banco conferido: 0001 - 12345-6, 899,50 em 12/03/2024.\n");
     EXPECT_EQ(dialogs.messageTexts(),

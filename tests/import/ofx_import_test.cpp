@@ -117,6 +117,7 @@ TEST_F(OfxImport, AStatementIsStoredAndTheSummarySaysWhatHappened) {
 TEST_F(OfxImport, TheSameStatementInAnyFormStoresNothingMore) {
     openWindow();
     importFixture("extrato-1252.ofx");
+    dialogs.answerQuestion(true);  // the same file again; the other two differ in their bytes
     for (const char* name : {"extrato-1252.ofx", "extrato-utf8.ofx", "extrato-211.ofx"}) importFixture(name);
     const QString again = QStringLiteral("\n0 lançamentos gravados.\n4 já estavam gravados e foram ignorados.\n"
                                          "1 histórico encurtado para 30 caracteres.\n"
@@ -142,6 +143,7 @@ TEST_F(OfxImport, AnOverlappingFileStoresOnlyWhatIsNewAndAKnownFitidIsADuplicate
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
+        db.exec(QStringLiteral("DELETE FROM EXTRATO_IMPORTACOES"));
         if (!c.fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
         dialogs.messages.clear();
         openWindow();
@@ -281,6 +283,7 @@ TEST_F(OfxImport, TheBanksBalanceIsCheckedAgainstTheReleasedBalanceOfThatDay) {
         SCOPED_TRACE(c.released);
         db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
         db.exec(QStringLiteral("DELETE FROM EXTRATO_OFX_FITID"));
+        db.exec(QStringLiteral("DELETE FROM EXTRATO_IMPORTACOES"));
         db.exec(QStringLiteral("DELETE FROM EXTRATO_SALDOS"));
         baseBalance(c.released);
         dialogs.messages.clear();

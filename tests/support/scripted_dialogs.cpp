@@ -32,6 +32,18 @@ void ScriptedDialogs::showMessage(platform::MessageKind kind, const QString& tex
     messages.push_back({kind, text});
 }
 
+bool ScriptedDialogs::askQuestion(const QString& text, const QString& act, const QString& cancel, QWidget*) {
+    expectNoWaitCursor(text);
+    questions << QStringLiteral("%1 [%2|%3]").arg(text, act, cancel);
+    if (questionAnswers_.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    const bool answer = questionAnswers_.front();
+    questionAnswers_.pop_front();
+    return answer;
+}
+
 bool ScriptedDialogs::inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*,
                                  const QString& placeholder) {
     inputPlaceholders << placeholder;

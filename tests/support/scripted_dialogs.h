@@ -25,6 +25,8 @@ public:
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
+    // Next question: answered with its action button (true) or Cancelar.
+    void answerQuestion(bool act) { questionAnswers_.push_back(act); }
     // Next input box: confirmed with `value`, or cancelled.
     void answerInput(const QString& value) { inputs_.push_back({true, value}); }
     void cancelInput() { inputs_.push_back({false, {}}); }
@@ -42,6 +44,8 @@ public:
     QStringList messageTexts() const;
     // The first line of each, as a summary's or an error's headline.
     QStringList messageHeadlines() const;
+    // Every question asked, as "text [act|cancel]".
+    QStringList questions;
     QStringList inputCaptions;
     QStringList inputPrompts;
     QStringList inputPlaceholders;
@@ -49,6 +53,7 @@ public:
     QStringList suggestedSaveNames;
 
     void showMessage(platform::MessageKind kind, const QString& text, QWidget*) override;
+    bool askQuestion(const QString& text, const QString& act, const QString& cancel, QWidget*) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*,
                     const QString& placeholder) override;
     QString openFile(const QString& filter, QWidget*) override;
@@ -61,6 +66,7 @@ private:
         QString value;
     };
     std::deque<Input> inputs_;
+    std::deque<bool> questionAnswers_;
     std::optional<QString> everyInput_;
     std::deque<QString> files_;
     std::deque<QString> saveFiles_;

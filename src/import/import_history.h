@@ -1,0 +1,112 @@
+// The import history (EXTRATO_IMPORTACOES and EXTRATO_IMPORTACAO_LANCAMENTOS): what the import
+// writes into it, in the batch transactions that store the entries, and what the window reads.
+#pragma once
+
+#include "firebird/query.h"
+#include "import/import_result.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace fb {
+class Database;
+class Transaction;
+}
+
+namespace importer {
+
+struct StatementEntry;
+
+// The file being imported, as the history names it.
+struct ImportSource {
+    QString fileName;  // without its folder
+    qint64 size = 0;
+    QString sha256;    // hex, lower case
+    QString format;    // "BBT" or "OFX"
+};
+
+// The file's name, size and SHA-256; throws platform::AppError saying what the path is when it
+// is not a readable regular file.
+ImportSource describeSource(const QString& path, bool ofx);
+
+// How an import ended, as stored in SITUACAO.
+namespace outcome {
+inline constexpr QStringView kRunning = u"EM ANDAMENTO";  // no batch ended it: running, or cut off
+inline constexpr QStringView kDone = u"CONCLUIDA";
+inline constexpr QStringView kStopped = u"INTERROMPIDA";
+inline constexpr QStringView kFailed = u"FALHOU";
+inline constexpr QStringView kUndone = u"DESFEITA";
+}  // namespace outcome
+
+// Writes one import's history through the import's batch transaction: each stored entry as it is
+// inserted, and the import's row with the counts of what the batch commits, just before it
+// commits. Nothing of it is written elsewhere, so the row always agrees with the table.
+class ImportRecorder {
+public:
+    // Takes the import's id and the server's time from a transaction of its own.
+    ImportRecorder(fb::Database& database, fb::Transaction& batch, ImportSource source);
+
+    qint64 id() const { return id_; }
+
+    // Every entry read: the accounts and the period of the import.
+    void seen(const StatementEntry& entry);
+    // The batch inserted the entry as `occurrence` of its values.
+    void stored(const StatementEntry& entry, int occurrence);
+    // Just before the batch commits: `counts` with what it commits, `how` one of outcome::.
+    void beforeCommit(const ImportResult& counts, QStringView how);
+    // Closes its statements (the transaction is about to end).
+    void close();
+
+private:
+    fb::Query row_;
+    fb::Query entries_;
+    const ImportSource source_;
+    const QString host_;
+    qint64 id_ = 0;
+    QDateTime started_;
+    QStringList accounts_;  // in file order
+    QSet<QString> accountSet_;
+    QDate first_;
+    QDate last_;
+};
+
+// One import as the history holds it.
+struct ImportRecord {
+    qint64 id = 0;
+    QString fileName;
+    qint64 size = 0;
+    QString format;
+    QString user;
+    QString host;
+    QDateTime started;
+    QDateTime ended;
+    int stored = 0;
+    int duplicates = 0;
+    int balances = 0;
+    int cleanupVisanet = 0;
+    int cleanupCobranca = 0;
+    QString accounts;
+    QDate firstDate;
+    QDate lastDate;
+    QString outcome;
+    int removed = 0;  // by its undo
+    QString undoneBy;
+    QDateTime undoneAt;
+};
+
+// Every import, newest first, read fresh on the general query.
+std::vector<ImportRecord> listImports(fb::Query& general);
+// The newest import of a file with this content that ended as done; nothing when there is none.
+std::optional<ImportRecord> lastDoneImport(fb::Query& general, const QString& sha256);
+
+// "Este arquivo já foi importado em 23/12/2026 às 10:42 por CAIXA (7 lançamentos gravados).
+// Importar mesmo assim?"
+QString sameFileQuestion(const ImportRecord& earlier);
+// The outcome in the clerk's words ("Concluída", ...).
+QString outcomeText(const QString& outcome);
+
+}  // namespace importer
