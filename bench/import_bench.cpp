@@ -39,6 +39,7 @@ constexpr int kEntries = 1'000'000;
 constexpr int kFileLines = 20'000;
 constexpr int kListRuns = 7;
 constexpr int kImportRuns = 3;
+constexpr int kHistoryRuns = 5;
 
 QString sourceDir() { return QString::fromUtf8(EXTRATOS_SOURCE_DIR); }
 
@@ -164,6 +165,35 @@ struct Timing {
     QString summary;
 };
 
+// One click on "Importar" to its message, on a fresh copy of `original`: the seconds, and the
+// window's account and period (the isql script's clean-up uses them).
+struct WindowImport {
+    double seconds = 0;
+    QString summary;
+    QString account;
+    QDate from, to;
+};
+
+WindowImport importInWindow(const QString& original, const QString& copy, const QString& file) {
+    copyDatabase(original, copy);
+    testsupport::ScriptedDialogs dialogs;
+    QWidget host;
+    browser::TFormPrincipal* window =
+        module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, copy, QStringLiteral("SYSDBA"), QString()});
+    WindowImport done;
+    done.account = control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex());
+    done.from = control<QDateEdit>(*window, "Data1")->date();
+    done.to = control<QDateEdit>(*window, "Data2")->date();
+    dialogs.answerOpenFile(file);
+    QElapsedTimer timer;
+    timer.start();
+    control<QPushButton>(*window, "BtImportar")->click();
+    done.seconds = timer.elapsed() / 1000.0;
+    done.summary = dialogs.messageTexts().join(QStringLiteral(" | ")).replace(u'\n', QStringLiteral(" / "));
+    delete window;
+    return done;
+}
+
 // Click to done: the window's whole handler (lines, clean-up, refreshed tabs, histories and
 // list), the median of kImportRuns imports each into a fresh copy of the database, against
 // isql-fb doing the same statements once on another copy.
@@ -172,29 +202,16 @@ Timing timeImport(const QString& original, const QString& work, const std::vecto
                   file = work + QStringLiteral("/extrato.bbt");
     writeStatementFile(file, lines);
     Timing timing;
-    QString account;
-    QDate from, to;
+    WindowImport last;
     std::vector<double> runs;
     for (int run = 0; run < kImportRuns; ++run) {
-        copyDatabase(original, moduleDb);
-        testsupport::ScriptedDialogs dialogs;
-        QWidget host;
-        browser::TFormPrincipal* window =
-            module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, moduleDb, QStringLiteral("SYSDBA"), QString()});
-        account = control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex());
-        from = control<QDateEdit>(*window, "Data1")->date();
-        to = control<QDateEdit>(*window, "Data2")->date();
-        dialogs.answerOpenFile(file);
-        QElapsedTimer timer;
-        timer.start();
-        control<QPushButton>(*window, "BtImportar")->click();
-        runs.push_back(timer.elapsed() / 1000.0);
-        timing.summary = dialogs.messageTexts().join(QStringLiteral(" | ")).replace(u'\n', QStringLiteral(" / "));
-        delete window;
+        last = importInWindow(original, moduleDb, file);
+        runs.push_back(last.seconds);
     }
+    timing.summary = last.summary;
     timing.moduleSeconds = bench::median(runs);
     copyDatabase(original, isqlDb);
-    const QString script = isqlImportScript(isqlDb, lines, account, from, to);
+    const QString script = isqlImportScript(isqlDb, lines, last.account, last.from, last.to);
     QElapsedTimer timer;
     timer.start();
     runIsql(script);
@@ -226,6 +243,40 @@ double coreLinesPerSecond(const QString& original, const QString& work, const QS
     return lines.size() / bench::median(runs);
 }
 
+// What the import history costs the window's import: the same file into copies of the database
+// with and without the history tables, runs alternating so that both meet the same machine.
+void historyCost(const QString& original, const QString& work) {
+    const QString without = work + QStringLiteral("/without-history.fdb"), copy = work + QStringLiteral("/history.fdb"),
+                  file = work + QStringLiteral("/history.bbt");
+    copyDatabase(original, without);
+    runIsql(QStringLiteral("CONNECT '%1';\nDROP TRIGGER EXTRATOS_MARCACOES;\nDROP TABLE EXTRATO_MARCACOES;\n"
+                           "DROP SEQUENCE EXTRATO_MARCACOES_SEQ;\nDROP TABLE EXTRATO_IMPORTACAO_LANCAMENTOS;\n"
+                           "DROP TABLE EXTRATO_IMPORTACOES;\nDROP SEQUENCE EXTRATO_IMPORTACOES_SEQ;\nCOMMIT;\n")
+                .arg(without));
+    std::printf("\nWhat the import history costs: %d new lines, click to done, median of %d alternating runs\n", kFileLines,
+                kHistoryRuns);
+    const struct {
+        const char* name;
+        std::function<QDate(int)> day;
+    } files[] = {
+        {"new dates", [](int i) { return QDate(2025, 1, 1).addDays(i * 300 / kFileLines); }},
+        {"dates holding ~450 entries each", [](int i) { return QDate(2020, 1, 1).addDays(i * 300 / kFileLines); }},
+    };
+    for (const auto& f : files) {
+        writeStatementFile(file, makeLines(kFileLines, f.day));
+        std::vector<double> with, plain;
+        for (int run = 0; run < kHistoryRuns; ++run) {
+            with.push_back(importInWindow(original, copy, file).seconds);
+            plain.push_back(importInWindow(without, copy, file).seconds);
+        }
+        const double ratio = bench::median(with) / bench::median(plain);
+        std::printf("  %-32s with the history %6.2f s  without %6.2f s  %.3fx (target < 1.15x)\n", f.name, bench::median(with),
+                    bench::median(plain), ratio);
+    }
+    QFile::remove(without);
+    QFile::remove(copy);
+}
+
 void listBenchmark(const QString& original);
 void bigFile(const QString& work, int mebibytes);
 
@@ -239,6 +290,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QTemporaryDir work;
+    const bool historyOnly = argc == 2 && qstrcmp(argv[1], "--history") == 0;
     if (argc == 3 && qstrcmp(argv[1], "--big-file") == 0) {
         bigFile(work.path(), QByteArray(argv[2]).toInt());
         return 0;
@@ -257,6 +309,10 @@ int main(int argc, char** argv) {
         QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), original});
     }
     std::printf("  forced writes %s (EXTRATOS_BENCH_ASYNC=1 turns them off)\n", async ? "off" : "on");
+    if (historyOnly) {
+        historyCost(original, work.path());
+        return 0;
+    }
 
     // A bank writes its lines in date order, so a batch of lines falls on a date or two; the
     // same lines interleaved over 300 dates (each batch on 100 dates) show the index pages a
@@ -314,6 +370,7 @@ int main(int argc, char** argv) {
                     rates[1] / full[1]);
     }
 
+    historyCost(original, work.path());
     listBenchmark(original);
     return 0;
 }

@@ -93,7 +93,7 @@ TFormImportacoes::TFormImportacoes(Source source, QWidget* parent) : QDialog(par
             }
         });
     });
-    resize(980, 420);
+    resize(1100, 420);
 }
 
 void TFormImportacoes::reload() {
@@ -142,7 +142,7 @@ void TFormImportacoes::selectionChanged() {
         LLancamentos->setText(imports_.empty() ? QStringLiteral("Nenhuma importação registrada.") : QString());
         return;
     }
-    LLancamentos->setText(QStringLiteral("%1 — %2").arg(record->fileName, importer::entriesStateText(source_.entriesState(record->id))));
+    LLancamentos->setText(QStringLiteral("%1 — %2").arg(record->fileName, importer::entriesStateText(source_.entriesState(record->id), record->removed)));
 }
 
 }  // namespace browser

@@ -41,8 +41,9 @@ std::vector<MarkChange> markChanges(fb::Query& general, const EntryKey& key) {
         std::vector<MarkChange> changes;
         for (; !rows.eof(); rows.next()) {
             const auto text = [&rows](const char* column) { return rows.field(QString::fromLatin1(column)).asString(); };
+            // The server gives the address with the client's port, which says nothing to a clerk.
             changes.push_back({rows.field(QStringLiteral("MOMENTO")).asDateTime(), text("USUARIO").trimmed(),
-                               text("ENDERECO"), {text("LOCALIZADO_ANTES"), text("OBS_ANTES")},
+                               text("ENDERECO").section(u'/', 0, 0), {text("LOCALIZADO_ANTES"), text("OBS_ANTES")},
                                {text("LOCALIZADO"), text("OBS")}});
         }
         return changes;

@@ -191,12 +191,14 @@ QString undoSummary(const QString& fileName, const UndoResult& result) {
     return lines.join(u'\n');
 }
 
-QString entriesStateText(const ImportEntriesState& state) {
+QString entriesStateText(const ImportEntriesState& state, int removedByUndo) {
+    const int undone = std::min(removedByUndo, state.missing);
     QStringList parts;
+    if (undone > 0) parts << plural(undone, "removido ao desfazer", "removidos ao desfazer");
     if (state.unchanged > 0) parts << QStringLiteral("%1 como gravados").arg(state.unchanged);
     if (state.located > 0) parts << plural(state.located, "já localizado", "já localizados");
     if (state.noted > 0) parts << plural(state.noted, "alterado depois", "alterados depois");
-    if (state.missing > 0) parts << QStringLiteral("%1 fora da tabela").arg(state.missing);
+    if (state.missing > undone) parts << QStringLiteral("%1 fora da tabela").arg(state.missing - undone);
     if (parts.isEmpty()) return QStringLiteral("Nenhum lançamento gravado.");
     return QStringLiteral("%1: %2.").arg(plural(state.recorded, "lançamento gravado", "lançamentos gravados"),
                                           parts.join(QStringLiteral(", ")));

@@ -48,8 +48,8 @@ inline const QString kUndoBlockedMessage =
 QString undoQuestion(const QString& fileName, int stored);
 // What the undo did, for the clerk.
 QString undoSummary(const QString& fileName, const UndoResult& result);
-// The state in one line for the window, e.g. "12 gravados: 10 ainda como gravados, 2 já
-// localizados".
-QString entriesStateText(const ImportEntriesState& state);
+// The state in one line for the window, e.g. "12 lançamentos gravados: 10 como gravados, 2 já
+// localizados."; of an undone import, `removedByUndo` of the missing ones are its undo's.
+QString entriesStateText(const ImportEntriesState& state, int removedByUndo = 0);
 
 }  // namespace importer

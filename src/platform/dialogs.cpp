@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -35,7 +36,7 @@ public:
         box.exec();
     }
     bool askQuestion(const QString& text, const QString& act, const QString& cancel, QWidget* parent) override {
-        QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, parent);
+        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
         QPushButton* yes = box.addButton(act, QMessageBox::AcceptRole);
         QPushButton* no = box.addButton(cancel, QMessageBox::RejectRole);
         box.setDefaultButton(no);

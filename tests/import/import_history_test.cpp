@@ -206,6 +206,8 @@ TEST_F(ImportHistory, UndoRemovesWhatIsUnchangedKeepsMarkedAndNotedOnesAndTellsT
         imports.GImportacoes->selectRow(0);
         EXPECT_FALSE(imports.BtDesfazer->isEnabled());
         EXPECT_TRUE(imports.GImportacoes->item(0, 9)->text().startsWith(QStringLiteral("Desfeita por SYSDBA em ")));
+        EXPECT_EQ(imports.LLancamentos->text(), QStringLiteral("extrato-fev.bbt — 4 lançamentos gravados: 2 removidos ao "
+                                                               "desfazer, 1 já localizado, 1 alterado depois."));
     });
 
     // The first file's undo takes its two entries, the remaining fee among them.
