@@ -67,10 +67,12 @@ CREATE TABLE EXTRATO_OFX_FITID (
 
 COMMIT;
 
--- The import history: one row per import, and the entries each one stored (with the occurrence
--- of each among equal entries, so that twins are told apart). Both are written in the batch
--- transactions that store the entries. AG, CONTA and the texts are as wide as in
--- EXTRATO_OFX_FITID.
+-- The import history: one row per import, and the entries each one stored, written in the batch
+-- transactions that store the entries. LANCAMENTOS lists up to a batch of entries, one a line:
+-- occurrence, date (ISO), AG, CONTA, AGO, DOCUMENTO, HISTORICO, VALOR and SITUACAO separated by
+-- tabs, as the import bound them ("%", tab and line breaks written %25, %09, %0A, %0D); the
+-- occurrence tells equal entries of an account's day apart. A row per batch rather than per entry:
+-- the history then costs the import a few percent.
 CREATE SEQUENCE EXTRATO_IMPORTACOES_SEQ;
 
 CREATE TABLE EXTRATO_IMPORTACOES (
@@ -101,15 +103,9 @@ CREATE INDEX IDX_EXTRATO_IMPORTACOES_SHA256 ON EXTRATO_IMPORTACOES (SHA256);
 
 CREATE TABLE EXTRATO_IMPORTACAO_LANCAMENTOS (
   IMPORTACAO BIGINT NOT NULL,
-  AG VARCHAR(30),
-  CONTA VARCHAR(40),
-  DATA DATE,
-  AGO VARCHAR(10),
-  DOCUMENTO VARCHAR(20),
-  HISTORICO VARCHAR(30),
-  VALOR DOUBLE PRECISION,
-  SITUACAO VARCHAR(1),
-  OCORRENCIA INTEGER NOT NULL
+  PARTE INTEGER NOT NULL,
+  QTD INTEGER NOT NULL,
+  LANCAMENTOS VARCHAR(8000)
 );
 CREATE INDEX IDX_EXTRATO_IMPORTACAO_LANC ON EXTRATO_IMPORTACAO_LANCAMENTOS (IMPORTACAO);
 

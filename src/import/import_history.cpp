@@ -20,6 +20,8 @@ namespace {
 
 // The columns of CONTAS hold at most this much; a file of many accounts lists the first ones.
 constexpr int kAccountsWidth = 1000;
+// LANCAMENTOS holds this many characters; a batch of long lines takes more than one row.
+constexpr int kPartWidth = 8000;
 
 QString joinedAccounts(const QStringList& accounts) {
     QString text = accounts.join(QStringLiteral(", "));
@@ -69,7 +71,13 @@ ImportRecord readRecord(const fb::Query& row) {
     return record;
 }
 
-QString selectRecords() { return QStringLiteral("SELECT ") + kRecordColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM EXTRATO_IMPORTACOES"); }
+// GRAVADOS of an import cut off between batches is its first batch's: its entries count.
+QString selectRecords() {
+    QStringList columns = kRecordColumns;
+    columns.replace(columns.indexOf(QStringLiteral("GRAVADOS")),
+                    QStringLiteral("(SELECT COALESCE(SUM(QTD), 0) FROM EXTRATO_IMPORTACAO_LANCAMENTOS L WHERE L.IMPORTACAO = I.ID) AS GRAVADOS"));
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM EXTRATO_IMPORTACOES I");
+}
 
 }  // namespace
 
@@ -100,10 +108,8 @@ ImportRecorder::ImportRecorder(fb::Database& database, fb::Transaction& batch, I
                  QStringLiteral("  CURRENT_TIMESTAMP, :XGRAVADOS, :XDUPLICADOS, :XSALDOS, :XCONTAS, :XDATA_INICIAL, :XDATA_FINAL,"),
                  QStringLiteral("  :XSITUACAO)"),
                  QStringLiteral("MATCHING (ID)")});
-    entries_.setSql({QStringLiteral("INSERT INTO EXTRATO_IMPORTACAO_LANCAMENTOS (IMPORTACAO, AG, CONTA, DATA, AGO, DOCUMENTO,"),
-                     QStringLiteral("  HISTORICO, VALOR, SITUACAO, OCORRENCIA)"),
-                     QStringLiteral("VALUES (:XID, :XAG, :XCONTA, :XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO,"),
-                     QStringLiteral("  :XOCORRENCIA)")});
+    entries_.setSql({QStringLiteral("INSERT INTO EXTRATO_IMPORTACAO_LANCAMENTOS (IMPORTACAO, PARTE, QTD, LANCAMENTOS)"),
+                     QStringLiteral("VALUES (:XID, :XPARTE, :XQTD, :XLANCAMENTOS)")});
 }
 
 void ImportRecorder::seen(const StatementEntry& entry) {
@@ -117,21 +123,28 @@ void ImportRecorder::seen(const StatementEntry& entry) {
 }
 
 void ImportRecorder::stored(const StatementEntry& entry, int occurrence) {
+    const QString line = recordedEntryLine(entry, occurrence);
+    if (partEntries_ > 0 && part_.size() + 1 + line.size() > kPartWidth) writePart();
+    if (partEntries_ > 0) part_ += u'\n';
+    part_ += line;
+    ++partEntries_;
+}
+
+void ImportRecorder::writePart() {
+    if (partEntries_ == 0) return;
     store::setStatement(entries_, entries_.sql(),
                         {{QStringLiteral("XID"), id_},
-                         {QStringLiteral("XAG"), entry.ag},
-                         {QStringLiteral("XCONTA"), entry.conta},
-                         {QStringLiteral("XDATA"), entry.data},
-                         {QStringLiteral("XAGO"), entry.ago},
-                         {QStringLiteral("XDOCUMENTO"), entry.documento},
-                         {QStringLiteral("XHISTORICO"), entry.historico},
-                         {QStringLiteral("XVALOR"), entry.valor},
-                         {QStringLiteral("XSITUACAO"), entry.situacao},
-                         {QStringLiteral("XOCORRENCIA"), occurrence}});
+                         {QStringLiteral("XPARTE"), ++partNumber_},
+                         {QStringLiteral("XQTD"), partEntries_},
+                         {QStringLiteral("XLANCAMENTOS"), part_}});
     entries_.execSql();
+    part_.clear();
+    partEntries_ = 0;
 }
 
 void ImportRecorder::beforeCommit(const ImportResult& counts, QStringView how) {
+    writePart();
+    if (rowWritten_ && how == outcome::kRunning) return;
     store::setStatement(row_, row_.sql(),
                         {{QStringLiteral("XID"), id_},
                          {QStringLiteral("XARQUIVO"), source_.fileName.left(255)},
@@ -148,11 +161,62 @@ void ImportRecorder::beforeCommit(const ImportResult& counts, QStringView how) {
                          {QStringLiteral("XDATA_FINAL"), last_.isValid() ? QVariant(last_) : QVariant()},
                          {QStringLiteral("XSITUACAO"), how.toString()}});
     row_.execSql();
+    // A failed commit ends the import: no later batch relies on this row.
+    rowWritten_ = true;
 }
 
-void ImportRecorder::close() {
+void ImportRecorder::rolledBack() {
+    part_.clear();
+    partEntries_ = 0;
     row_.close();
     entries_.close();
+}
+
+QString recordedEntryLine(const StatementEntry& entry, int occurrence) {
+    const auto escaped = [](const QString& text) {
+        QString out;
+        out.reserve(text.size());
+        for (const QChar c : text) {
+            if (c == u'%') out += QStringLiteral("%25");
+            else if (c == u'\t') out += QStringLiteral("%09");
+            else if (c == u'\n') out += QStringLiteral("%0A");
+            else if (c == u'\r') out += QStringLiteral("%0D");
+            else out += c;
+        }
+        return out;
+    };
+    return QStringList{QString::number(occurrence), entry.data.toString(Qt::ISODate), escaped(entry.ag), escaped(entry.conta),
+                       escaped(entry.ago), escaped(entry.documento), escaped(entry.historico),
+                       QString::number(entry.valor, 'g', 17), escaped(entry.situacao)}
+        .join(u'\t');
+}
+
+std::optional<std::pair<StatementEntry, int>> parseRecordedEntry(const QString& line) {
+    const QStringList fields = line.split(u'\t');
+    if (fields.size() != 9) return std::nullopt;
+    const auto unescaped = [](const QString& text) {
+        return QString(text)
+            .replace(QStringLiteral("%0D"), QStringLiteral("\r"))
+            .replace(QStringLiteral("%0A"), QStringLiteral("\n"))
+            .replace(QStringLiteral("%09"), QStringLiteral("\t"))
+            .replace(QStringLiteral("%25"), QStringLiteral("%"));
+    };
+    bool numbers = true;
+    bool ok = false;
+    const int occurrence = fields[0].toInt(&ok);
+    numbers = numbers && ok;
+    StatementEntry entry;
+    entry.data = QDate::fromString(fields[1], Qt::ISODate);
+    entry.ag = unescaped(fields[2]);
+    entry.conta = unescaped(fields[3]);
+    entry.ago = unescaped(fields[4]);
+    entry.documento = unescaped(fields[5]);
+    entry.historico = unescaped(fields[6]);
+    entry.valor = fields[7].toDouble(&ok);
+    numbers = numbers && ok;
+    entry.situacao = unescaped(fields[8]);
+    if (!numbers || !entry.data.isValid()) return std::nullopt;
+    return std::pair{entry, occurrence};
 }
 
 std::vector<ImportRecord> listImports(fb::Query& general) {

@@ -4,6 +4,7 @@
 
 #include "firebird/query.h"
 #include "import/import_result.h"
+#include "import/statement_entry.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -18,8 +19,6 @@ class Transaction;
 }
 
 namespace importer {
-
-struct StatementEntry;
 
 // The file being imported, as the history names it.
 struct ImportSource {
@@ -43,8 +42,11 @@ inline constexpr QStringView kUndone = u"DESFEITA";
 }  // namespace outcome
 
 // Writes one import's history through the import's batch transaction: each stored entry as it is
-// inserted, and the import's row with the counts of what the batch commits, just before it
-// commits. Nothing of it is written elsewhere, so the row always agrees with the table.
+// inserted, the import's row with the first batch and again, with its counts and outcome, with the
+// last one. Nothing of it is written elsewhere, so the entries recorded are always the entries
+// stored; an import cut off between batches keeps the row of its first batch ("EM ANDAMENTO"),
+// and its entries say what it stored. The row is not rewritten per batch: each rewrite of a row
+// leaves a version behind, and they cost more than the entries themselves.
 class ImportRecorder {
 public:
     // Takes the import's id and the server's time from a transaction of its own.
@@ -56,14 +58,21 @@ public:
     void seen(const StatementEntry& entry);
     // The batch inserted the entry as `occurrence` of its values.
     void stored(const StatementEntry& entry, int occurrence);
-    // Just before the batch commits: `counts` with what it commits, `how` one of outcome::.
+    // Just before the batch commits: `counts` with what it commits, `how` one of outcome::
+    // (kRunning while more batches follow).
     void beforeCommit(const ImportResult& counts, QStringView how);
-    // Closes its statements (the transaction is about to end).
-    void close();
+    // The batch transaction is about to be rolled back: what it recorded goes with it.
+    void rolledBack();
 
 private:
+    // Writes the entries recorded since the last part as one row of the entries' table.
+    void writePart();
+
     fb::Query row_;
     fb::Query entries_;
+    QString part_;  // entry lines not yet written
+    int partEntries_ = 0;
+    int partNumber_ = 0;
     const ImportSource source_;
     const QString host_;
     qint64 id_ = 0;
@@ -72,7 +81,13 @@ private:
     QSet<QString> accountSet_;
     QDate first_;
     QDate last_;
+    bool rowWritten_ = false;
 };
+
+// One stored entry as a line of the entries' table, and back; nothing for a line this module did
+// not write.
+QString recordedEntryLine(const StatementEntry& entry, int occurrence);
+std::optional<std::pair<StatementEntry, int>> parseRecordedEntry(const QString& line);
 
 // One import as the history holds it.
 struct ImportRecord {
@@ -84,7 +99,7 @@ struct ImportRecord {
     QString host;
     QDateTime started;
     QDateTime ended;
-    int stored = 0;
+    int stored = 0;  // the entries recorded: what it stored, however it ended
     int duplicates = 0;
     int balances = 0;
     int cleanupVisanet = 0;

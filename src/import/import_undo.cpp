@@ -9,6 +9,8 @@
 #include "store/statement_domain.h"
 #include "store/statement_sql.h"
 
+#include <map>
+
 namespace importer {
 namespace {
 
@@ -34,33 +36,24 @@ QString unchangedCondition() {
     return QStringLiteral("(LOCALIZADO = '%1') AND (COALESCE(OBS, '') = '')").arg(store::located::kNo);
 }
 
+// Equal values in one group, whatever order the entries were stored in.
 std::vector<Group> recordedGroups(fb::Query& general, qint64 importId) {
-    const QString columns = kValueColumns.join(QStringLiteral(", "));
     return store::readStatement(
         general,
-        {QStringLiteral("SELECT %1, OCORRENCIA FROM EXTRATO_IMPORTACAO_LANCAMENTOS").arg(columns),
-         QStringLiteral("WHERE (IMPORTACAO = :XID) ORDER BY %1, OCORRENCIA").arg(columns)},
+        {QStringLiteral("SELECT LANCAMENTOS FROM EXTRATO_IMPORTACAO_LANCAMENTOS WHERE (IMPORTACAO = :XID) ORDER BY PARTE")},
         {{QStringLiteral("XID"), importId}}, [](fb::Query& rows) {
             std::vector<Group> groups;
+            std::map<QString, size_t> index;
             for (; !rows.eof(); rows.next()) {
-                const auto text = [&rows](const char* column) { return rows.field(QString::fromLatin1(column)).asString(); };
-                StatementEntry entry;
-                entry.data = rows.field(QStringLiteral("DATA")).asDate();
-                entry.ago = text("AGO");
-                entry.documento = text("DOCUMENTO");
-                entry.historico = text("HISTORICO");
-                entry.situacao = text("SITUACAO");
-                entry.ag = text("AG");
-                entry.conta = text("CONTA");
-                entry.valor = rows.field(QStringLiteral("VALOR")).asDouble();
-                const int occurrence = int(rows.field(QStringLiteral("OCORRENCIA")).asInteger());
-                const bool same = !groups.empty() && groups.back().entry.data == entry.data &&
-                                  groups.back().entry.ago == entry.ago && groups.back().entry.documento == entry.documento &&
-                                  groups.back().entry.historico == entry.historico &&
-                                  groups.back().entry.situacao == entry.situacao && groups.back().entry.ag == entry.ag &&
-                                  groups.back().entry.conta == entry.conta && groups.back().entry.valor == entry.valor;
-                if (!same) groups.push_back({entry, {}});
-                groups.back().occurrences.push_back(occurrence);
+                for (const QString& line : rows.field(QStringLiteral("LANCAMENTOS")).asString().split(u'\n')) {
+                    const auto recorded = parseRecordedEntry(line);
+                    if (!recorded) continue;
+                    // The line without its occurrence: the entry's values.
+                    const QString values = line.section(u'\t', 1);
+                    auto [at, added] = index.try_emplace(values, groups.size());
+                    if (added) groups.push_back({recorded->first, {}});
+                    groups[at->second].occurrences.push_back(recorded->second);
+                }
             }
             return groups;
         });

@@ -7,6 +7,7 @@
 #include "statement_window.h"
 
 #include "browser/imports_window.h"
+#include "import/import_history.h"
 #include "window_controls.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ protected:
     // The history agrees with the table: the entries recorded are the entries stored.
     void expectHistoryMatchesTable() const {
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")),
-                  count(QStringLiteral("SELECT COUNT(*) FROM EXTRATO_IMPORTACAO_LANCAMENTOS")));
+                  count(QStringLiteral("SELECT SUM(QTD) FROM EXTRATO_IMPORTACAO_LANCAMENTOS")));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")),
                   count(QStringLiteral("SELECT SUM(GRAVADOS) FROM EXTRATO_IMPORTACOES")));
     }
@@ -84,6 +85,41 @@ protected:
 
     QTemporaryDir files;
 };
+
+// What the entries' table keeps of an entry comes back whole, whatever its texts hold.
+TEST(RecordedEntry, LinesGiveBackTheValuesTheImportBound) {
+    const struct {
+        const char* name;
+        QString historico;
+        double valor;
+    } cases[] = {
+        {"plain", QStringLiteral("TARIFA"), 10},
+        {"trailing blanks and accents", QStringLiteral("Cobrança  "), 0.1 + 0.2},
+        {"separators and escapes", QStringLiteral("a\tb%09c%25\r\nd"), 1e15 + 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        importer::StatementEntry entry;
+        entry.ag = QStringLiteral("0001 ");
+        entry.conta = QStringLiteral("12345-6");
+        entry.ago = QStringLiteral("0101");
+        entry.documento = QStringLiteral("9");
+        entry.historico = c.historico;
+        entry.situacao = QStringLiteral("D");
+        entry.data = kDay;
+        entry.valor = c.valor;
+        const QString line = importer::recordedEntryLine(entry, 3);
+        EXPECT_FALSE(line.contains(u'\n'));
+        const auto back = importer::parseRecordedEntry(line);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->second, 3);
+        EXPECT_EQ(back->first.historico, entry.historico);
+        EXPECT_EQ(back->first.ag, entry.ag);
+        EXPECT_EQ(back->first.valor, entry.valor);
+        EXPECT_EQ(back->first.data, entry.data);
+    }
+    EXPECT_FALSE(importer::parseRecordedEntry(QStringLiteral("escrito por outro programa")).has_value());
+}
 
 TEST_F(ImportHistory, EveryEndOfAnImportLeavesAHistoryThatAgreesWithTheTable) {
     QStringList lines;

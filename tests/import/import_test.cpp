@@ -205,6 +205,7 @@ TEST_F(Import, FieldsPaddedWiderThanTheirColumnsAreStoredCutToTheWidth) {
     const QStringList lines{bankLine({.documento = "7" + blanks(40), .historico = "TARIFA" + blanks(40), .ago = "0000" + blanks(30),
                                       .ag = "0001" + blanks(30), .conta = "12345-6" + blanks(30)})};
     importLines(lines);
+    dialogs.answerQuestion(true);  // the same file again
     importLines(lines);
     EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone}));
     EXPECT_EQ(dialogs.messages.back().text.section(u'\n', 1, 2),

@@ -169,6 +169,7 @@ TEST_F(OfxImport, ATransactionListedAgainInALaterPeriodOfOneFileIsStoredOnce) {
     for (const bool fitidTable : {true, false}) {
         SCOPED_TRACE(fitidTable ? "FITIDs kept" : "without the FITID table");
         db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
+        db.exec(QStringLiteral("DELETE FROM EXTRATO_IMPORTACOES"));
         if (!fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
         dialogs.messages.clear();
         openWindow();
@@ -217,10 +218,12 @@ TEST_F(OfxImport, FitidsTheBankDidNotMakeUniqueIdentifyNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
+        db.exec(QStringLiteral("DELETE FROM EXTRATO_IMPORTACOES"));
         if (!c.fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
         dialogs.messages.clear();
         openWindow();
         importFile(path);
+        dialogs.answerQuestion(true);  // the same file again
         importFile(path);
         ASSERT_EQ(messages().size(), 2);
         EXPECT_EQ(messages()[0].section(u'\n', 1, 1), QStringLiteral("7 lançamentos gravados."));
