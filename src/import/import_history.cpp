@@ -142,9 +142,18 @@ void ImportRecorder::writePart() {
     partEntries_ = 0;
 }
 
+bool ImportRecorder::hasNews(const ImportResult& counts, QStringView how) const {
+    if (partEntries_ > 0 || !rowWritten_) return true;
+    if (how == outcome::kRunning) return false;
+    return how != writtenHow_ || writtenCounts_[0] != counts.stored || writtenCounts_[1] != counts.duplicates ||
+           writtenCounts_[2] != counts.balances;
+}
+
 void ImportRecorder::beforeCommit(const ImportResult& counts, QStringView how) {
+    // Entries of the batch alone leave the row as the first batch wrote it.
+    const bool row = !rowWritten_ || (how != outcome::kRunning && hasNews(counts, how));
     writePart();
-    if (rowWritten_ && how == outcome::kRunning) return;
+    if (!row) return;
     store::setStatement(row_, row_.sql(),
                         {{QStringLiteral("XID"), id_},
                          {QStringLiteral("XARQUIVO"), source_.fileName.left(255)},
@@ -163,6 +172,10 @@ void ImportRecorder::beforeCommit(const ImportResult& counts, QStringView how) {
     row_.execSql();
     // A failed commit ends the import: no later batch relies on this row.
     rowWritten_ = true;
+    writtenHow_ = how.toString();
+    writtenCounts_[0] = counts.stored;
+    writtenCounts_[1] = counts.duplicates;
+    writtenCounts_[2] = counts.balances;
 }
 
 void ImportRecorder::rolledBack() {

@@ -58,6 +58,9 @@ public:
     void seen(const StatementEntry& entry);
     // The batch inserted the entry as `occurrence` of its values.
     void stored(const StatementEntry& entry, int occurrence);
+    // Whether beforeCommit would write anything: entries of the batch, the first row, or a row
+    // with other counts or another outcome.
+    bool hasNews(const ImportResult& counts, QStringView how) const;
     // Just before the batch commits: `counts` with what it commits, `how` one of outcome::
     // (kRunning while more batches follow).
     void beforeCommit(const ImportResult& counts, QStringView how);
@@ -82,6 +85,9 @@ private:
     QDate first_;
     QDate last_;
     bool rowWritten_ = false;
+    // What the row says, once written.
+    QString writtenHow_;
+    int writtenCounts_[3] = {};
 };
 
 // One stored entry as a line of the entries' table, and back; nothing for a line this module did
