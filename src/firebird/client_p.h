@@ -13,6 +13,9 @@ namespace fb::client {
 
 Firebird::IMaster* master();
 Firebird::IUtil* util();
+// The master interface, once the client's own reaction to SIGINT and SIGTERM is tamed
+// (client_shutdown.cpp); master() calls it once, before anything else reaches the client.
+Firebird::IMaster* startClient();
 
 // The status vector turned into the one exception of this layer.
 Error errorFrom(Firebird::IStatus* status);

@@ -3,9 +3,11 @@
 #include "firebird/database.h"
 
 #include "firebird/client_p.h"
+#include "firebird/client_shutdown.h"
 #include "firebird/credentials_p.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
+#include "firebird/watchdog_p.h"
 
 #include <vector>
 
@@ -13,22 +15,36 @@ namespace fb {
 
 using namespace client;
 
+namespace {
+
+std::chrono::milliseconds defaultLimit = Database::kDefaultStatementTimeout;
+
+// Every connection object of the process, so that none is left attached when the client shuts down.
+std::vector<Database*>& liveDatabases() {
+    static std::vector<Database*> databases;
+    return databases;
+}
+
+}  // namespace
+
 struct Database::State {
     QString name;
     QStringList params;
     Ref<Firebird::IProvider> provider;
     Firebird::IAttachment* attachment = nullptr;
     TextCodec codec;
+    std::chrono::milliseconds statementTimeout = defaultLimit;
     std::vector<Transaction*> transactions;
     std::vector<Query*> queries;
 };
 
-Database::Database() : state_(std::make_unique<State>()) {}
+Database::Database() : state_(std::make_unique<State>()) { liveDatabases().push_back(this); }
 
 // Its transactions and queries are destroyed first: their owners declare them after it.
 Database::~Database() {
     Q_ASSERT_X(state_->transactions.empty() && state_->queries.empty(), "fb::Database",
                "a transaction or query outlives its connection");
+    std::erase(liveDatabases(), this);
     disconnect();
 }
 
@@ -50,8 +66,14 @@ QString Database::paramValue(const QString& name) const {
     return findParam(state_->params, name).value_or(QString());
 }
 
+void Database::setDefaultStatementTimeout(std::chrono::milliseconds limit) { defaultLimit = limit; }
+std::chrono::milliseconds Database::defaultStatementTimeout() { return defaultLimit; }
+std::chrono::milliseconds Database::statementTimeout() const { return state_->statementTimeout; }
+void Database::setStatementTimeout(std::chrono::milliseconds limit) { state_->statementTimeout = limit; }
+
 void Database::connect() {
     if (connected()) return;
+    if (clientShutDown()) throw Error(QStringLiteral("O acesso ao banco de dados já foi encerrado neste programa."));
     attachIn(CharSet::Win1252);
     QString charSet;
     try {
@@ -104,16 +126,24 @@ void Database::disconnect() {
     if (!connected()) return;
     for (Query* query : state_->queries) query->attachmentGone();
     for (Transaction* transaction : state_->transactions) transaction->forget();
-    Ref<Firebird::IAttachment> attachment(std::exchange(state_->attachment, nullptr));
+    Ref<Firebird::IAttachment> attachment(state_->attachment);
     try {
-        Status status;
-        attachment->detach(&status);
+        // A server that stopped answering gets its connection closed instead.
+        watched(*this, WatchedWork::Statement, [&] {
+            Status status;
+            attachment->detach(&status);
+        });
         attachment.release();
     } catch (const Error&) {
         // A lost connection cannot be detached cleanly; releasing the handle frees it all.
     }
+    state_->attachment = nullptr;
     state_->provider.reset();
     state_->codec = TextCodec();
+}
+
+void Database::disconnectAll() {
+    for (Database* database : liveDatabases()) database->disconnect();
 }
 
 bool Database::connected() const { return state_->attachment != nullptr; }

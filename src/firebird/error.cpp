@@ -124,7 +124,7 @@ RefusedValue RefusedValue::unrepresentable(QString parameterName, QStringList un
 namespace client {
 
 Firebird::IMaster* master() {
-    static Firebird::IMaster* const instance = Firebird::fb_get_master_interface();
+    static Firebird::IMaster* const instance = startClient();
     return instance;
 }
 

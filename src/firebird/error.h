@@ -93,4 +93,12 @@ private:
     QStringList unheld_;
 };
 
+// A call that the server did not answer within the connection's limit, ended from the watchdog;
+// the message says what stayed stored.
+class TimedOut : public Error {
+public:
+    using Error::Error;
+    QString className() const override { return QStringLiteral("ServerTimeout"); }
+};
+
 }  // namespace fb

@@ -7,6 +7,7 @@
 #include "firebird/row_decoder_p.h"
 #include "firebird/sql_params_p.h"
 #include "firebird/transaction.h"
+#include "firebird/watchdog_p.h"
 
 #include <QLoggingCategory>
 #include <cstdint>
@@ -162,9 +163,10 @@ void Query::prepare() {
     qCDebug(lcSql).noquote() << s.positional.text;
     Status status;
     const QByteArray text = database_.codec().encode(s.positional.text);
-    Ref<Firebird::IStatement> statement(database_.attachment()->prepare(
-        &status, transaction_->handle(), unsigned(text.size()), text.constData(), kSqlDialect,
-        Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    Ref<Firebird::IStatement> statement(watched(database_, WatchedWork::Statement, [&] {
+        return database_.attachment()->prepare(&status, transaction_->handle(), unsigned(text.size()), text.constData(), kSqlDialect,
+                                               Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    }));
     s.input.reset(statement->getInputMetadata(&status), s.positional.names, database_.codec());
     s.output.emplace(statement->getOutputMetadata(&status), database_.codec());
     s.hasCursor = statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR;
@@ -181,8 +183,10 @@ void Query::open() {
     s.input.fill(s.markers);
     Status status;
     if (s.hasCursor) {
-        s.cursor.reset(s.statement->openCursor(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(),
-                                               s.output->metadata(), 0));
+        s.cursor.reset(watched(database_, WatchedWork::Statement, [&] {
+            return s.statement->openCursor(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(),
+                                           s.output->metadata(), 0);
+        }));
         s.allFetched = false;
         s.open = true;
         try {
@@ -196,8 +200,10 @@ void Query::open() {
         }
     } else if (s.output->columnCount() > 0) {
         // A procedure's single row of output values.
-        s.statement->execute(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(),
-                             s.output->metadata(), s.output->buffer());
+        watched(database_, WatchedWork::Statement, [&] {
+            s.statement->execute(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(),
+                                 s.output->metadata(), s.output->buffer());
+        });
         s.appendRow(database_.attachment(), transaction_->handle());
         s.open = true;
     } else {
@@ -215,7 +221,9 @@ void Query::execSql() {
     State& s = *state_;
     s.input.fill(s.markers);
     Status status;
-    s.statement->execute(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(), nullptr, nullptr);
+    watched(database_, WatchedWork::Statement, [&] {
+        s.statement->execute(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(), nullptr, nullptr);
+    });
 }
 
 void Query::close() {
@@ -237,8 +245,10 @@ void Query::releaseCursor() {
     Ref<Firebird::IResultSet> cursor = std::move(state_->cursor);
     if (!cursor) return;
     try {
-        Status status;
-        cursor->close(&status);
+        watched(database_, WatchedWork::Statement, [&] {
+            Status status;
+            cursor->close(&status);
+        });
         cursor.release();
     } catch (const Error&) {
         // Its transaction or connection is gone, and the cursor with it.
@@ -254,13 +264,18 @@ int Query::fetchChunk() {
     Status status;
     const int from = s.rowCount;
     try {
-        while (s.rowCount - from < kFetchChunk) {
-            if (s.cursor->fetchNext(&status, s.output->buffer()) != Firebird::IStatus::RESULT_OK) {
-                s.allFetched = true;
-                releaseCursor();
-                break;
+        // One limit for the chunk: its rows come in a few answers of the server, a row with blobs
+        // in a few more.
+        const bool exhausted = watched(database_, WatchedWork::Statement, [&] {
+            while (s.rowCount - from < kFetchChunk) {
+                if (s.cursor->fetchNext(&status, s.output->buffer()) != Firebird::IStatus::RESULT_OK) return true;
+                s.appendRow(database_.attachment(), transaction_->handle());
             }
-            s.appendRow(database_.attachment(), transaction_->handle());
+            return false;
+        });
+        if (exhausted) {
+            s.allFetched = true;
+            releaseCursor();
         }
     } catch (...) {
         // The whole rows read before the failure stay.

@@ -4,6 +4,7 @@
 
 #include "firebird/client_p.h"
 #include "firebird/database.h"
+#include "firebird/watchdog_p.h"
 
 namespace fb {
 
@@ -74,16 +75,20 @@ void Transaction::reserve(const QString& table, int lockTimeoutSeconds, bool sha
 void Transaction::begin(unsigned parametersLength, const unsigned char* parameters) {
     if (active()) throw Error(QStringLiteral("A transação já está ativa."));
     if (!database_.connected()) throw Error(QStringLiteral("O banco de dados não está conectado."));
-    Status status;
-    handle_ = database_.attachment()->startTransaction(&status, parametersLength, parameters);
+    handle_ = watched(database_, WatchedWork::Statement, [&] {
+        Status status;
+        return database_.attachment()->startTransaction(&status, parametersLength, parameters);
+    });
 }
 
 void Transaction::commit() {
     if (!active()) throw Error(QStringLiteral("A transação não está ativa."));
     database_.transactionEnding(this);
     try {
-        Status status;
-        handle_->commit(&status);
+        watched(database_, WatchedWork::Commit, [this] {
+            Status status;
+            handle_->commit(&status);
+        });
     } catch (const Error&) {
         forget();
         throw;
@@ -95,8 +100,10 @@ void Transaction::rollback() {
     if (!active()) return;
     database_.transactionEnding(this);
     Ref<Firebird::ITransaction> handle(std::exchange(handle_, nullptr));
-    Status status;
-    handle->rollback(&status);
+    watched(database_, WatchedWork::Statement, [&] {
+        Status status;
+        handle->rollback(&status);
+    });
     handle.release();
 }
 

@@ -4,14 +4,18 @@
 #include "browser/main_window.h"
 #include "errors/clerk_message.h"
 #include "errors/error_log.h"
+#include "firebird/client_shutdown.h"
+#include "firebird/database.h"
 #include "login/login_text.h"
 #include "module/host_calls.h"
 #include "module/qt_translations.h"
 #include "platform/dialogs.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QEvent>
 #include <QResizeEvent>
+#include <QSettings>
 
 namespace module {
 namespace {
@@ -35,6 +39,27 @@ private:
 
 void fill(QWidget* window) {
     if (QWidget* parent = window->parentWidget()) window->setGeometry(QRect(QPoint(0, 0), parent->size()));
+}
+
+// How long a statement may go unanswered before it is cancelled: 30 s, or what the site's
+// settings say (sites with slow reports), read at each opening.
+std::chrono::seconds statementTimeoutSetting() {
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("extratos"),
+                             QStringLiteral("extratos"));
+    bool valid = false;
+    const int seconds = settings.value(QStringLiteral("Database/StatementTimeoutSeconds")).toInt(&valid);
+    constexpr int kLongest = 3600;
+    return valid && seconds > 0 && seconds <= kLongest ? std::chrono::seconds(seconds) : fb::Database::kDefaultStatementTimeout;
+}
+
+// The Firebird client goes down with the application object, after the host has closed the
+// module's windows and before the process's exit handlers run. Not when the last window goes:
+// the client cannot start again in the same process, and a host may open the module again.
+void shutDownClientWithTheApplication() {
+    static bool registered = false;
+    if (registered) return;
+    qAddPostRoutine(fb::shutdownClient);
+    registered = true;
 }
 
 void runStartupSteps(browser::TFormPrincipal& window, const OpenRequest& request) {
@@ -69,6 +94,8 @@ std::int32_t currentModuleNumber() { return moduleNumberState; }
 browser::TFormPrincipal* openModuleWindow(const OpenRequest& request) {
     // Qt's own dialogs speak the user's language even in a host that did not load them.
     ensureQtTranslations();
+    shutDownClientWithTheApplication();
+    fb::Database::setDefaultStatementTimeout(statementTimeoutSetting());
     // A borderless child that fills the host's container, visible as soon as it exists.
     auto* window = new browser::TFormPrincipal(request.parentWindow);
     if (request.parentWindow) {

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -125,41 +126,66 @@ TEST_F(HostClose, AResizeOrAReturnFromMinimizedTellsTheShownModuleOnce) {
     EXPECT_EQ(logged(), QStringList({"NewPosition()"}));
 }
 
-// The program, as a service manager or a terminal stops it; also while the module shows a modal
-// message in its first CallProc (a database that is not there), whose window must outlive it.
-TEST_F(HostClose, SigtermAndSigintCloseTheModuleAndEndTheProgram) {
+// The program, as a service manager or a terminal stops it, again and again: the Firebird
+// client's own handler of these signals used to shut the client down in a thread of its own,
+// under the module's close path, and a few runs in a hundred crashed on their way out. Also while
+// the module shows a modal message in its first CallProc (a database that is not there), whose
+// window must outlive it.
+TEST_F(HostClose, SigtermAndSigintCloseTheModuleAndEndTheProgramEveryTime) {
     const QString missing = QDir(QFileInfo(db_.path()).absolutePath()).filePath(QStringLiteral("nao-existe.fdb"));
     const struct {
         int signal;
         QString database;
     } cases[] = {{SIGTERM, db_.path()}, {SIGINT, db_.path()}, {SIGTERM, missing}};
-    for (const auto& [signal, database] : cases) {
-        SCOPED_TRACE(testing::Message() << "signal " << signal << ", " << database.toStdString());
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("extratos.host.info=true"));
-        environment.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("embedded"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(EXTRATOS_HOST_PATH), {QStringLiteral("--database"), database, QStringLiteral("--user"),
-                                                           QStringLiteral("SYSDBA"), QStringLiteral("--open"), QStringLiteral("Extratos")});
-        QByteArray output;
-        const QDeadlineTimer deadline(60000);
-        while (!output.contains("SetLibOpen(1)") && !deadline.hasExpired() && program.state() != QProcess::NotRunning) {
-            program.waitForReadyRead(1000);
+    constexpr int kRounds = 15;
+    for (int round = 1; round <= kRounds; ++round) {
+        for (const auto& [signal, database] : cases) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", signal " << signal << ", " << database.toStdString());
+            QProcess program;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("extratos.host.info=true"));
+            environment.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("embedded"));
+            program.setProcessEnvironment(environment);
+            program.start(QStringLiteral(EXTRATOS_HOST_PATH),
+                          {QStringLiteral("--database"), database, QStringLiteral("--user"), QStringLiteral("SYSDBA"),
+                           QStringLiteral("--open"), QStringLiteral("Extratos")});
+            QByteArray output;
+            const QDeadlineTimer deadline(60000);
+            while (!output.contains("SetLibOpen(1)") && !deadline.hasExpired() && program.state() != QProcess::NotRunning) {
+                program.waitForReadyRead(1000);
+                output += program.readAllStandardError();
+            }
+            ASSERT_TRUE(output.contains("SetLibOpen(1)")) << output.toStdString();
+
+            ::kill(pid_t(program.processId()), signal);
+
+            ASSERT_TRUE(program.waitForFinished(60000));
             output += program.readAllStandardError();
+            ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+            ASSERT_EQ(program.exitCode(), 0) << output.toStdString();
+            const qsizetype reset = output.indexOf("ResetLibOpen(1)");
+            EXPECT_GT(reset, output.indexOf("SetLibOpen(1)")) << output.toStdString();
+            EXPECT_GT(output.indexOf("EnabledL1(1)"), reset) << output.toStdString();
         }
-        ASSERT_TRUE(output.contains("SetLibOpen(1)")) << output.toStdString();
+    }
+}
 
-        ::kill(pid_t(program.processId()), signal);
-
-        ASSERT_TRUE(program.waitForFinished(60000));
-        output += program.readAllStandardError();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal << "\n" << output.toStdString();
-        EXPECT_EQ(program.exitCode(), 0) << signal << "\n" << output.toStdString();
-        const qsizetype reset = output.indexOf("ResetLibOpen(1)");
-        EXPECT_GT(reset, output.indexOf("SetLibOpen(1)")) << output.toStdString();
-        EXPECT_GT(output.indexOf("EnabledL1(1)"), reset) << output.toStdString();
+// The database client lives as long as the program: a module closed and opened again reaches
+// its database as the first time did.
+TEST_F(HostClose, AModuleClosedAndOpenedAgainReachesItsDatabase) {
+    db_.exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                            "VALUES (CURRENT_DATE, '0101', '1', 'TARIFA', 1, 'D', 'NÃO', '0001', '12345-6')"));
+    auto window = host();
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_TRUE(window->openModule(QStringLiteral("Extratos")));
+        const auto* tabs = window->findChild<QTabBar*>(QStringLiteral("TabConta"));
+        ASSERT_TRUE(tabs);
+        ASSERT_EQ(tabs->count(), 1);
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("0001 - 12345-6"));
+        ASSERT_TRUE(window->closeCurrentModule());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

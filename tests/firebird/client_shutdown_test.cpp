@@ -1,0 +1,75 @@
+// Firebird's client answers SIGINT and SIGTERM by shutting itself down in a thread of its own,
+// under the calls the host's main thread still makes; that shutdown is refused, and the client
+// is shut down in order at the process's end. A binary of its own: once shut down, the client
+// cannot start again in the process, so the last test ends it.
+#include "temp_database.h"
+
+#include "firebird/client_shutdown.h"
+#include "firebird/database.h"
+#include "firebird/error.h"
+#include "firebird/query.h"
+#include "firebird/transaction.h"
+
+#include <ibase.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::TempDatabase;
+
+TEST(ClientShutdown, TheShutdownItsSignalHandlerStartsIsRefusedAndTheConnectionGoesOn) {
+    const TempDatabase db;
+    fb::Database connection;
+    db.connect(connection);
+
+    // What Firebird's own thread runs when the process gets SIGINT or SIGTERM.
+    EXPECT_NE(fb_shutdown(0, fb_shutrsn_signal), 0);
+
+    EXPECT_EQ(testsupport::scalar(connection, QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE")), 1);
+    connection.disconnect();
+    db.connect(connection);
+    EXPECT_TRUE(connection.connected());
+}
+
+TEST(ClientShutdown, InOrderEveryConnectionClosesFirstAndNoHandleOutlivesIt) {
+    const TempDatabase db;
+    db.exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                           "SELECT CURRENT_DATE, '0101', R.RDB$RELATION_ID, 'TARIFA', 1, 'D', 'NÃO', '0001', '1' "
+                           "FROM RDB$RELATIONS R"));
+    // A reader with rows still to fetch, and a writer with an uncommitted change; all of them are
+    // destroyed after the shutdown.
+    fb::Database reader;
+    db.connect(reader);
+    fb::Transaction reading(reader);
+    fb::Query rows(reader, reading);
+    reading.start();
+    rows.setSql({QStringLiteral("SELECT A.DOCUMENTO FROM EXTRATOS A CROSS JOIN EXTRATOS B")});
+    rows.open();
+    ASSERT_FALSE(rows.allFetched());
+    fb::Database writer;
+    db.connect(writer);
+    fb::Transaction writing(writer);
+    fb::Query update(writer, writing);
+    writing.start();
+    update.setSql({QStringLiteral("UPDATE EXTRATOS SET OBS = 'X'")});
+    update.execSql();
+
+    fb::shutdownClient();
+
+    EXPECT_TRUE(fb::clientShutDown());
+    EXPECT_FALSE(reader.connected());
+    EXPECT_FALSE(writer.connected());
+    EXPECT_FALSE(rows.isOpen());
+    EXPECT_FALSE(reading.active());
+    EXPECT_FALSE(writing.active());
+    fb::Database late;
+    try {
+        db.connect(late);
+        ADD_FAILURE() << "connected after the shutdown";
+    } catch (const fb::Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("O acesso ao banco de dados já foi encerrado neste programa."));
+    }
+    fb::shutdownClient();  // a second time does nothing
+}
+
+}  // namespace
