@@ -34,6 +34,24 @@ QString refusedValueText(const fb::RefusedValue& error) {
              locale.toString(qint64(error.maximum())));
 }
 
+// The server did not answer: what stayed stored, and what to do.
+QString timedOutText(const fb::TimedOut& error) {
+    QString text;
+    if (error.ending() == fb::TimedOut::Ending::Cancelled) {
+        text = QStringLiteral("O servidor de banco de dados não respondeu em %1 s e o comando foi cancelado: o que ele "
+                              "alterava não foi gravado; o que já estava gravado continua.");
+    } else if (error.duringCommit()) {
+        text = QStringLiteral("O servidor de banco de dados não respondeu em %1 s ao confirmar uma gravação e a conexão com "
+                              "ele foi encerrada: não se sabe se essa gravação chegou a ele; o que já estava gravado antes "
+                              "continua. Confira quando o servidor voltar a responder.");
+    } else {
+        text = QStringLiteral("O servidor de banco de dados não respondeu em %1 s e a conexão com ele foi encerrada: o que o "
+                              "comando alterava não foi gravado; o que já estava gravado continua. Feche o módulo e abra-o "
+                              "de novo quando o servidor voltar a responder.");
+    }
+    return text.arg(error.limitSeconds());
+}
+
 // The first line for a failure of the server; empty where the server's text is all there is.
 QString leadFor(const fb::Error& error) {
     // Within a kind, a code the clerk can do something about gets words of its own.
@@ -66,6 +84,7 @@ QString leadFor(const fb::Error& error) {
                      nullptr);
     case fb::ErrorKind::NoPermission:
         return QStringLiteral("Sem permissão para esta operação no banco de dados.");
+    case fb::ErrorKind::TimedOut:  // worded whole by timedOutText
     case fb::ErrorKind::Other:
         return first({{isc_login, "Usuário ou senha inválidos."}}, nullptr);
     }
@@ -76,6 +95,7 @@ QString leadFor(const fb::Error& error) {
 
 QString clerkMessage(const platform::AppError& error) {
     if (const auto* refused = dynamic_cast<const fb::RefusedValue*>(&error)) return refusedValueText(*refused);
+    if (const auto* timedOut = dynamic_cast<const fb::TimedOut*>(&error)) return timedOutText(*timedOut);
     const auto* database = dynamic_cast<const fb::Error*>(&error);
     const QString lead = database ? leadFor(*database) : QString();
     return lead.isEmpty() ? error.message() : lead + u'\n' + error.message();

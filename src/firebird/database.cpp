@@ -132,8 +132,8 @@ void Database::disconnect() {
         watched(*this, WatchedWork::Statement, [&] {
             Status status;
             attachment->detach(&status);
+            attachment.release();
         });
-        attachment.release();
     } catch (const Error&) {
         // A lost connection cannot be detached cleanly; releasing the handle frees it all.
     }

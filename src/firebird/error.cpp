@@ -52,6 +52,7 @@ bool isTransient(ErrorKind kind) {
     case ErrorKind::Unreachable:
     case ErrorKind::Busy:
     case ErrorKind::ConcurrentChange:
+    case ErrorKind::TimedOut:
         return true;
     case ErrorKind::RefusedValue:
     case ErrorKind::NoPermission:
@@ -92,6 +93,8 @@ QString Error::className() const {
         return QStringLiteral("RefusedValue");
     case ErrorKind::NoPermission:
         return QStringLiteral("PermissionDenied");
+    case ErrorKind::TimedOut:
+        return QStringLiteral("ServerTimeout");
     case ErrorKind::Other:
         break;
     }
@@ -120,6 +123,14 @@ RefusedValue RefusedValue::unrepresentable(QString parameterName, QStringList un
     error.unheld_ = std::move(unheld);
     return error;
 }
+
+TimedOut::TimedOut(Ending ending, bool duringCommit, int limitSeconds, std::vector<long> codes)
+    : Error(QStringLiteral("no answer from the server within %1 s: %2")
+                .arg(limitSeconds)
+                .arg(ending == Ending::Cancelled ? QStringLiteral("the call was cancelled")
+                                                 : QStringLiteral("the connection was closed")),
+            std::move(codes), ErrorKind::TimedOut),
+      ending_(ending), duringCommit_(duringCommit), limitSeconds_(limitSeconds) {}
 
 namespace client {
 

@@ -27,6 +27,10 @@ enum class ErrorKind {
     RefusedValue,
     // The user lacks a right the statement needs: it fails until an administrator grants it.
     NoPermission,
+    // The server did not answer a call within the connection's limit and it was cancelled (and
+    // the attachment closed when the server did not answer that either, fb::TimedOut): what the
+    // call changed is not stored; try again once the server answers.
+    TimedOut,
     // Anything else (the statement, the data, a rule of the schema, this layer): report it.
     Other,
 };
@@ -93,12 +97,26 @@ private:
     QStringList unheld_;
 };
 
-// A call that the server did not answer within the connection's limit, ended from the watchdog;
-// the message says what stayed stored.
+// A call that the server did not answer within the connection's limit, ended from the watchdog.
+// Says how it ended and what it was doing; wording it for the user is the caller's business.
 class TimedOut : public Error {
 public:
-    using Error::Error;
-    QString className() const override { return QStringLiteral("ServerTimeout"); }
+    enum class Ending {
+        Cancelled,         // the server ended the call when asked: the connection goes on
+        ConnectionClosed,  // the server did not answer the cancel either: the attachment is gone
+    };
+
+    TimedOut(Ending ending, bool duringCommit, int limitSeconds, std::vector<long> codes);
+
+    Ending ending() const { return ending_; }
+    // A commit sent before the server stopped answering may still have been carried out.
+    bool duringCommit() const { return duringCommit_; }
+    int limitSeconds() const { return limitSeconds_; }
+
+private:
+    Ending ending_;
+    bool duringCommit_;
+    int limitSeconds_;
 };
 
 }  // namespace fb

@@ -248,8 +248,8 @@ void Query::releaseCursor() {
         watched(database_, WatchedWork::Statement, [&] {
             Status status;
             cursor->close(&status);
+            cursor.release();
         });
-        cursor.release();
     } catch (const Error&) {
         // Its transaction or connection is gone, and the cursor with it.
     }

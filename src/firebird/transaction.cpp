@@ -88,12 +88,12 @@ void Transaction::commit() {
         watched(database_, WatchedWork::Commit, [this] {
             Status status;
             handle_->commit(&status);
+            handle_ = nullptr;
         });
     } catch (const Error&) {
         forget();
         throw;
     }
-    handle_ = nullptr;
 }
 
 void Transaction::rollback() {
@@ -103,8 +103,8 @@ void Transaction::rollback() {
     watched(database_, WatchedWork::Statement, [&] {
         Status status;
         handle->rollback(&status);
+        handle.release();
     });
-    handle.release();
 }
 
 bool Transaction::active() const { return handle_ != nullptr; }

@@ -119,21 +119,9 @@ std::chrono::milliseconds WatchedCall::graceFor(std::chrono::milliseconds limit)
 void stopWatchdog() { watchdog().stop(); }
 
 TimedOut timedOut(const Error& cause, WatchOutcome outcome, WatchedWork work, std::chrono::milliseconds limit) {
-    const QString seconds = QString::number((limit.count() + 999) / 1000);
-    QString message;
-    if (work == WatchedWork::Commit && outcome == WatchOutcome::Aborted) {
-        message = QStringLiteral("O servidor de banco de dados não respondeu em %1 s ao confirmar uma gravação e a conexão "
-                                 "com ele foi encerrada: não se sabe se essa gravação chegou a ele; o que já estava gravado "
-                                 "antes continua. Confira quando o servidor voltar a responder.");
-    } else if (outcome == WatchOutcome::Cancelled) {
-        message = QStringLiteral("O servidor de banco de dados não respondeu em %1 s e o comando foi cancelado: o que ele "
-                                 "alterava não foi gravado; o que já estava gravado continua.");
-    } else {
-        message = QStringLiteral("O servidor de banco de dados não respondeu em %1 s e a conexão com ele foi encerrada: o "
-                                 "que o comando alterava não foi gravado; o que já estava gravado continua. Feche o módulo "
-                                 "e abra-o de novo quando o servidor voltar a responder.");
-    }
-    return TimedOut(message.arg(seconds), cause.codes());
+    const int seconds = int((limit.count() + 999) / 1000);
+    return TimedOut(outcome == WatchOutcome::Cancelled ? TimedOut::Ending::Cancelled : TimedOut::Ending::ConnectionClosed,
+                    work == WatchedWork::Commit, seconds, cause.codes());
 }
 
 }  // namespace fb::client

@@ -53,25 +53,28 @@ private:
 // Ends the watchdog's thread (at the client's shutdown); nothing may be armed.
 void stopWatchdog();
 
-// The error a call ended by the watchdog is reported as: it says that the server did not answer
-// and what stayed stored; the cause's codes are kept.
+// The error a call ended by the watchdog is reported as; the cause's codes are kept.
 TimedOut timedOut(const Error& cause, WatchOutcome outcome, WatchedWork work, std::chrono::milliseconds limit);
 
 // Runs `call`, a blocking call on the database's attachment, under the watchdog; a call that the
-// watchdog had to end throws TimedOut. A call that returns something and returned after its
-// connection was closed under it throws as well: what it returned may be cut short. A call that
-// returns nothing (a commit, a detach) is trusted when it succeeds: it has released its object.
+// watchdog had to end throws TimedOut, also when it returned without an error after its
+// connection was closed under it (a rollback or a detach of a lost connection "succeeds"). A call
+// that releases its object on success (commit, rollback, close, detach) does so inside `call`.
 template <class Call>
 decltype(auto) watched(const Database& database, WatchedWork work, Call&& call) {
     const std::chrono::milliseconds limit = database.statementTimeout();
     WatchedCall watch(database.attachment(), limit);
+    const auto endedInTime = [&] {
+        if (const WatchOutcome outcome = watch.end(); outcome == WatchOutcome::Aborted)
+            throw timedOut(Error(QString()), outcome, work, limit);
+    };
     try {
         if constexpr (std::is_void_v<decltype(call())>) {
             std::forward<Call>(call)();
+            endedInTime();
         } else {
             auto result = std::forward<Call>(call)();
-            if (const WatchOutcome outcome = watch.end(); outcome == WatchOutcome::Aborted)
-                throw timedOut(Error(QString()), outcome, work, limit);
+            endedInTime();
             return result;
         }
     } catch (const TimedOut&) {

@@ -290,6 +290,10 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
                 } catch (const platform::AppError&) {
                     kept = batch.salvage(result);
                 }
+            } else if (const auto* database = dynamic_cast<const fb::Error*>(&error);
+                       database && database->kind() == fb::ErrorKind::TimedOut) {
+                // Storing the batch again would wait on the same server: it is not stored.
+                batch.abandon();
             } else {
                 kept = batch.salvage(result);
             }

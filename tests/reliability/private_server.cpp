@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <csignal>
 #include <stdexcept>
 
 namespace reliability {
@@ -65,7 +66,22 @@ void PrivateServer::run(const QStringList& arguments) {
 
 void PrivateServer::start() { run({QStringLiteral("start"), serverDir_, QStringLiteral("--users"), usersFile_}); }
 
-void PrivateServer::stop() { run({QStringLiteral("stop"), serverDir_}); }
+void PrivateServer::stop() {
+    thaw();
+    run({QStringLiteral("stop"), serverDir_});
+}
+
+void PrivateServer::freeze() {
+    if (::kill(pid_t(serverFile(QStringLiteral("pid")).toLongLong()), SIGSTOP) != 0)
+        throw std::runtime_error("cannot stop the private server's process");
+    frozen_ = true;
+}
+
+void PrivateServer::thaw() {
+    if (!frozen_) return;
+    ::kill(pid_t(serverFile(QStringLiteral("pid")).toLongLong()), SIGCONT);
+    frozen_ = false;
+}
 
 QString PrivateServer::serverFile(const QString& name) const {
     QFile file(QDir(serverDir_).filePath(name));

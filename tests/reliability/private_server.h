@@ -34,6 +34,10 @@ public:
     // A new start listens on a new port and has a new SYSDBA password.
     void stop();
     void start();
+    // SIGSTOP and SIGCONT to the server process: it keeps its connections and answers nothing
+    // while frozen. stop() and the destructor thaw it first.
+    void freeze();
+    void thaw();
 
     QString address() const;  // "127.0.0.1/PORT" of the running server
     QString password(const QString& user) const;
@@ -57,6 +61,7 @@ private:
     QString serverDir_;
     QString usersFile_;
     QHash<QString, QString> passwords_;
+    bool frozen_ = false;
 };
 
 }  // namespace reliability
