@@ -6,6 +6,7 @@
 #include "firebird/error.h"
 
 #include <firebird/Interface.h>
+#include <csignal>
 #include <ibase.h>
 #include <memory>
 
@@ -13,9 +14,22 @@ namespace fb::client {
 
 Firebird::IMaster* master();
 Firebird::IUtil* util();
-// The master interface, once the client's own reaction to SIGINT and SIGTERM is tamed
+// The master interface, with the client's own shutdown on SIGINT and SIGTERM refused
 // (client_shutdown.cpp); master() calls it once, before anything else reaches the client.
 Firebird::IMaster* startClient();
+
+// Around an attach: the client installs its SIGINT and SIGTERM handler on its first entry; the
+// process's own handling of them (a handler, or the default) is put back.
+class KeptSignalHandlers {
+public:
+    KeptSignalHandlers();
+    ~KeptSignalHandlers();
+    KeptSignalHandlers(const KeptSignalHandlers&) = delete;
+    KeptSignalHandlers& operator=(const KeptSignalHandlers&) = delete;
+
+private:
+    struct sigaction kept_[2];
+};
 
 // The status vector turned into the one exception of this layer.
 Error errorFrom(Firebird::IStatus* status);

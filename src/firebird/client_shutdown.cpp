@@ -15,46 +15,37 @@ bool shutDown = false;
 
 // Firebird's client answers SIGINT and SIGTERM by shutting itself down in a thread of its own,
 // while the host is still closing the module's windows on its main thread: the engine is
-// unloaded under calls still running in it, and the process crashes on its way out. The host's
-// own handler closes the module, whose connections end in order before the client does.
+// unloaded under calls still running in it, and the process crashes on its way out. Its handler
+// is taken out again where the module's call installed it (KeptSignalHandlers); where some other
+// part of the process let it in, its shutdown is refused here. Either way the host's own handling
+// closes the module, whose connections end in order before the client does.
 int refuseSignalShutdown(const int reason, const int, void*) {
     return reason == fb_shutrsn_signal ? 1 : 0;  // non-zero refuses
 }
 
-// Firebird calls a handler the process had before it, but replaces the default action: with its
-// own shutdown refused, a program that never handled SIGINT or SIGTERM would no longer end on
-// them. Such a default becomes a handler that restores it and raises the signal again (it is
-// delivered once Firebird's handler returns).
-void endAsByDefault(int signal) {
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    ::sigaction(signal, &byDefault, nullptr);
-    ::raise(signal);
-}
-
-void keepDefaultEndings() {
-    for (const int signal : {SIGINT, SIGTERM}) {
-        struct sigaction current = {};
-        if (::sigaction(signal, nullptr, &current) != 0) continue;
-        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
-        struct sigaction action = {};
-        action.sa_handler = endAsByDefault;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, nullptr);
-    }
-}
+constexpr int kKeptSignals[] = {SIGINT, SIGTERM};
 
 }  // namespace
 
 namespace client {
 
 Firebird::IMaster* startClient() {
-    // Before the first call into the client, which installs its handlers.
-    keepDefaultEndings();
     ISC_STATUS_ARRAY status = {};
     fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
     return Firebird::fb_get_master_interface();
+}
+
+KeptSignalHandlers::KeptSignalHandlers() {
+    for (size_t i = 0; i < std::size(kKeptSignals); ++i) ::sigaction(kKeptSignals[i], nullptr, &kept_[i]);
+}
+
+KeptSignalHandlers::~KeptSignalHandlers() {
+    for (size_t i = 0; i < std::size(kKeptSignals); ++i) {
+        struct sigaction now = {};
+        if (::sigaction(kKeptSignals[i], nullptr, &now) != 0) continue;
+        // Put back only what the call changed: a handler installed since by the host stays.
+        if (now.sa_handler != kept_[i].sa_handler) ::sigaction(kKeptSignals[i], &kept_[i], nullptr);
+    }
 }
 
 }  // namespace client

@@ -107,6 +107,7 @@ void Database::attachIn(CharSet charSet) {
     dpb->insertInt(&status, isc_dpb_sql_dialect, kSqlDialect);
     dpb->insertInt(&status, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
     const QByteArray name = state_->name.toUtf8();
+    const KeptSignalHandlers signalHandlers;
     state_->attachment = provider->attachDatabase(&status, name.constData(), dpb->getBufferLength(&status),
                                                   dpb->getBuffer(&status));
     state_->provider = std::move(provider);

@@ -122,6 +122,7 @@ void SecurityService::attach() {
     const WipedBlock wiped(*spb);
     spb->insertInt(&status, isc_spb_connect_timeout, Database::kConnectTimeoutSeconds);
     const QByteArray name = (server_ + QStringLiteral(":service_mgr")).toUtf8();
+    const KeptSignalHandlers signalHandlers;
     Ref<Firebird::IService> service(
         provider->attachServiceManager(&status, name.constData(), spb->getBufferLength(&status), spb->getBuffer(&status)));
     state_ = new State{std::move(provider), std::move(service)};

@@ -10,12 +10,40 @@
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 
+#include <QTemporaryDir>
+#include <csignal>
 #include <ibase.h>
 #include <gtest/gtest.h>
 
 namespace {
 
 using testsupport::TempDatabase;
+
+void hostQuits(int) {}
+
+// The client installs its handler on its first entry into the process, here a connect that fails
+// (a database that is not there, as a host may name): the host's handler and the default action
+// are what stays. The first test of the binary, so that its connect is that first entry.
+TEST(ClientShutdown, TheProcessKeepsItsOwnHandlingOfSigintAndSigterm) {
+    struct sigaction quit = {};
+    quit.sa_handler = hostQuits;
+    sigemptyset(&quit.sa_mask);
+    ASSERT_EQ(::sigaction(SIGTERM, &quit, nullptr), 0);
+    ASSERT_EQ(::signal(SIGINT, SIG_DFL), SIG_DFL);
+    const QTemporaryDir folder;
+    fb::Database connection;
+    connection.setDatabaseName(folder.filePath(QStringLiteral("nao-existe.fdb")));
+    connection.params() = {QStringLiteral("user_name=SYSDBA")};
+
+    EXPECT_THROW(connection.connect(), fb::Error);
+
+    struct sigaction term = {}, interrupt = {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &term), 0);
+    ASSERT_EQ(::sigaction(SIGINT, nullptr, &interrupt), 0);
+    EXPECT_EQ(term.sa_handler, hostQuits);
+    EXPECT_EQ(interrupt.sa_handler, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
+}
 
 TEST(ClientShutdown, TheShutdownItsSignalHandlerStartsIsRefusedAndTheConnectionGoesOn) {
     const TempDatabase db;
