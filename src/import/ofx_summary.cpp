@@ -2,6 +2,7 @@
 // only be checked against what the table holds, where the account has a base balance.
 #include "import/ofx_summary.h"
 
+#include "firebird/error.h"
 #include "firebird/query.h"
 #include "platform/formatting.h"
 #include "store/statement_sql.h"
@@ -21,9 +22,16 @@ bool hasBalanceRow(fb::Query& general, const QString& accountKey) {
 QString ledgerLine(const QString& accountKey, const ofx::LedgerBalance& ledger, fb::Query& general, const ReleasedBalance& releasedBalance) {
     const QString bank = platform::formatAmount(ledger.amount);
     const QString day = platform::formatShortDate(ledger.date);
-    if (!hasBalanceRow(general, accountKey))
-        return QStringLiteral("Saldo do banco: %1, %2 em %3 (a conta não tem saldo base para conferir).").arg(accountKey, bank, day);
-    const double released = releasedBalance(accountKey, ledger.date);
+    double released = 0;
+    try {
+        if (!hasBalanceRow(general, accountKey))
+            return QStringLiteral("Saldo do banco: %1, %2 em %3 (a conta não tem saldo base para conferir).").arg(accountKey, bank, day);
+        released = releasedBalance(accountKey, ledger.date);
+    } catch (const fb::Error& error) {
+        // The base balances may be granted to the managers alone; the entries are stored all the same.
+        if (error.kind() != fb::ErrorKind::NoPermission) throw;
+        return QStringLiteral("Saldo do banco: %1, %2 em %3 (sem permissão para ler o saldo base e conferir).").arg(accountKey, bank, day);
+    }
     // Compared in cents, as both are shown.
     if (std::llround(ledger.amount * 100) == std::llround(released * 100))
         return QStringLiteral("Saldo do banco conferido: %1, %2 em %3.").arg(accountKey, bank, day);

@@ -171,7 +171,7 @@ TEST(ManagersGrant, OnlyAManagerWhomTheServerLetsReadTheBalancesOpensThem) {
                             "VALUES ('0001', '12345-6', 5, 1000, CURRENT_DATE - 1)"));
     for (const char* sql : {"REVOKE SELECT ON EXTRATO_SALDOS FROM PUBLIC", "CREATE ROLE GERENTES",
                             "GRANT SELECT ON EXTRATO_SALDOS TO GERENTES", "GRANT GERENTES TO GERENTE10",
-                            "GRANT SELECT ON EXTRATO_SALDOS TO DIRETO"})
+                            "GRANT SELECT ON EXTRATO_SALDOS TO DIRETO", "GRANT SELECT, INSERT ON EXTRATO_OFX_FITID TO PUBLIC"})
         db->exec(QString::fromLatin1(sql));
     {
         fb::Database clerk;
@@ -189,6 +189,15 @@ TEST(ManagersGrant, OnlyAManagerWhomTheServerLetsReadTheBalancesOpensThem) {
         {QStringLiteral("Extratos"), &host, 1, server.connectionString(*db), QStringLiteral("CAIXA"),
          server.password(QStringLiteral("CAIXA"))});
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
+    // The clerk may not read the base balances: his OFX import is stored and says it could not
+    // compare the bank's balance.
+    dialogs.answerOpenFile(qEnvironmentVariable("EXTRATOS_SOURCE_DIR") + QStringLiteral("/tests/import/ofx/extrato-1252.ofx"));
+    control<QPushButton>(*window, "BtImportar")->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Importação Concluída.")));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral(
+        "Saldo do banco: 1234 - 56789-0, 2.003,70 em 12/03/2024 (sem permissão para ler o saldo base e conferir).")))
+        << dialogs.messages[0].text.toStdString();
     const auto attachmentsOf = [&](const char* user) {
         return server.scalar(*db, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = '%1'").arg(QLatin1String(user)));
     };
