@@ -6,6 +6,7 @@
 #include "import/cleanup_removal.h"
 #include "browser/imports_window.h"
 #include "firebird/error.h"
+#include "import/account_locks.h"
 #include "import/import_history.h"
 #include "import/import_summary.h"
 #include "import/import_undo.h"
@@ -142,6 +143,9 @@ void undoImport(TFormPrincipal& window, TFormPrincipalPrivate& controls, const i
     } catch (const fb::Error& error) {
         if (error.kind() != fb::ErrorKind::Busy && error.kind() != fb::ErrorKind::ConcurrentChange) throw;
         platform::dialogs().showMessage(platform::MessageKind::Error, importer::kUndoBlockedMessage, parent);
+        return;
+    } catch (const importer::AccountBusy& busy) {
+        platform::dialogs().showMessage(platform::MessageKind::Error, importer::kUndoBlockedMessage + u'\n' + busy.message(), parent);
         return;
     }
     refreshAfterImport(window);

@@ -4,6 +4,7 @@
 
 #include "firebird/query.h"
 #include "firebird/transaction.h"
+#include "import/account_locks.h"
 #include "import/import_history.h"
 #include "platform/formatting.h"
 #include "store/statement_domain.h"
@@ -96,9 +97,10 @@ GroupState groupState(fb::Query& general, const Group& group) {
     });
 }
 
-ImportEntriesState readState(fb::Query& general, qint64 importId, std::vector<std::pair<Group, GroupState>>* groups) {
+ImportEntriesState readState(fb::Query& general, const std::vector<Group>& recorded,
+                             std::vector<std::pair<Group, GroupState>>* groups) {
     ImportEntriesState state;
-    for (const Group& group : recordedGroups(general, importId)) {
+    for (const Group& group : recorded) {
         const GroupState found = groupState(general, group);
         state.recorded += int(group.occurrences.size());
         state.unchanged += found.unchanged;
@@ -117,10 +119,19 @@ QString plural(int count, const char* one, const char* many) {
 
 }  // namespace
 
-ImportEntriesState importEntriesState(fb::Query& general, qint64 importId) { return readState(general, importId, nullptr); }
+ImportEntriesState importEntriesState(fb::Query& general, qint64 importId) {
+    return readState(general, recordedGroups(general, importId), nullptr);
+}
 
 UndoResult undoImport(fb::Query& general, qint64 importId) {
     fb::Transaction& transaction = general.transaction();
+    // Imports of its accounts wait until the undo has ended, and it sees what they committed
+    // before: its own snapshot starts once it holds their turns.
+    AccountLocks turns(general.database());
+    transaction.restart();
+    const std::vector<Group> recorded = recordedGroups(general, importId);
+    if (turns.present())
+        for (const Group& group : recorded) turns.take(group.entry);
     transaction.restart();
     try {
         // The row lock makes a second undo at the same time wait, then fail as a concurrent change.
@@ -134,7 +145,7 @@ UndoResult undoImport(fb::Query& general, qint64 importId) {
             return result;
         }
         std::vector<std::pair<Group, GroupState>> groups;
-        result.state = readState(general, importId, &groups);
+        result.state = readState(general, recorded, &groups);
         for (const auto& [group, found] : groups) {
             if (found.unchanged == 0) continue;
             // The newest rows of those values go: the later import's twins are the later rows.

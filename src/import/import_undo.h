@@ -35,9 +35,10 @@ struct UndoResult {
     ImportEntriesState state;  // as found, just before the removal
 };
 
-// In one transaction (restarted on `general`): locks the import's row, removes its unchanged
-// entries, records the undo (who, when, how many) and commits. A lock or a concurrent change
-// rolls it all back and is raised as the database layer's error.
+// In one transaction (restarted on `general`), holding the turns of the import's accounts as an
+// import does: locks the import's row, removes its unchanged entries, records the undo (who,
+// when, how many) and commits. A lock or a concurrent change rolls it all back and is raised as
+// the database layer's error; an account another import holds, as AccountBusy.
 UndoResult undoImport(fb::Query& general, qint64 importId);
 
 inline const QString kUndoBlockedMessage =

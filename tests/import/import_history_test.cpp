@@ -7,6 +7,7 @@
 #include "statement_window.h"
 
 #include "browser/imports_window.h"
+#include "import/account_locks.h"
 #include "import/import_history.h"
 #include "window_controls.h"
 
@@ -274,17 +275,42 @@ TEST_F(ImportHistory, AnUndoTwiceRemovesNothingMoreAndEntriesGoneElsewhereAreSho
 TEST_F(ImportHistory, AnUndoThatMeetsALockRollsBackWholeAndSaysSo) {
     openWindow();
     importFile(writeFile(QStringLiteral("extrato.bbt"), {bankLine({.documento = "1"}), bankLine({.documento = "2"})}));
-    // Another clerk's change of entry 2, not committed yet, holds its row.
-    testsupport::Session other(db);
-    other.query.setSql({QStringLiteral("UPDATE EXTRATOS SET VALOR = VALOR WHERE DOCUMENTO = '2'")});
-    other.query.execSql();
-
-    undoRow(0);
-    EXPECT_EQ(dialogs.messages.back().kind, platform::MessageKind::Error);
-    EXPECT_EQ(dialogs.messages.back().text, importer::kUndoBlockedMessage);
-    other.transaction.rollback();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 2);
-    EXPECT_EQ(newest("SITUACAO"), QStringLiteral("CONCLUIDA"));
+    const struct {
+        const char* name;
+        std::function<std::function<void()>()> hold;  // holds, and gives what lets go
+        QString says;
+    } cases[] = {
+        {"another clerk's uncommitted change of entry 2",
+         [&] {
+             auto other = std::make_shared<testsupport::Session>(db);
+             other->query.setSql({QStringLiteral("UPDATE EXTRATOS SET VALOR = VALOR WHERE DOCUMENTO = '2'")});
+             other->query.execSql();
+             return std::function<void()>([other] { other->transaction.rollback(); });
+         },
+         importer::kUndoBlockedMessage},
+        {"another import holding the account's turn",
+         [&] {
+             auto other = std::make_shared<fb::Database>();
+             db.connect(*other);
+             auto turns = std::make_shared<importer::AccountLocks>(*other);
+             importer::StatementEntry entry;
+             entry.ag = testsupport::kAccountAg;
+             entry.conta = testsupport::kAccountConta;
+             turns->take(entry);
+             return std::function<void()>([other, turns] { turns->releaseAll(); });
+         },
+         importer::kUndoBlockedMessage + u'\n'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> letGo = c.hold();
+        undoRow(0);
+        letGo();
+        EXPECT_EQ(dialogs.messages.back().kind, platform::MessageKind::Error);
+        EXPECT_TRUE(dialogs.messages.back().text.startsWith(c.says)) << dialogs.messages.back().text.toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 2);
+        EXPECT_EQ(newest("SITUACAO"), QStringLiteral("CONCLUIDA"));
+    }
 }
 
 TEST_F(ImportHistory, AnOldDatabaseImportsAsBeforeWithoutAskingOrListing) {
