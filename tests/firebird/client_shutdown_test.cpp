@@ -66,30 +66,22 @@ TEST(ClientShutdown, InOrderEveryConnectionClosesFirstAndNoHandleOutlivesIt) {
                            "FROM RDB$RELATIONS R"));
     // A reader with rows still to fetch, and a writer with an uncommitted change; all of them are
     // destroyed after the shutdown.
-    fb::Database reader;
-    db.connect(reader);
-    fb::Transaction reading(reader);
-    fb::Query rows(reader, reading);
-    reading.start();
-    rows.setSql({QStringLiteral("SELECT A.DOCUMENTO FROM EXTRATOS A CROSS JOIN EXTRATOS B")});
-    rows.open();
-    ASSERT_FALSE(rows.allFetched());
-    fb::Database writer;
-    db.connect(writer);
-    fb::Transaction writing(writer);
-    fb::Query update(writer, writing);
-    writing.start();
-    update.setSql({QStringLiteral("UPDATE EXTRATOS SET OBS = 'X'")});
-    update.execSql();
+    testsupport::Session reader(db);
+    reader.query.setSql({QStringLiteral("SELECT A.DOCUMENTO FROM EXTRATOS A CROSS JOIN EXTRATOS B")});
+    reader.query.open();
+    ASSERT_FALSE(reader.query.allFetched());
+    testsupport::Session writer(db);
+    writer.query.setSql({QStringLiteral("UPDATE EXTRATOS SET OBS = 'X'")});
+    writer.query.execSql();
 
     fb::shutdownClient();
 
     EXPECT_TRUE(fb::clientShutDown());
-    EXPECT_FALSE(reader.connected());
-    EXPECT_FALSE(writer.connected());
-    EXPECT_FALSE(rows.isOpen());
-    EXPECT_FALSE(reading.active());
-    EXPECT_FALSE(writing.active());
+    EXPECT_FALSE(reader.database.connected());
+    EXPECT_FALSE(writer.database.connected());
+    EXPECT_FALSE(reader.query.isOpen());
+    EXPECT_FALSE(reader.transaction.active());
+    EXPECT_FALSE(writer.transaction.active());
     fb::Database late;
     try {
         db.connect(late);

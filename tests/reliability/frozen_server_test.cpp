@@ -3,6 +3,7 @@
 // the window goes on, and an import loses exactly the batch it was writing. A server of the
 // test's own, thawed at the end, and a one-second limit from the module's settings.
 #include "bank_file.h"
+#include "module_windows.h"
 #include "private_server.h"
 #include "scripted_dialogs.h"
 
@@ -43,21 +44,8 @@ protected:
             .setValue(QStringLiteral("Database/StatementTimeoutSeconds"), 1);
         db->exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
                                 "VALUES (CURRENT_DATE, '0101', '0', 'ABERTURA', 1, 'C', 'NÃO', '0001', '12345-6')"));
-        host.resize(900, 640);
-        host.show();
     }
-    void TearDown() override {
-        server.thaw();
-        for (const QPointer<browser::TFormPrincipal>& window : windows) delete window.data();
-    }
-
-    browser::TFormPrincipal* openWindow(int number) {
-        browser::TFormPrincipal* window = module::openModuleWindow(
-            {QStringLiteral("Extratos"), &host, number, server.connectionString(*db), QStringLiteral("MARIA"),
-             server.password(QStringLiteral("MARIA"))});
-        windows << window;
-        return window;
-    }
+    void TearDown() override { server.thaw(); }
 
     // Once the frozen connection's end has reached the thawed server, nothing of it holds a lock.
     bool othersGone() {
@@ -72,12 +60,11 @@ protected:
     PrivateServer server;
     std::unique_ptr<testsupport::TempDatabase> db = server.createDatabase();
     testsupport::ScriptedDialogs dialogs;
-    QWidget host;
-    QList<QPointer<browser::TFormPrincipal>> windows;
+    ModuleWindows windows{server, *db, QStringLiteral("MARIA")};
 };
 
 TEST_F(FrozenServer, TheListEndsAtTheLimitWithAMessageAndTheWindowClosesNormally) {
-    browser::TFormPrincipal* window = openWindow(1);
+    browser::TFormPrincipal* window = windows.open(1);
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
 
     server.freeze();
@@ -100,7 +87,7 @@ TEST_F(FrozenServer, AnImportLosesExactlyTheBatchItWasWritingAndAReimportComplet
     constexpr int kFreezeAtLine = 150;
     const QString path = testsupport::writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")),
                                                     testsupport::numberedLines(kLines, QDate::currentDate()));
-    browser::TFormPrincipal* window = openWindow(1);
+    browser::TFormPrincipal* window = windows.open(1);
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
     // The bar moves before each line is read: the server freezes with the batch half written.
     bool frozen = false;
@@ -129,7 +116,7 @@ TEST_F(FrozenServer, AnImportLosesExactlyTheBatchItWasWritingAndAReimportComplet
     ASSERT_TRUE(othersGone());
     EXPECT_EQ(server.scalar(*db, kRows), 1 + committed.captured(1).toInt());
 
-    browser::TFormPrincipal* again = openWindow(2);
+    browser::TFormPrincipal* again = windows.open(2);
     dialogs.answerOpenFile(path);
     control<QPushButton>(*again, "BtImportar")->click();
     ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.messageTexts().join(u'|').toStdString();

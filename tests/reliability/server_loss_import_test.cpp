@@ -1,6 +1,7 @@
 // The database server stops in the middle of an import: what the user is told, what stays stored,
 // and how the work goes on once the server is back.
 #include "bank_file.h"
+#include "module_windows.h"
 #include "private_server.h"
 #include "scripted_dialogs.h"
 
@@ -45,19 +46,6 @@ protected:
         // One entry already there, so that the window has an account tab to clean up.
         db->exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
                                 "VALUES (CURRENT_DATE, '0101', '0', 'ABERTURA', 1, 'C', 'NÃO', '0001', '12345-6')"));
-        host.resize(900, 640);
-        host.show();
-    }
-    void TearDown() override {
-        for (const QPointer<browser::TFormPrincipal>& window : windows) delete window.data();
-    }
-
-    browser::TFormPrincipal* openWindow(int number) {
-        browser::TFormPrincipal* window = module::openModuleWindow(
-            {QStringLiteral("Extratos"), &host, number, server.connectionString(*db), QStringLiteral("MARIA"),
-             server.password(QStringLiteral("MARIA"))});
-        windows << window;
-        return window;
     }
 
     void importFile(browser::TFormPrincipal& window, const QString& path) {
@@ -69,14 +57,13 @@ protected:
     std::unique_ptr<testsupport::TempDatabase> db = server.createDatabase();
     testsupport::ScriptedDialogs dialogs;
     QTemporaryDir files;
-    QWidget host;
-    QList<QPointer<browser::TFormPrincipal>> windows;
+    ModuleWindows windows{server, *db, QStringLiteral("MARIA")};
 };
 
 TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportCompletesTheFile) {
     const QString path = writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")),
                                        numberedLines(kLines, QDate::currentDate()));
-    browser::TFormPrincipal* window = openWindow(1);
+    browser::TFormPrincipal* window = windows.open(1);
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
 
     // The bar moves at the start of each line: the batches before line 120 are committed when
@@ -121,7 +108,7 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     EXPECT_EQ(server.scalar(*db, kDuplicateGroups), 0);
     EXPECT_EQ(server.scalar(*db, kIncompleteRows), 0);
 
-    browser::TFormPrincipal* again = openWindow(2);
+    browser::TFormPrincipal* again = windows.open(2);
     ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.messageTexts().join(u'|').toStdString();
     importFile(*again, path);
     EXPECT_EQ(dialogs.messageHeadlines().mid(2), QStringList{kDone});
