@@ -102,6 +102,14 @@ QString text(FuzzedDataProvider& input) {
     return result;
 }
 
+// A text as a VARCHAR of `limit` characters stores it: blanks past the width dropped, as the
+// server drops them; anything else past it stays, to be refused.
+QString asStored(const QString& value, int limit) {
+    QString text = value;
+    while (fb::characterCount(text) > limit && text.endsWith(u' ')) text.chop(1);
+    return text;
+}
+
 // Whether the layer must refuse `value` for a column of `limit` characters.
 bool refused(const QString& value, int limit, const fb::TextCodec& codec) {
     return !codec.unrepresentable(value).isEmpty() || fb::characterCount(value) > limit ||
@@ -134,8 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
 
     const int noteLimit = 32765 / int(codec.maxBytesPerChar());
-    const bool mustRefuse = (!shortText.isNull() && refused(shortText.toString(), 30, codec)) ||
-                            (!longText.isNull() && refused(longText.toString(), t.longLength, codec)) ||
+    const QVariant shortStored = shortText.isNull() ? shortText : QVariant(asStored(shortText.toString(), 30));
+    const QVariant longStored = longText.isNull() ? longText : QVariant(asStored(longText.toString(), t.longLength));
+    const bool mustRefuse = (!shortText.isNull() && refused(shortStored.toString(), 30, codec)) ||
+                            (!longText.isNull() && refused(longStored.toString(), t.longLength, codec)) ||
                             (!note.isNull() && refused(note.toString(), noteLimit, codec));
 
     t.transaction.start();
@@ -162,8 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(t.select.rowCount() == (wasRefused ? 0 : 1));
     if (!wasRefused) {
         const auto stored = [&](int column) { return t.select.value(0, column); };
-        FUZZ_CHECK(stored(0) == shortText);
-        FUZZ_CHECK(stored(1) == longText);
+        FUZZ_CHECK(stored(0) == shortStored);
+        FUZZ_CHECK(stored(1) == longStored);
         FUZZ_CHECK(stored(2) == note);
         FUZZ_CHECK(stored(3).isNull() == amount.isNull());
         FUZZ_CHECK(amount.isNull() || sameDouble(stored(3).toDouble(), amount.toDouble()));
