@@ -105,9 +105,10 @@ QString text(FuzzedDataProvider& input) {
 // A text as a VARCHAR of `limit` characters stores it: blanks past the width dropped, as the
 // server drops them; anything else past it stays, to be refused.
 QString asStored(const QString& value, int limit) {
-    QString text = value;
-    while (fb::characterCount(text) > limit && text.endsWith(u' ')) text.chop(1);
-    return text;
+    const qsizetype past = fb::characterCount(value) - limit;
+    if (past <= 0 || past > value.size()) return value;
+    const QString tail = value.right(past);
+    return tail.count(u' ') == tail.size() ? value.chopped(past) : value;
 }
 
 // Whether the layer must refuse `value` for a column of `limit` characters.
