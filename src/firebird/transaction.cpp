@@ -26,7 +26,7 @@ enum class Isolation { Snapshot, ReadCommitted };
 // `reservedTable` (already in the attachment's character set) protected for its writes, or
 // shared with the other writers that do not protect it.
 QByteArray parameterBlock(int lockTimeoutSeconds, Isolation isolation = Isolation::Snapshot, const QByteArray& reservedTable = {},
-                          bool shared = false) {
+                          bool shared = false, bool wait = true) {
     Status status;
     Owned<Firebird::IXpbBuilder> tpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
     if (isolation == Isolation::ReadCommitted) {
@@ -36,8 +36,12 @@ QByteArray parameterBlock(int lockTimeoutSeconds, Isolation isolation = Isolatio
         tpb->insertTag(&status, isc_tpb_concurrency);
     }
     tpb->insertTag(&status, isc_tpb_write);
-    tpb->insertTag(&status, isc_tpb_wait);
-    tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
+    if (wait) {
+        tpb->insertTag(&status, isc_tpb_wait);
+        tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
+    } else {
+        tpb->insertTag(&status, isc_tpb_nowait);
+    }
     if (!reservedTable.isEmpty()) {
         tpb->insertString(&status, isc_tpb_lock_write, reservedTable.constData());
         tpb->insertTag(&status, shared ? isc_tpb_shared : isc_tpb_protected);
@@ -54,6 +58,11 @@ void Transaction::start() {
 
 void Transaction::startReadCommitted() {
     static const QByteArray parameters = parameterBlock(kLockTimeoutSeconds, Isolation::ReadCommitted);
+    begin(unsigned(parameters.size()), reinterpret_cast<const unsigned char*>(parameters.constData()));
+}
+
+void Transaction::startReadCommittedNoWait() {
+    static const QByteArray parameters = parameterBlock(0, Isolation::ReadCommitted, {}, false, false);
     begin(unsigned(parameters.size()), reinterpret_cast<const unsigned char*>(parameters.constData()));
 }
 

@@ -29,6 +29,8 @@ public:
     // Read committed instead: each statement sees what is committed when it starts, and a write
     // that waited for another's row goes on once that one commits (a snapshot would fail).
     void startReadCommitted();
+    // The same, but a write finding another's lock fails at once instead of waiting.
+    void startReadCommittedNoWait();
     // Read committed with `table` shared for its writes: others write it as before, but a
     // protected reservation of it waits until this transaction ends, and this one's start waits
     // for such a reservation to end, at most `lockTimeoutSeconds`.

@@ -30,21 +30,24 @@ bool heldByAnother(const fb::Error& error) {
            error.hasCode(isc_unique_key_violation);
 }
 
-// Runs `write` in a fresh read-committed transaction of `transaction` until it goes through, or
-// until the lock timeout has passed: then `onBusy`.
+// Runs `write` in a fresh read-committed transaction of `transaction` until it goes through:
+// true. Without `mayWait` the transaction does not wait, and a lock held by another gives false at
+// once; else past the lock timeout `onBusy` is called.
 template <class Write, class Busy>
-void retried(fb::Transaction& transaction, const Write& write, const Busy& onBusy) {
+bool retried(fb::Transaction& transaction, bool mayWait, const Write& write, const Busy& onBusy) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        transaction.startReadCommitted();
+        if (mayWait) transaction.startReadCommitted();
+        else transaction.startReadCommittedNoWait();
         try {
             write();
-            return;
+            return true;
         } catch (const fb::Error& error) {
             // The failed statement ended the transaction.
             transaction.forget();
             if (!heldByAnother(error)) throw;
+            if (!mayWait) return false;
             if (waited.elapsed() >= kWaitMilliseconds) onBusy();
         }
     }
@@ -69,23 +72,29 @@ bool AccountLocks::present() {
     return *present_;
 }
 
-void AccountLocks::take(const StatementEntry& entry) {
+bool AccountLocks::take(const StatementEntry& entry, bool mayWait) {
     const QString key = platform::withoutTrailingBlanks(entry.ag).toString() + QStringLiteral(" - ") +
                         platform::withoutTrailingBlanks(entry.conta).toString();
     // A key wider than the column is an account the duplicate count refuses next, naming it.
-    if (key.size() > kKeyWidth) return;
+    if (key.size() > kKeyWidth) return true;
     std::unique_ptr<Turn>& turn = turns_[key];
     if (!turn) turn = std::make_unique<Turn>(database_);
-    if (turn->transaction.active()) return;
-    if (!claimed_.contains(key)) claim(key);
-    retried(
-        turn->transaction,
+    if (turn->transaction.active()) return true;
+    if (!claimed_.contains(key) && !claim(key, mayWait)) return false;
+    return retried(
+        turn->transaction, mayWait,
         [&] {
             store::setStatement(turn->update, {QStringLiteral("UPDATE EXTRATO_IMPORTACAO_TRAVAS SET CONEXAO = CONEXAO WHERE CHAVE = :XCHAVE")},
                                 {{QStringLiteral("XCHAVE"), key}});
             turn->update.execSql();
         },
         [&] { busy(key); });
+}
+
+bool AccountLocks::holdsAny() const {
+    for (const auto& [key, turn] : turns_)
+        if (turn->transaction.active()) return true;
+    return false;
 }
 
 void AccountLocks::releaseAll() noexcept {
@@ -95,11 +104,11 @@ void AccountLocks::releaseAll() noexcept {
     }
 }
 
-void AccountLocks::claim(const QString& key) {
+bool AccountLocks::claim(const QString& key, bool mayWait) {
     fb::Transaction own(database_);
     fb::Query query(database_, own);
-    retried(
-        own,
+    const bool claimed = retried(
+        own, mayWait,
         [&] {
             store::setStatement(
                 query,
@@ -113,7 +122,8 @@ void AccountLocks::claim(const QString& key) {
             own.commit();
         },
         [&] { busy(key); });
-    claimed_.insert(key);
+    if (claimed) claimed_.insert(key);
+    return claimed;
 }
 
 void AccountLocks::busy(const QString& key) {

@@ -32,9 +32,13 @@ public:
     // Whether the database has the table and the user may write it (asked once): where not, the
     // import reserves the whole table for each batch, as on an older database.
     bool present();
-    // Takes the account's turn for the open batch, unless it holds it already. Throws AccountBusy
-    // when another import holds it past the wait.
-    void take(const StatementEntry& entry);
+    // Takes the account's turn for the open batch, unless it holds it already: true. Without
+    // `mayWait`, false at once where another import holds it; else throws AccountBusy when another
+    // import holds it past the wait.
+    bool take(const StatementEntry& entry, bool mayWait);
+    // Whether the open batch holds any turn: it must not wait for another while it does, or two
+    // imports could wait on each other.
+    bool holdsAny() const;
     // The batch has ended (committed or rolled back): the next import of its accounts may go on.
     void releaseAll() noexcept;
 
@@ -46,7 +50,7 @@ private:
         fb::Transaction transaction;
         fb::Query update;
     };
-    void claim(const QString& key);
+    bool claim(const QString& key, bool mayWait);
     [[noreturn]] void busy(const QString& key);
 
     fb::Database& database_;

@@ -95,7 +95,9 @@ public:
     // Inserts the entry unless it is stored already; true when inserted (not yet committed). A
     // transaction whose bank id was imported before with its date, amount and situation is
     // stored, whatever its memo says now.
-    bool store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences) {
+    // `before`: what earlier batches did, for the history's row of a commit within the batch.
+    bool store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences, const ImportResult& before) {
+        before_ = &before;
         begin(entry);
         if (target_.history) target_.history->seen(entry);
         const FitidRegister::Identity identity = fitids_.identify(entry, sourceId);
@@ -116,19 +118,10 @@ public:
     // The history's row counts them with `before`, what earlier batches committed, and says `how`
     // the import stands.
     int commit(const ImportResult& before, QStringView how = outcome::kRunning) {
-        if (target_.history) {
-            ImportResult counts = before;
-            counts.stored += inserted_;
-            if (target_.history->hasNews(counts, how)) {
-                startTransaction();
-                target_.history->beforeCommit(counts, how);
-            }
-        }
-        if (target_.insertTransaction.active()) target_.insertTransaction.commit();
-        locks_.releaseAll();
-        const int committed = inserted_;
+        before_ = &before;
+        commitTransaction(how);
+        const int committed = std::exchange(inserted_, 0) + std::exchange(committedEarly_, 0);
         written_.clear();
-        inserted_ = 0;
         lines_ = 0;
         return committed;
     }
@@ -136,6 +129,7 @@ public:
     // After a failed statement: the batch's writes again, in a new transaction, committed.
     // Never throws; entries committed.
     int salvage(const ImportResult& before) noexcept {
+        before_ = &before;
         const std::vector<Written> again = std::exchange(written_, {});
         try {
             rollback();
@@ -143,17 +137,18 @@ public:
             for (const Written& line : again) write(line);
             return commit(before, outcome::kFailed);
         } catch (const platform::AppError&) {
-            abandon();
-            return 0;
+            return abandon();
         }
     }
 
-    // Whatever is pending is lost; the reservation must not outlive the import.
-    void abandon() noexcept {
+    // Whatever is pending is lost; the reservation must not outlive the import. Entries committed
+    // before the batch waited for a turn.
+    int abandon() noexcept {
         written_.clear();
         inserted_ = 0;
         lines_ = 0;
         rollback();
+        return std::exchange(committedEarly_, 0);
     }
 
     int ignoredFitids() const { return fitids_.ignored(); }
@@ -170,7 +165,28 @@ private:
     // accounts' rows; elsewhere it reserves the whole table.
     void begin(const StatementEntry& entry) {
         startTransaction();
-        if (locks_.present()) locks_.take(entry);
+        if (!locks_.present() || locks_.take(entry, !locks_.holdsAny())) return;
+        // Another import has the account while this batch holds others: waiting now could leave
+        // the two waiting on each other, so what the batch has is committed first.
+        commitTransaction(outcome::kRunning);
+        committedEarly_ += std::exchange(inserted_, 0);
+        written_.clear();
+        startTransaction();
+        locks_.take(entry, true);
+    }
+
+    // The history's row counts what this batch committed with what earlier batches did.
+    void commitTransaction(QStringView how) {
+        if (target_.history && before_) {
+            ImportResult counts = *before_;
+            counts.stored += inserted_ + committedEarly_;
+            if (target_.history->hasNews(counts, how)) {
+                startTransaction();
+                target_.history->beforeCommit(counts, how);
+            }
+        }
+        if (target_.insertTransaction.active()) target_.insertTransaction.commit();
+        locks_.releaseAll();
     }
 
     void startTransaction() {
@@ -217,6 +233,8 @@ private:
     const BatchLimits limits_;
     std::vector<Written> written_;
     int inserted_ = 0;
+    int committedEarly_ = 0;  // of this batch, before it waited for another account's turn
+    const ImportResult* before_ = nullptr;
     int lines_ = 0;
     QElapsedTimer started_;
 };
@@ -273,7 +291,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
                 ++result.balances;
             } else {
                 balances.addEntry(item->entry);
-                if (!batch.store(item->entry, item->sourceId, occurrences)) ++result.duplicates;
+                if (!batch.store(item->entry, item->sourceId, occurrences, result)) ++result.duplicates;
             }
             batch.lineDone();
             if (batch.full() || line == result.lines) {
@@ -293,7 +311,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
             } else if (const auto* database = dynamic_cast<const fb::Error*>(&error);
                        database && database->kind() == fb::ErrorKind::TimedOut) {
                 // Storing the batch again would wait on the same server: it is not stored.
-                batch.abandon();
+                kept = batch.abandon();
             } else {
                 kept = batch.salvage(result);
             }

@@ -228,6 +228,49 @@ TEST_F(TwoClerks, TheWindowAndAnotherMachineImportingAtOnceStoreTheFileOnce) {
     expectTheFileStoredOnce();
 }
 
+// Two clerks import files of the same two accounts in opposite order at the same time: each holds
+// its first account's turn when it comes to the other's. Neither waits while it holds a turn, so
+// both go through at once and nothing is stored twice.
+TEST_F(TwoClerks, ImportsOfTwoAccountsInOppositeOrderDoNotWaitOnEachOther) {
+    const auto lines = [](const char* ag, const char* conta, int from) {
+        QStringList made;
+        for (int document = from; document < from + 5; ++document)
+            made << testsupport::bankLine({.documento = QStringLiteral("X%1").arg(document), .data = kToday, .ag = ag, .conta = conta});
+        return made;
+    };
+    const QString files2[] = {
+        writeBankFile(QDir(files.path()).filePath(QStringLiteral("ab.bbt")), lines("0001", "12345-6", 1) + lines("0002", "777-0", 1)),
+        writeBankFile(QDir(files.path()).filePath(QStringLiteral("ba.bbt")), lines("0002", "777-0", 6) + lines("0001", "12345-6", 6))};
+    std::barrier bothHoldTheirFirst(2);
+    importer::ImportResult results[2];
+    QString failures[2];
+    std::vector<std::thread> clerks;
+    for (int clerk = 0; clerk < 2; ++clerk) {
+        clerks.emplace_back([&, clerk] {
+            importer::ImportProgress progress;
+            progress.advanced = [&](int line) {
+                if (line == 6) bothHoldTheirFirst.arrive_and_wait();
+            };
+            try {
+                fb::Database database;
+                db.connect(database);
+                fb::Transaction insertTransaction(database);
+                fb::Query insert(database, insertTransaction);
+                insert.setSql(insertSql);
+                importer::ImportTarget target{insertTransaction, insert};
+                results[clerk] = importer::importStatementFile(files2[clerk], target, progress, {.lines = 100, .milliseconds = 1'000'000});
+            } catch (const std::exception& error) {
+                failures[clerk] = QString::fromUtf8(error.what());
+            }
+        });
+    }
+    for (std::thread& clerk : clerks) clerk.join();
+    for (const QString& failure : failures) EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(results[0].stored + results[1].stored, 20);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO STARTING WITH 'X'")), 20);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT AG || CONTA || DOCUMENTO) FROM EXTRATOS WHERE DOCUMENTO STARTING WITH 'X'")), 20);
+}
+
 // Another program keeps a change of a row open. Where imports take turns per account, the import
 // does not wait for it.
 TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramHoldsNoImport) {
