@@ -35,7 +35,7 @@ public:
     // Takes the account's turn for the open batch, unless it holds it already: true. Without
     // `mayWait`, false at once where another import holds it; else throws AccountBusy when another
     // import holds it past the wait.
-    bool take(const StatementEntry& entry, bool mayWait);
+    bool take(const StatementEntry& entry, bool mayWait = true);
     // Whether the open batch holds any turn: it must not wait for another while it does, or two
     // imports could wait on each other.
     bool holdsAny() const;
