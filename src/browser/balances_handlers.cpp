@@ -44,7 +44,7 @@ void TFormPrincipal::limitToFailedStartup() {
     if (d->AIBZVK.connected()) return;
     const QString why = QStringLiteral("Indisponível: o módulo não conseguiu conectar ao banco de dados ao iniciar. "
                                        "Feche o módulo e abra-o de novo.");
-    for (QWidget* control : std::initializer_list<QWidget*>{d->BtImportar, d->BtSaldos, d->BtImprimir, d->Button2, d->SpeedButton2}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{d->BtImportar, d->BtSaldos, d->BtImprimir, d->BtExportar, d->Button2, d->SpeedButton2}) {
         control->setEnabled(false);
         control->setToolTip(why);
     }

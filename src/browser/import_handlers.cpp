@@ -1,7 +1,7 @@
 // The import and the clean-up removal, started from the window's buttons.
 #include "browser/main_window.h"
 #include "browser/main_window_p.h"
-#include "browser/progress_box.h"
+#include "browser/stoppable_work.h"
 
 #include "import/cleanup_removal.h"
 #include "browser/imports_window.h"
@@ -16,44 +16,29 @@
 #include "platform/dialogs.h"
 #include "totals/balances.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
-#include <QWindow>
 #include <memory>
 #include <optional>
 
 namespace browser {
 namespace {
 
-// While an import runs the window is painted between batches, and the user can stop it with
-// "Parar" (in Importar's place) or Esc; no other input reaches any window of the application, so
-// nothing else runs inside the import: no second import, no closing the module under it.
-class ImportInProgress : public QObject {
+// The import's callbacks over the window's stoppable work: the bar counts lines, the window
+// breathes between batches.
+class ImportInProgress {
 public:
-    ImportInProgress(TFormPrincipal& window, TFormPrincipalPrivate& controls) : window_(window), controls_(controls) {
-        controls_.BtImportar->hide();
-        controls_.BtParar->show();
-        connect(controls_.BtParar, &QPushButton::clicked, this, [this] { stop_ = true; });
-        qApp->installEventFilter(this);
-    }
-    ~ImportInProgress() override {
-        qApp->removeEventFilter(this);
-        restProgress(*controls_.P1);
-        controls_.BtParar->hide();
-        controls_.BtImportar->show();
-    }
+    ImportInProgress(TFormPrincipal& window, TFormPrincipalPrivate& controls) : work_(window, controls) {}
 
     importer::ImportProgress progress() {
         importer::ImportProgress progress;
-        progress.started = [this](int lines) { startProgress(*controls_.P1, lines); };
-        progress.advanced = [this](int line) { controls_.P1->setValue(line); };
-        progress.betweenBatches = [] { QApplication::processEvents(); };
-        progress.stopRequested = [this] { return stop_; };
+        progress.started = [this](int lines) { work_.started(lines); };
+        progress.advanced = [this](int line) { work_.advanced(line); };
+        progress.betweenBatches = [this] { work_.breathe(); };
+        progress.stopRequested = [this] { return work_.stopRequested(); };
         return progress;
     }
 
@@ -62,60 +47,19 @@ public:
     importer::ReadingProgress reading() {
         importer::ReadingProgress progress;
         progress.advanced = [this](qint64 done, qint64 total) {
-            if (!breathed_.isValid()) startProgress(*controls_.P1, 1000);
-            controls_.P1->setValue(total > 0 ? int(done * 1000 / total) : 0);
+            if (!breathed_.isValid()) work_.started(1000);
+            work_.advanced(total > 0 ? int(done * 1000 / total) : 0);
             if (!breathed_.isValid() || breathed_.elapsed() >= 30) {
-                QApplication::processEvents();
+                work_.breathe();
                 breathed_.start();
             }
         };
-        progress.stopRequested = [this] { return stop_; };
+        progress.stopRequested = [this] { return work_.stopRequested(); };
         return progress;
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop_ = true;
-            return true;
-        case QEvent::Close:
-            // Closing the module or the host stops the import; they close when asked again.
-            // Other windows (a tooltip going away) close as usual.
-            if (!closesThisWindow(watched)) return false;
-            stop_ = true;
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            // A click comes to the screen's window first, which hands it to the widget under the
-            // pointer: only there is it known whether that is Parar.
-            return watched->isWidgetType() && watched != controls_.BtParar;
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::Drop:
-            return true;
-        default:
-            return false;
-        }
-    }
-
 private:
-    bool closesThisWindow(QObject* watched) const {
-        if (const auto* widget = qobject_cast<const QWidget*>(watched))
-            return widget == &window_ || widget->isAncestorOf(&window_);
-        return watched == window_.window()->windowHandle();
-    }
-
-    TFormPrincipal& window_;
-    TFormPrincipalPrivate& controls_;
-    bool stop_ = false;
+    StoppableWork work_;
     QElapsedTimer breathed_;
 };
 

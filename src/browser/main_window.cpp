@@ -288,7 +288,9 @@ void TFormPrincipal::buildBalancesPanel() {
     d->BtImprimir = place(new QPushButton(QStringLiteral("Imprimir"), d->PSaldos), "BtImprimir", 5, 6, 75, 25);
     d->BtSaldos = place(new QPushButton(QStringLiteral("Visualizar Saldos"), d->PSaldos), "BtSaldos", 85, 6, 102, 25);
     d->Button2 = place(new QPushButton(QStringLiteral("Localizar por Valor"), d->PSaldos), "Button2", 192, 6, 121, 25);
-    d->LValor = place(new QLabel(d->PSaldos), "LValor", 318, 6, 210, 25);
+    d->BtExportar = place(new QPushButton(QStringLiteral("Exportar"), d->PSaldos), "BtExportar", 318, 6, 75, 25);
+    d->BtExportar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    d->LValor = place(new QLabel(d->PSaldos), "LValor", 398, 6, 210, 25);
     d->Button1 = place(new QPushButton(QStringLiteral("Limpar"), d->PSaldos), "Button1", 536, 24, 75, 25);
     d->Button1->setVisible(false);
 
@@ -331,6 +333,7 @@ void TFormPrincipal::connectHandlers() {
     connect(d->BtImportacoes, &QPushButton::clicked, this, [this] { handler([this] { BtImportacoesClick(); }); });
     connect(d->BtSaldos, &QPushButton::clicked, this, [this] { handler([this] { BtSaldosClick(); }); });
     connect(d->BtImprimir, &QPushButton::clicked, this, [this] { handler([this] { BtImprimirClick(); }); });
+    connect(d->BtExportar, &QPushButton::clicked, this, [this] { handler([this] { BtExportarClick(); }); });
     connect(d->Detalhes1, &QAction::triggered, this, [this] { handler([this] { Detalhes1Click(); }); });
     connect(d->MarcarLocalizado1, &QAction::triggered, this, [this] { handler([this] { MarcarLocalizado1Click(); }); });
     connect(d->Desmarcar1, &QAction::triggered, this, [this] { handler([this] { Desmarcar1Click(); }); });

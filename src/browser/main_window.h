@@ -11,6 +11,7 @@
 //   list_handlers.cpp      RxDBGrid1TitleClick (the list's order), Copiar1Click (rows as text)
 //   locate_handlers.cpp    SpeedButton2Click (a document), Button2Click (an amount)
 //   print_handlers.cpp     BtImprimirClick (the statement report)
+//   export_handlers.cpp    BtExportarClick (the list to a spreadsheet)
 #pragma once
 
 #include "platform/app_error.h"
@@ -94,6 +95,7 @@ private:
     void SpeedButton2Click();
     void Button2Click();
     void BtImprimirClick();
+    void BtExportarClick();
 
     StatementFilter currentFilter(const QString& amount) const;
     // The caption of the selected account tab; IndexError without one.

@@ -92,6 +92,7 @@ struct TFormPrincipalPrivate {
     QPushButton* BtImprimir = nullptr;
     QPushButton* BtSaldos = nullptr;
     QPushButton* Button2 = nullptr;
+    QPushButton* BtExportar = nullptr;  // the list to a spreadsheet, Ctrl+E
     QLabel* LValor = nullptr;  // the amount the list is narrowed to, beside Button2
     QPushButton* Button1 = nullptr;
     QLabel* Label3 = nullptr;
