@@ -1,4 +1,6 @@
 // Statement report of 10,000 entries over 60 dates: layout alone, and layout plus PDF painting.
+#include "statement_fixture.h"
+
 #include "report/page_painter.h"
 #include "report/statement_printing.h"
 
@@ -13,18 +15,7 @@ using browser::StatementRow;
 using browser::statementRows;
 using report::TFormImprimir;
 
-std::vector<StatementRow> statement(int count, int days) {
-    static const char* const situations[] = {"C", "D", "*", "D"};
-    std::vector<StatementRow> rows;
-    rows.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        rows.push_back(
-            {QDate(2024, 1, 1).addDays(i * days / count), QStringLiteral("DOC-%1").arg(i, 6, 10, QChar(u'0')),
-             QStringLiteral("PAGAMENTO A FORNECEDOR %1").arg(i % 97), QStringLiteral("0001"), 1234.56 + i % 1000,
-             QString::fromLatin1(situations[i % 4]), i % 5 ? QStringLiteral("NÃO") : QStringLiteral("SIM")});
-    }
-    return rows;
-}
+std::vector<StatementRow> statement(int count, int days) { return bench::statementFixture(count, days); }
 
 TFormImprimir& openReport() {
     static TFormImprimir form;

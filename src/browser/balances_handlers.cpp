@@ -37,6 +37,7 @@ void TFormPrincipal::closeBalances() {
     d->managerConnection.reset();
     d->PSaldos->setPanelHeight(balancesPanelHeight(false));
     d->BtSaldos->setText(QStringLiteral("Visualizar Saldos"));
+    showListFigures();
 }
 
 void TFormPrincipal::limitToFailedStartup() {
@@ -86,6 +87,7 @@ void TFormPrincipal::BtSaldosClick() {
     }
     d->PSaldos->setPanelHeight(balancesPanelHeight(true));
     d->BtSaldos->setText(QStringLiteral("Ocultar Saldos"));
+    showListFigures();
 }
 
 }  // namespace browser

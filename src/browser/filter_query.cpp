@@ -39,11 +39,8 @@ QString statementListPlan(const QString& dateHistoryIndex, const QString& accoun
     return QStringLiteral("PLAN (EXTRATOS ORDER %1 INDEX (%2))").arg(quotedName(dateHistoryIndex), quotedName(accountKeyIndex));
 }
 
-QStringList statementFilterSql(const StatementFilter& filter, const QString& plan) {
-    // DB_KEY tells the details update which of two equal entries is meant; it is neither shown nor printed.
-    QStringList sql{QStringLiteral("SELECT EXTRATOS.*, RDB$DB_KEY AS DB_KEY FROM EXTRATOS"),
-                    QStringLiteral("WHERE ") + store::accountCondition(),
-                    QStringLiteral("AND ") + store::periodCondition()};
+QStringList statementConditionSql(const StatementFilter& filter) {
+    QStringList sql{QStringLiteral("WHERE ") + store::accountCondition(), QStringLiteral("AND ") + store::periodCondition()};
     if (!filter.history.isEmpty()) sql << QStringLiteral("AND (HISTORICO = :XHISTORICO)");
     if (!situationCode(filter.situation).isEmpty()) sql << QStringLiteral("AND (SITUACAO = :XSITUACAO)");
     if (filter.situation == Situation::Located)
@@ -52,6 +49,13 @@ QStringList statementFilterSql(const StatementFilter& filter, const QString& pla
     if (filter.situation == Situation::NotLocated)
         sql << QStringLiteral("AND (LOCALIZADO IS DISTINCT FROM '%1')").arg(store::located::kYes);
     if (!filter.amount.isEmpty()) sql << QStringLiteral("AND (VALOR = :XVALOR)");
+    return sql;
+}
+
+QStringList statementFilterSql(const StatementFilter& filter, const QString& plan) {
+    // DB_KEY tells the details update which of two equal entries is meant; it is neither shown nor printed.
+    QStringList sql = QStringList{QStringLiteral("SELECT EXTRATOS.*, RDB$DB_KEY AS DB_KEY FROM EXTRATOS")} +
+                      statementConditionSql(filter);
     if (filter.order.isDefault()) {
         if (!plan.isEmpty()) sql << plan;
         sql << QStringLiteral("ORDER BY DATA, HISTORICO");
@@ -61,6 +65,17 @@ QStringList statementFilterSql(const StatementFilter& filter, const QString& pla
         sql << QStringLiteral("ORDER BY %1%2, DATA, HISTORICO").arg(column, filter.order.descending ? QStringLiteral(" DESC") : QString());
     }
     return sql;
+}
+
+store::SqlBindings statementBindings(const StatementFilter& filter) {
+    store::SqlBindings bindings{{QStringLiteral("XCONTA"), filter.accountKey}};
+    if (!filter.history.isEmpty()) bindings.append({QStringLiteral("XHISTORICO"), filter.history});
+    if (const QStringView code = situationCode(filter.situation); !code.isEmpty())
+        bindings.append({QStringLiteral("XSITUACAO"), code.toString()});
+    if (!filter.amount.isEmpty()) bindings.append({QStringLiteral("XVALOR"), parseFilterAmount(filter.amount)});
+    bindings.append({QStringLiteral("XDATA1"), filter.from});
+    bindings.append({QStringLiteral("XDATA2"), filter.to});
+    return bindings;
 }
 
 double parseFilterAmount(const QString& amount) {
@@ -77,15 +92,7 @@ void openStatementList(fb::Query& query, const StatementFilter& filter, const QS
     query.transaction().restart();
     query.close();
     // Converted before the statement changes, so a bad amount leaves the list closed.
-    const bool hasAmount = !filter.amount.isEmpty();
-    const double amount = hasAmount ? parseFilterAmount(filter.amount) : 0.0;
-    store::SqlBindings bindings{{QStringLiteral("XCONTA"), filter.accountKey}};
-    if (!filter.history.isEmpty()) bindings.append({QStringLiteral("XHISTORICO"), filter.history});
-    if (const QStringView code = situationCode(filter.situation); !code.isEmpty())
-        bindings.append({QStringLiteral("XSITUACAO"), code.toString()});
-    if (hasAmount) bindings.append({QStringLiteral("XVALOR"), amount});
-    bindings.append({QStringLiteral("XDATA1"), filter.from});
-    bindings.append({QStringLiteral("XDATA2"), filter.to});
+    const store::SqlBindings bindings = statementBindings(filter);
     // The list stays open: the grid reads it as it scrolls.
     store::openStatement(query, statementFilterSql(filter, plan), bindings);
     query.first();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "browser/statement_columns.h"
+#include "store/statement_sql.h"
 
 #include <QDate>
 #include <QString>
@@ -42,6 +43,11 @@ QStringList initialStatementListSql();
 // The plan that reads the list in its order from the (DATA, HISTORICO) index and keeps the
 // account-key index for the account; empty (the engine's own plan) unless both are named.
 QString statementListPlan(const QString& dateHistoryIndex, const QString& accountKeyIndex);
+
+// "WHERE ..." for the account, the period and the conditions that apply; and their values.
+QStringList statementConditionSql(const StatementFilter& filter);
+// The amount is converted first: a ConversionError when it is not a number.
+store::SqlBindings statementBindings(const StatementFilter& filter);
 
 // The statement text for the conditions that apply and the order, with `plan` when one is given
 // and the order is the default one (the plan reads the index in that order).

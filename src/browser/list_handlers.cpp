@@ -1,10 +1,12 @@
-// The list's order by a click on a column title, and the selected rows copied as text.
+// The list's order by a click on a column title, the line of its figures, and the selected rows
+// copied as text.
 #include "browser/main_window.h"
 #include "browser/main_window_p.h"
 #include "browser/statement_rows.h"
 #include "platform/busy_cursor.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableView>
@@ -31,7 +33,19 @@ void TFormPrincipal::RxDBGrid1TitleClick(int column) {
     // The same entries (the amount of a search included) in the new order; the plan reads only
     // the date and history order.
     openStatementList(d->Qry_Extratos, d->listedFilter);
+    d->listedFigures = listFigures(d->Qry_Extratos, d->listedFilter);
     d->DS_Extratos.reselect(selected, current, formerRow);
+    showListFigures();
+}
+
+void TFormPrincipal::showListFigures() {
+    if (!d->Qry_Extratos.isOpen()) {
+        d->LContagem->clear();
+        return;
+    }
+    std::optional<ListFigures> selection;
+    if (d->DS_Extratos.selectedCount() >= 2) selection = rowFigures(d->DS_Extratos.selectedRows());
+    d->LContagem->setText(figuresLine(d->listedFigures, selection, balancesOpen()));
 }
 
 void TFormPrincipal::Copiar1Click() {

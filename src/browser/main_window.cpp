@@ -156,6 +156,7 @@ TFormPrincipal::TFormPrincipal(QWidget* parent) : QWidget(parent), d(std::make_u
     layout->addWidget(d->FlatPanel2);
     layout->addWidget(d->TabConta);
     layout->addWidget(d->RxDBGrid1, 1);
+    layout->addWidget(d->LContagem);
     layout->addWidget(d->PSaldos);
 
     connectHandlers();
@@ -248,6 +249,13 @@ void TFormPrincipal::buildList() {
     d->RxDBGrid1->setPalette(palette);
     fitGridToFont();
 
+    d->LContagem = new QLabel(this);
+    d->LContagem->setObjectName(QStringLiteral("LContagem"));
+    d->LContagem->setContentsMargins(4, 2, 4, 2);
+    d->LContagem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    d->selectionFiguresLater.setSingleShot(true);
+    d->selectionFiguresLater.setInterval(0);
+
     d->PopupMenu1 = new QMenu(d->RxDBGrid1);
     d->PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     d->Detalhes1 = d->PopupMenu1->addAction(QStringLiteral("Detalhes"));
@@ -337,6 +345,9 @@ void TFormPrincipal::connectHandlers() {
     connect(d->Detalhes1, &QAction::triggered, this, [this] { handler([this] { Detalhes1Click(); }); });
     connect(d->MarcarLocalizado1, &QAction::triggered, this, [this] { handler([this] { MarcarLocalizado1Click(); }); });
     connect(d->Desmarcar1, &QAction::triggered, this, [this] { handler([this] { Desmarcar1Click(); }); });
+    connect(d->DS_Extratos.selectionModel(), &QItemSelectionModel::selectionChanged, &d->selectionFiguresLater,
+            qOverload<>(&QTimer::start));
+    connect(&d->selectionFiguresLater, &QTimer::timeout, this, [this] { handler([this] { showListFigures(); }); });
     connect(d->Copiar1, &QAction::triggered, this, [this] { handler([this] { Copiar1Click(); }); });
     connect(d->RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { handler([this, column] { RxDBGrid1TitleClick(column); }); });
@@ -410,6 +421,8 @@ void TFormPrincipal::ApplyFilter(const QString& amount) {
     d->listedFilter = currentFilter(amount);
     openStatementList(d->Qry_Extratos, d->listedFilter,
                       statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex));
+    d->listedFigures = listFigures(d->Qry_Extratos, d->listedFilter);
+    showListFigures();
     if (d->BtSaldos->text() == QStringLiteral("Ocultar Saldos")) UpdateBalances();
 }
 

@@ -90,6 +90,8 @@ private:
     void Desmarcar1Click();
     void RxDBGrid1TitleClick(int column);
     void Copiar1Click();
+    // The line under the grid, for the list and the selection as they stand.
+    void showListFigures();
     // The order the next list takes, shown on the grid's titles.
     void showOrder(const ListOrder& order);
     void SpeedButton2Click();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "browser/filter_query.h"
+#include "browser/list_figures.h"
 #include "browser/read_ahead.h"
 #include "browser/statement_model.h"
 #include "firebird/database.h"
@@ -12,6 +13,7 @@
 #include "store/table_indexes.h"
 
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class QAction;
@@ -63,6 +65,11 @@ struct TFormPrincipalPrivate {
     store::HistoryTableCache historyTables;
     // The filter of the list shown, its order included: a sort reopens it in another order.
     StatementFilter listedFilter;
+    // The whole list's count and sums, read when it opened.
+    ListFigures listedFigures;
+    // The figures line follows the selection once per turn of the event loop, not at every
+    // step of Shift+arrows over a long selection.
+    QTimer selectionFiguresLater;
 
     // Top panel.
     AlignedPanel* FlatPanel2 = nullptr;
@@ -93,7 +100,8 @@ struct TFormPrincipalPrivate {
     QPushButton* BtSaldos = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* BtExportar = nullptr;  // the list to a spreadsheet, Ctrl+E
-    QLabel* LValor = nullptr;  // the amount the list is narrowed to, beside Button2
+    QLabel* LValor = nullptr;
+    QLabel* LContagem = nullptr;  // under the grid: counts, and sums while the balances panel is open  // the amount the list is narrowed to, beside Button2
     QPushButton* Button1 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* LCredito = nullptr;

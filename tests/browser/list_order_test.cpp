@@ -1,7 +1,9 @@
 // The list sorted by a click on a column title, with the current entry kept, and the selected
 // rows copied as text, through the main window.
+#include "qstring_printer.h"
 #include "statement_window.h"
 
+#include "browser/aligned_panel.h"
 #include "browser/radio_group.h"
 #include "browser/statement_columns.h"
 #include "firebird/query.h"
@@ -10,6 +12,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -99,6 +102,47 @@ TEST_F(ListOrderTest, CtrlCCopiesTheSelectedRowsAsTheGridShowsThem) {
               QStringLiteral("Data\tA.G. Origem\tDocumento\tHistórico\tValor\tSituação\tLocalizado\tObs\r\n"
                              "02/03/2024\t0101\t00000000000000002\tCHEQUE\t40,00\tD\tNÃO\t\r\n"
                              "03/03/2024\t0101\t00000000000000005\tTED\t1.234,50\tC\tSIM\tlinha 1 linha 2\r\n"));
+}
+
+}  // namespace
+
+namespace {
+
+class ListFiguresTest : public browsertest::StatementWindowTest {
+protected:
+    QString line() const { return control<QLabel>(*window, "LContagem")->text(); }
+    QTableView* grid() const { return control<QTableView>(*window, "RxDBGrid1"); }
+    void select(int from, int to) {
+        const QAbstractItemModel* model = grid()->model();
+        grid()->selectionModel()->select(QItemSelection(model->index(from, 0), model->index(to, browser::ColumnCount - 1)),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCoreApplication::processEvents();  // the line follows once per turn of the event loop
+    }
+};
+
+TEST_F(ListFiguresTest, TheLineCountsTheWholeListAndTheSelectionAndSumsOnlyWithTheBalancesOpen) {
+    insertNumberedEntries(2500);  // credits of 1,00 each
+    insert({{march(2), "D1", "TARIFA", 12.5, "D"}, {march(2), "B1", "BLOQ", 750, "*"}});
+    openWindow(march(1), march(31));
+    ASSERT_LT(control<fb::Query>(*window, "Qry_Extratos")->rowCount(), 2502) << "not all read yet";
+    EXPECT_EQ(line(), QStringLiteral("2502 lançamentos"));
+    select(0, 0);
+    EXPECT_EQ(line(), QStringLiteral("2502 lançamentos"));
+
+    // As an entitled user leaves the panel: the sums, the list's from the database.
+    control<browser::AlignedPanel>(*window, "PSaldos")->setPanelHeight(window->balancesPanelHeight(true));
+    select(0, 101);  // 1 March (100 credits), then BLOQ and the first credit of 2 March, by history
+    testsupport::Session session(db);
+    EXPECT_EQ(testsupport::scalar(session.database, QStringLiteral("SELECT CAST(SUM(VALOR) AS INTEGER) FROM EXTRATOS "
+                                                                   "WHERE SITUACAO = 'C'")),
+              2500);
+    EXPECT_EQ(line(), QStringLiteral("2502 lançamentos | Créditos 2.500,00 | Débitos 12,50 | Bloqueados 750,00"
+                                     "     Seleção: 102 | Créditos 101,00 | Débitos 0,00 | Bloqueados 750,00"));
+
+    // The situation choice narrows the figures with the list.
+    for (QRadioButton* button : control<browser::RadioGroup>(*window, "RSituacao")->findChildren<QRadioButton*>())
+        if (button->text() == QStringLiteral("Débito")) QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(line(), QStringLiteral("1 lançamento | Créditos 0,00 | Débitos 12,50 | Bloqueados 0,00"));
 }
 
 }  // namespace
