@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "totals/balances.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QProgressBar>
