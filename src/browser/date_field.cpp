@@ -87,8 +87,9 @@ void DateField::typeDigit(QChar digit) {
     if (!typing()) {
         text_ = textFromDateTime(dateTime());
         // From the start of the section under the cursor.
-        cursor_ = std::clamp(lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition(), 0,
-                             int(text_.size()));
+        cursor_ =
+            std::clamp(lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition(), 0,
+                       int(text_.size()));
         while (cursor_ > 0 && text_[cursor_ - 1].isDigit()) --cursor_;
         while (cursor_ < text_.size() && !text_[cursor_].isDigit()) ++cursor_;
         typed_ = 0;

@@ -8,8 +8,9 @@ namespace browser {
 
 // Digits overwrite the shown date from the start of the section under the cursor, skipping the
 // separators; the date is taken when the last digit is typed, or on Enter, Tab or leaving the
-// field. Tab leaves the field, as in the other fields of a form. A date that does not exist (31/02) brings back the one shown before, so the field never
-// shows a date that the list does not follow. Arrows, the wheel and the calendar work as usual.
+// field. Tab leaves the field, as in the other fields of a form. A date that does not exist (31/02) brings back the one
+// shown before, so the field never shows a date that the list does not follow. Arrows, the wheel and the calendar work
+// as usual.
 class DateField : public QDateEdit {
 public:
     explicit DateField(QWidget* parent = nullptr);
@@ -31,9 +32,9 @@ private:
     void finishTyping();
     void showDate();
 
-    QString text_;     // the shown text being overwritten
-    int cursor_ = 0;   // where the next digit goes
-    int typed_ = -1;   // digits typed in the current section; -1 while not typing
+    QString text_;    // the shown text being overwritten
+    int cursor_ = 0;  // where the next digit goes
+    int typed_ = -1;  // digits typed in the current section; -1 while not typing
 };
 
 }  // namespace browser
