@@ -48,6 +48,19 @@ void TFormPrincipal::showListFigures() {
     d->LContagem->setText(figuresLine(d->listedFigures, selection, balancesOpen()));
 }
 
+void TFormPrincipal::Atualizar1Click() {
+    std::vector<EntryKey> selected;
+    for (const ListedEntry& entry : d->DS_Extratos.selectedEntries()) selected.push_back(entry.key);
+    const EntryKey current = d->DS_Extratos.currentEntry();
+    const int formerRow = d->DS_Extratos.currentRow();
+    const platform::BusyCursor busy;
+    FillHistories();
+    FillAccounts();
+    // In its order; like every refresh, without the amount of a search.
+    ApplyFilter(QString());
+    d->DS_Extratos.reselect(selected, current, formerRow);
+}
+
 void TFormPrincipal::Copiar1Click() {
     const std::vector<StatementRow> rows = d->DS_Extratos.selectedRows();
     if (rows.empty()) return;

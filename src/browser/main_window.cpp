@@ -159,6 +159,7 @@ TFormPrincipal::TFormPrincipal(QWidget* parent) : QWidget(parent), d(std::make_u
     layout->addWidget(d->LContagem);
     layout->addWidget(d->PSaldos);
 
+    setUpKeyboard();
     connectHandlers();
     FormCreate();
 }
@@ -297,7 +298,6 @@ void TFormPrincipal::buildBalancesPanel() {
     d->BtSaldos = place(new QPushButton(QStringLiteral("Visualizar Saldos"), d->PSaldos), "BtSaldos", 85, 6, 102, 25);
     d->Button2 = place(new QPushButton(QStringLiteral("Localizar por Valor"), d->PSaldos), "Button2", 192, 6, 121, 25);
     d->BtExportar = place(new QPushButton(QStringLiteral("Exportar"), d->PSaldos), "BtExportar", 318, 6, 75, 25);
-    d->BtExportar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     d->LValor = place(new QLabel(d->PSaldos), "LValor", 398, 6, 210, 25);
     d->Button1 = place(new QPushButton(QStringLiteral("Limpar"), d->PSaldos), "Button1", 536, 24, 75, 25);
     d->Button1->setVisible(false);
@@ -348,6 +348,7 @@ void TFormPrincipal::connectHandlers() {
     connect(d->DS_Extratos.selectionModel(), &QItemSelectionModel::selectionChanged, &d->selectionFiguresLater,
             qOverload<>(&QTimer::start));
     connect(&d->selectionFiguresLater, &QTimer::timeout, this, [this] { handler([this] { showListFigures(); }); });
+    connect(d->Atualizar1, &QAction::triggered, this, [this] { handler([this] { Atualizar1Click(); }); });
     connect(d->Copiar1, &QAction::triggered, this, [this] { handler([this] { Copiar1Click(); }); });
     connect(d->RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { handler([this, column] { RxDBGrid1TitleClick(column); }); });

@@ -8,7 +8,9 @@
 //   balances_handlers.cpp  BtSaldosClick, the panel's heights and its figures
 //   details_handlers.cpp   Detalhes1Click (the entry's mark and note)
 //   marks_handlers.cpp     MarcarLocalizado1Click, Desmarcar1Click (the selected entries' marks)
-//   list_handlers.cpp      RxDBGrid1TitleClick (the list's order), Copiar1Click (rows as text)
+//   list_handlers.cpp      RxDBGrid1TitleClick (the list's order), Copiar1Click (rows as text),
+//                          Atualizar1Click (F5)
+//   keyboard.cpp           shortcuts, accessible names, tab order
 //   locate_handlers.cpp    SpeedButton2Click (a document), Button2Click (an amount)
 //   print_handlers.cpp     BtImprimirClick (the statement report)
 //   export_handlers.cpp    BtExportarClick (the list to a spreadsheet)
@@ -90,6 +92,8 @@ private:
     void Desmarcar1Click();
     void RxDBGrid1TitleClick(int column);
     void Copiar1Click();
+    // F5: the tabs, histories and list as the table now stands, same entries selected, same order.
+    void Atualizar1Click();
     // The line under the grid, for the list and the selection as they stand.
     void showListFigures();
     // The order the next list takes, shown on the grid's titles.
@@ -119,6 +123,8 @@ private:
     // layout and its 8-point font, or scaled by `scaling` as the other controls were.
     void fitGridToFont(const scaling::TCoreRes* scaling = nullptr);
     void connectHandlers();
+    // Shortcuts and their tooltips, accessible names, the tab order.
+    void setUpKeyboard();
     // An action of the whole window with its keys, also offered in `menu` when given.
     QAction* windowAction(QMenu* menu, const char* name, const QString& text, const QKeySequence& keys);
     // Runs a handler body so that any failure ends in AppException.

@@ -93,6 +93,7 @@ struct TFormPrincipalPrivate {
     QAction* MarcarLocalizado1 = nullptr;  // the selected entries, Ctrl+L
     QAction* Desmarcar1 = nullptr;         // Ctrl+Shift+L
     QAction* Copiar1 = nullptr;            // the selected rows as text, Ctrl+C in the grid
+    QAction* Atualizar1 = nullptr;         // F5
 
     // Balances panel.
     AlignedPanel* PSaldos = nullptr;
