@@ -39,7 +39,7 @@ constexpr int kEntries = 1'000'000;
 constexpr int kFileLines = 20'000;
 constexpr int kListRuns = 7;
 constexpr int kImportRuns = 3;
-constexpr int kHistoryRuns = 5;
+constexpr int kHistoryRuns = 7;
 
 QString sourceDir() { return QString::fromUtf8(EXTRATOS_SOURCE_DIR); }
 
@@ -269,9 +269,12 @@ void historyCost(const QString& original, const QString& work) {
             with.push_back(importInWindow(original, copy, file).seconds);
             plain.push_back(importInWindow(without, copy, file).seconds);
         }
-        const double ratio = bench::median(with) / bench::median(plain);
-        std::printf("  %-32s with the history %6.2f s  without %6.2f s  %.3fx (target < 1.15x)\n", f.name, bench::median(with),
-                    bench::median(plain), ratio);
+        // The ratio of each pair of neighbouring runs shows how much of the difference is the machine.
+        std::vector<double> pairs;
+        for (size_t run = 0; run < with.size(); ++run) pairs.push_back(with[run] / plain[run]);
+        std::printf("  %-32s with the history %6.2f s  without %6.2f s  %.3fx (target < 1.15x); pairs %.2f-%.2fx\n", f.name,
+                    bench::median(with), bench::median(plain), bench::median(with) / bench::median(plain),
+                    *std::min_element(pairs.begin(), pairs.end()), *std::max_element(pairs.begin(), pairs.end()));
     }
     QFile::remove(without);
     QFile::remove(copy);

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSysInfo>
 
 namespace importer {
@@ -113,10 +114,15 @@ ImportRecorder::ImportRecorder(fb::Database& database, fb::Transaction& batch, I
 }
 
 void ImportRecorder::seen(const StatementEntry& entry) {
-    const QString account = QStringLiteral("%1 - %2").arg(entry.ag.trimmed(), entry.conta.trimmed());
-    if (!accountSet_.contains(account)) {
-        accountSet_.insert(account);
-        accounts_ << account;
+    // Lines of one account come in runs: its key is made only where the account changes.
+    if (entry.ag != lastAg_ || entry.conta != lastConta_) {
+        lastAg_ = entry.ag;
+        lastConta_ = entry.conta;
+        const QString account = QStringLiteral("%1 - %2").arg(entry.ag.trimmed(), entry.conta.trimmed());
+        if (!accountSet_.contains(account)) {
+            accountSet_.insert(account);
+            accounts_ << account;
+        }
     }
     if (!first_.isValid() || entry.data < first_) first_ = entry.data;
     if (!last_.isValid() || entry.data > last_) last_ = entry.data;
@@ -185,23 +191,38 @@ void ImportRecorder::rolledBack() {
     entries_.close();
 }
 
-QString recordedEntryLine(const StatementEntry& entry, int occurrence) {
-    const auto escaped = [](const QString& text) {
-        QString out;
-        out.reserve(text.size());
-        for (const QChar c : text) {
-            if (c == u'%') out += QStringLiteral("%25");
-            else if (c == u'\t') out += QStringLiteral("%09");
-            else if (c == u'\n') out += QStringLiteral("%0A");
-            else if (c == u'\r') out += QStringLiteral("%0D");
-            else out += c;
+namespace {
+
+// Appends `text` with "%", tabs and line breaks written as %25, %09, %0A and %0D.
+void appendEscaped(QString& line, const QString& text) {
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'%': line += QLatin1String("%25"); break;
+        case u'\t': line += QLatin1String("%09"); break;
+        case u'\n': line += QLatin1String("%0A"); break;
+        case u'\r': line += QLatin1String("%0D"); break;
+        default: line += c;
         }
-        return out;
-    };
-    return QStringList{QString::number(occurrence), entry.data.toString(Qt::ISODate), escaped(entry.ag), escaped(entry.conta),
-                       escaped(entry.ago), escaped(entry.documento), escaped(entry.historico),
-                       QString::number(entry.valor, 'g', 17), escaped(entry.situacao)}
-        .join(u'\t');
+    }
+}
+
+}  // namespace
+
+QString recordedEntryLine(const StatementEntry& entry, int occurrence) {
+    QString line;
+    line.reserve(128);
+    line += QString::number(occurrence);
+    line += u'\t';
+    line += entry.data.toString(Qt::ISODate);
+    for (const QString* text : {&entry.ag, &entry.conta, &entry.ago, &entry.documento, &entry.historico}) {
+        line += u'\t';
+        appendEscaped(line, *text);
+    }
+    line += u'\t';
+    line += QString::number(entry.valor, 'g', QLocale::FloatingPointShortest);
+    line += u'\t';
+    appendEscaped(line, entry.situacao);
+    return line;
 }
 
 std::optional<std::pair<StatementEntry, int>> parseRecordedEntry(const QString& line) {

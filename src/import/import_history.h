@@ -82,6 +82,7 @@ private:
     QDateTime started_;
     QStringList accounts_;  // in file order
     QSet<QString> accountSet_;
+    QString lastAg_, lastConta_;
     QDate first_;
     QDate last_;
     bool rowWritten_ = false;
