@@ -2,6 +2,7 @@
 #include "import/import_history.h"
 
 #include "firebird/database.h"
+#include "firebird/text_codec.h"
 #include "firebird/transaction.h"
 #include "import/regular_file.h"
 #include "import/statement_entry.h"
@@ -90,8 +91,17 @@ ImportSource describeSource(const QString& path, bool ofx) {
     return {name, file->size(), QString::fromLatin1(hash.result().toHex()), ofx ? QStringLiteral("OFX") : QStringLiteral("BBT")};
 }
 
+// A file or host name the attachment's character set cannot hold would refuse the whole import:
+// those characters become "?" in the history.
+QString storable(const fb::TextCodec& codec, QString text, int width) {
+    for (const QString& unheld : codec.unrepresentable(text)) text.replace(unheld, QStringLiteral("?"));
+    return text.left(width);
+}
+
 ImportRecorder::ImportRecorder(fb::Database& database, fb::Transaction& batch, ImportSource source)
-    : row_(database, batch), entries_(database, batch), source_(std::move(source)), host_(QSysInfo::machineHostName()) {
+    : row_(database, batch), entries_(database, batch), source_(std::move(source)),
+      host_(storable(database.codec(), QSysInfo::machineHostName(), 255)) {
+    source_.fileName = storable(database.codec(), source_.fileName, 255);
     {
         fb::Transaction own(database);
         own.start();
@@ -162,11 +172,11 @@ void ImportRecorder::beforeCommit(const ImportResult& counts, QStringView how) {
     if (!row) return;
     store::setStatement(row_, row_.sql(),
                         {{QStringLiteral("XID"), id_},
-                         {QStringLiteral("XARQUIVO"), source_.fileName.left(255)},
+                         {QStringLiteral("XARQUIVO"), source_.fileName},
                          {QStringLiteral("XTAMANHO"), source_.size},
                          {QStringLiteral("XSHA256"), source_.sha256},
                          {QStringLiteral("XFORMATO"), source_.format},
-                         {QStringLiteral("XESTACAO"), host_.left(255)},
+                         {QStringLiteral("XESTACAO"), host_},
                          {QStringLiteral("XINICIO"), started_},
                          {QStringLiteral("XGRAVADOS"), counts.stored},
                          {QStringLiteral("XDUPLICADOS"), counts.duplicates},

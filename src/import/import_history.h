@@ -76,7 +76,7 @@ private:
     QString part_;  // entry lines not yet written
     int partEntries_ = 0;
     int partNumber_ = 0;
-    const ImportSource source_;
+    ImportSource source_;
     const QString host_;
     qint64 id_ = 0;
     QDateTime started_;

@@ -193,9 +193,12 @@ TEST_F(ImportHistory, TheSameFileAgainIsAskedAboutAndCancelarImportsNothing) {
               QStringLiteral("Importação Concluída.\n0 lançamentos gravados.\n2 já estavam gravados e foram ignorados."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATO_IMPORTACOES")), 2);
     EXPECT_EQ(newest("DUPLICADOS"), QStringLiteral("2"));
-    // A file with other bytes is not asked about.
-    importFile(writeFile(QStringLiteral("outro.bbt"), {bankLine({.documento = "3"})}));
+    // A file with other bytes is not asked about; a name the database's characters cannot hold is
+    // kept as far as they can.
+    importFile(writeFile(QStringLiteral("extrato-日本.bbt"), {bankLine({.documento = "3"})}));
     EXPECT_EQ(dialogs.questions.size(), 2);
+    EXPECT_EQ(dialogs.messageHeadlines().last(), kDone);
+    EXPECT_EQ(newest("ARQUIVO"), QStringLiteral("extrato-??.bbt"));
 }
 
 TEST_F(ImportHistory, UndoRemovesWhatIsUnchangedKeepsMarkedAndNotedOnesAndTellsTwinsApart) {
