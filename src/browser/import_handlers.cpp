@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFileInfo>
+#include <QSettings>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +29,8 @@
 
 namespace browser {
 namespace {
+
+const QString kImportFolderKey = QStringLiteral("importacao/pasta");
 
 // The import's callbacks over the window's stoppable work: the bar counts lines, the window
 // breathes between batches.
@@ -100,8 +104,12 @@ void undoImport(TFormPrincipal& window, TFormPrincipalPrivate& controls, const i
 }  // namespace
 
 void TFormPrincipal::BtImportarClick() {
-    const QString path = platform::dialogs().openFile(TFormPrincipalPrivate::kOpenDialogFilter, this);
+    // Each clerk's dialog opens where his last import came from.
+    QSettings settings(QStringLiteral("extratos"), QStringLiteral("extratos"));
+    const QString path = platform::dialogs().openFile(TFormPrincipalPrivate::kOpenDialogFilter, this,
+                                                      settings.value(kImportFolderKey).toString());
     if (path.isEmpty()) return;
+    settings.setValue(kImportFolderKey, QFileInfo(path).absolutePath());
     importer::ImportTarget target{d->Tr_INSExtrato, d->Qry_INSExtrato};
     // The content, not the name, decides the reader.
     const bool isOfx = importer::isOfxFile(path);

@@ -55,8 +55,8 @@ public:
         value = dialog.textValue();
         return true;
     }
-    QString openFile(const QString& filter, QWidget* parent) override {
-        return QFileDialog::getOpenFileName(parent, QString(), QString(), qtFilter(filter));
+    QString openFile(const QString& filter, QWidget* parent, const QString& folder) override {
+        return QFileDialog::getOpenFileName(parent, QString(), folder, qtFilter(filter));
     }
     QString saveFile(const QString& caption, const QString& filter, const QString& suggestedName,
                      QWidget* parent) override {

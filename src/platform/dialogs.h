@@ -23,8 +23,9 @@ public:
     // user cancels.
     virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent,
                             const QString& placeholder = QString()) = 0;
-    // A filter in the form "Description (*.ext)|*.ext|..."; an empty result means cancelled.
-    virtual QString openFile(const QString& filter, QWidget* parent) = 0;
+    // A filter in the form "Description (*.ext)|*.ext|..."; starts in `folder` when given; an
+    // empty result means cancelled.
+    virtual QString openFile(const QString& filter, QWidget* parent, const QString& folder = QString()) = 0;
     // A file name to write, same filter form, `suggestedName` offered; empty means cancelled.
     virtual QString saveFile(const QString& caption, const QString& filter, const QString& suggestedName,
                              QWidget* parent) = 0;

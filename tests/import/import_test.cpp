@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -131,6 +132,31 @@ TEST_F(Import, FirstImportIntoAnEmptyTableStoresTheLinesAndFillsTabsAndHistories
     EXPECT_EQ(histories(), (QStringList{"Todos", "CHEQUE COMPENSADO", "Depósito"}));
     EXPECT_EQ(listDocuments(), QStringList{"5"});
     EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
+}
+
+TEST_F(Import, TheOpenDialogStartsInTheFolderOfTheLastImport) {
+    // Settings of this process alone: the import tests that run beside it remember their folders.
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    openWindow();
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString path = QDir(other.path()).filePath(QStringLiteral("outro.bbt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bankFileBytes({bankLine({.documento = "7"})}));
+    file.close();
+    importFile(path);
+    dialogs.answerOpenFile(QString());  // cancelled: nothing changes
+    control<QPushButton>(*window, "BtImportar")->click();
+    importLines({bankLine({.documento = "8"})});
+    dialogs.answerOpenFile(QString());
+    control<QPushButton>(*window, "BtImportar")->click();
+    ASSERT_EQ(dialogs.openFolders.size(), 4);
+    EXPECT_EQ(dialogs.openFolders[1], other.path());
+    EXPECT_EQ(dialogs.openFolders[2], other.path());
+    EXPECT_EQ(dialogs.openFolders[3], files.path());
 }
 
 TEST_F(Import, BalanceLinesAreNeverStored) {

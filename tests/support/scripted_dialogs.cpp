@@ -64,9 +64,10 @@ bool ScriptedDialogs::inputQuery(const QString& caption, const QString& prompt, 
     return input.confirmed;
 }
 
-QString ScriptedDialogs::openFile(const QString& filter, QWidget*) {
+QString ScriptedDialogs::openFile(const QString& filter, QWidget*, const QString& folder) {
     expectNoWaitCursor(QStringLiteral("open dialog"));
     fileFilters << filter;
+    openFolders << folder;
     if (files_.empty()) {
         ADD_FAILURE() << "unexpected open dialog";
         return {};

@@ -50,13 +50,14 @@ public:
     QStringList inputPrompts;
     QStringList inputPlaceholders;
     QStringList fileFilters;
+    QStringList openFolders;  // where each open dialog started
     QStringList suggestedSaveNames;
 
     void showMessage(platform::MessageKind kind, const QString& text, QWidget*) override;
     bool askQuestion(const QString& text, const QString& act, const QString& cancel, QWidget*) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*,
                     const QString& placeholder) override;
-    QString openFile(const QString& filter, QWidget*) override;
+    QString openFile(const QString& filter, QWidget*, const QString& folder) override;
     QString saveFile(const QString& caption, const QString& filter, const QString& suggestedName, QWidget*) override;
     int execModal(QDialog& dialog) override;
 
