@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -154,6 +155,24 @@ void printRatio(const char* what, double ms, const char* reference, double refer
     const double ratio = referenceMs > 0 ? ms / referenceMs : 0;
     std::printf("  %-44s %9.1f ms vs %-34s %9.1f ms = %6.3fx (target <= %.2fx: %s)\n", what, ms, reference, referenceMs,
                 ratio, targetRatio, ratio <= targetRatio ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+void printSpread(const char* what, const std::vector<double>& ms, const char* reference,
+                 const std::vector<double>& referenceMs, double targetRatio) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(ms.size(), referenceMs.size()); ++i)
+        if (referenceMs[i] > 0) ratios.push_back(ms[i] / referenceMs[i]);
+    const auto spread = [](const std::vector<double>& values) {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return values.empty() ? std::string("-")
+                              : QString::asprintf("%.1f ms (%.1f-%.1f)", median(values), *low, *high).toStdString();
+    };
+    const double ratio = median(ratios);
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("  %s: %s\n    vs %s: %s\n    = %.3fx (pairs %.3f-%.3fx; target <= %.2fx: %s)\n", what, spread(ms).c_str(),
+                reference, spread(referenceMs).c_str(), ratio, ratios.empty() ? 0 : *low, ratios.empty() ? 0 : *high,
+                targetRatio, ratio <= targetRatio ? "met" : "MISSED");
     std::fflush(stdout);
 }
 

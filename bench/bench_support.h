@@ -36,4 +36,9 @@ long peakKilobytes();
 // "  what: 12.3 ms vs reference 45.6 ms = 0.27x (target <= 0.3x: met)"
 void printRatio(const char* what, double ms, const char* reference, double referenceMs, double targetRatio);
 
+// Runs of a figure and of its reference taken in turn: their medians with min and max beside them,
+// and the median of the pairwise ratios (a busy spell weighs on both of a pair alike).
+void printSpread(const char* what, const std::vector<double>& ms, const char* reference,
+                 const std::vector<double>& referenceMs, double targetRatio);
+
 }  // namespace bench

@@ -284,6 +284,40 @@ void reportReadAheadMemory() {
                 grownMb <= 25 ? "met" : "MISSED");
 }
 
+// The window's list read ahead to its end, in turns with the same read-ahead of a bare list that
+// no grid shows: what the grid's announcements and repaints cost beside the reading itself.
+void benchReadAhead() {
+    constexpr int kPairs = 5;
+    LocateWindow locate;
+    QApplication::processEvents();
+    auto* model = control<browser::StatementModel>(locate.window, "DS_Extratos");
+    int announced = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++announced; });
+    FreshList bare;
+    browser::ListReadAhead bareReadAhead(bare.list);
+    std::vector<double> windowMs, bareMs, longestMs;
+    for (int i = 0; i < kPairs; ++i) {
+        announced = 0;
+        QElapsedTimer timer;
+        timer.start();
+        locate.window.ApplyFilter({});
+        std::vector<double> turns;
+        untilReadAhead(locate.window, &turns);
+        windowMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        longestMs.push_back(turns.empty() ? 0.0 : *std::max_element(turns.begin(), turns.end()));
+        timer.start();
+        bare.reopen();
+        while (bareReadAhead.running()) QApplication::processEvents();
+        bareMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("Read-ahead of the list to its %d rows (the grid holds %d; %d announcements in the last run)\n",
+                control<fb::Query>(locate.window, "Qry_Extratos")->rowCount(), model->rowCount(), announced);
+    bench::printSpread("the window's list", windowMs, "a bare list without a grid", bareMs, 1.2);
+    std::sort(longestMs.begin(), longestMs.end());
+    std::printf("  its longest turn: median %.1f ms (%.1f-%.1f; target < 16 ms)\n\n", bench::median(longestMs),
+                longestMs.front(), longestMs.back());
+}
+
 int main(int argc, char** argv) {
     const QString mode = bench::chooseServerMode();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -293,6 +327,7 @@ int main(int argc, char** argv) {
     std::printf("Server mode: %s%s\n", qPrintable(mode),
                 qEnvironmentVariableIsEmpty("EXTRATOS_TEST_SERVER_DIR") ? "" : " (the list on the private test server)");
     reportReadAheadMemory();
+    benchReadAhead();
     // On a shared machine the repetitions of the four are interleaved, so that a busy spell
     // weighs on all of them alike; a flag given on the command line still wins.
     std::vector<char*> args(argv, argv + argc);

@@ -16,16 +16,21 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDateEdit>
+#include <QTabBar>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using testsupport::control;
 
 namespace {
 
 constexpr int kRuns = 9;
+// Figures set beside their reference: medians of five pairs.
+constexpr int kPairs = 5;
 const QString kFirstAccount = QStringLiteral("0000 - 12345-0");
 const QString kYearAccount = QStringLiteral("0001 - 12345-1");
 const QString kSmallAccount = QStringLiteral("0009 - 99999-9");
@@ -58,11 +63,22 @@ QString listSql(const browser::StatementFilter& filter, const QString& plan, con
     return sql + QStringLiteral(";\n");
 }
 
+struct Connection {
+    explicit Connection(const QString& name) {
+        database.setDatabaseName(name);
+        database.params() << QStringLiteral("user_name=SYSDBA");
+        database.connect();
+    }
+    fb::Database database;
+    fb::Transaction transaction{database};
+    fb::Query query{database, transaction};
+};
+
 void benchStartup(const QString& database) {
     std::printf("\nStart-up: CallProc until the grid has rows (histories, tabs, today's list of %s)\n", qPrintable(kFirstAccount));
     testsupport::ScriptedDialogs dialogs;
     int rows = 0;
-    const auto module = runs(kRuns, [&] {
+    const auto startModule = [&] {
         QWidget host;
         host.resize(1024, 700);
         host.show();
@@ -76,9 +92,28 @@ void benchStartup(const QString& database) {
         rows = control<browser::StatementModel>(*window, "DS_Extratos")->rowCount();
         delete window;
         return ms;
-    });
-    if (!dialogs.messages.empty()) std::printf("  the module said: %s\n", qPrintable(dialogs.messages.front().text));
+    };
+    // What the module asks of the engine, without the window: the attachment, the indexes it
+    // may use, both lists by their reads and today's list of the first account opened.
     const QDate today = QDate::currentDate();
+    const auto sameStatements = [&] {
+        return timeMs([&] {
+            Connection c(database);
+            const store::TableIndexes indexes = store::readTableIndexes(c.database);
+            using store::ListRead;
+            store::distinctHistories(c.query, indexes.historiesByIndex ? ListRead::IndexSkip : ListRead::Distinct);
+            const QStringList keys =
+                store::distinctAccountKeys(c.query, indexes.accountsByIndex ? ListRead::IndexSkip : ListRead::Distinct);
+            browser::openStatementList(c.query, {keys.value(0), today, today},
+                                       browser::statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex));
+        });
+    };
+    std::vector<double> module, engine;
+    for (int i = 0; i < kPairs; ++i) {
+        module.push_back(startModule());
+        engine.push_back(sameStatements());
+    }
+    if (!dialogs.messages.empty()) std::printf("  the module said: %s\n", qPrintable(dialogs.messages.front().text));
     const QString script = QStringLiteral("SELECT DISTINCT HISTORICO FROM EXTRATOS ORDER BY HISTORICO;\n"
                                           "SELECT DISTINCT AG ||' - '|| CONTA AS AG_CONTA FROM EXTRATOS ORDER BY 1;\n") +
                            listSql({kFirstAccount, today, today}, kTodaysPlan);
@@ -89,18 +124,38 @@ void benchStartup(const QString& database) {
     });
     std::printf("  (%d rows in the grid; isql-fb's times are its whole run, attachment included, as CallProc's are)\n", rows);
     bench::printRatio("start-up, median", bench::median(module), "isql-fb, today's three statements", bench::median(isql), 0.2);
+    bench::printSpread("start-up, median (min-max)", module, "the same statements on a bare connection", engine, 1.2);
 }
 
-struct Connection {
-    explicit Connection(const QString& name) {
-        database.setDatabaseName(name);
-        database.params() << QStringLiteral("user_name=SYSDBA");
-        database.connect();
+// The window's list of `filter`, ApplyFilter until it returns with the rows it shows first, in
+// turns with the list's first chunk opened on a bare connection.
+void benchFirstScreen(const QString& database, const browser::StatementFilter& filter, const QString& plan,
+                      double isqlMs) {
+    testsupport::ScriptedDialogs dialogs;
+    QWidget host;
+    host.resize(1024, 700);
+    host.show();
+    std::unique_ptr<browser::TFormPrincipal> window(
+        module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}}));
+    auto* tabs = control<QTabBar>(*window, "TabConta");
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == filter.accountKey) tabs->setCurrentIndex(i);
+    control<QDateEdit>(*window, "Data2")->setDate(filter.to);
+    control<QDateEdit>(*window, "Data1")->setDate(filter.from);
+    Connection c(database);
+    std::vector<double> shown, chunk;
+    int rows = 0;
+    for (int i = 0; i < kPairs; ++i) {
+        shown.push_back(timeMs([&] { window->ApplyFilter({}); }));
+        rows = control<browser::StatementModel>(*window, "DS_Extratos")->rowCount();
+        chunk.push_back(timeMs([&] { browser::openStatementList(c.query, filter, plan); }));
     }
-    fb::Database database;
-    fb::Transaction transaction{database};
-    fb::Query query{database, transaction};
-};
+    std::printf("  the window's list shows %d rows first%s\n", rows,
+                dialogs.messages.empty() ? "" : qPrintable(QStringLiteral(" (it said: %1)").arg(dialogs.messages.front().text)));
+    bench::printSpread("window's list, first screen", shown, "a bare list opened with its first 1000 rows", chunk, 1.0);
+    bench::printRatio("window's list, first screen, median", bench::median(shown), "isql-fb, SELECT FIRST 1000, the plan",
+                      isqlMs, 0.3);
+}
 
 void benchList(const QString& database) {
     const int year = QDate::currentDate().year() - 2;
@@ -138,6 +193,7 @@ void benchList(const QString& database) {
     bench::printRatio("module, the plan, median", planned, "isql-fb, today's SELECT FIRST 1000", isqlToday, 0.3);
     bench::printRatio("module, today's statement, median", today, "isql-fb, today's SELECT FIRST 1000", isqlToday, 1.2);
     std::printf("  (isql-fb with the plan: %.1f ms; today's statement with %s)\n", isqlPlanned, qPrintable(kTodaysPlan));
+    benchFirstScreen(database, yearList, plan, isqlPlanned);
     std::printf("List of %s over %d (%d rows)\n", qPrintable(kSmallAccount), year, smallRows);
     bench::printRatio("module, the plan, median", smallPlanned, "module, today's statement", smallToday, 2.0);
 }

@@ -117,6 +117,9 @@ TFormPrincipalPrivate::TFormPrincipalPrivate(QObject* window)
     Qry_INSExtrato.setSql(importer::entryInsertSql());
     Qry_Extratos.setObjectName(QStringLiteral("Qry_Extratos"));
     Qry_Extratos.setSql(initialStatementListSql());
+    // The grid shows its first screen at once; the read-ahead brings the rest.
+    Qry_Extratos.setOpeningRows(ListReadAhead::kFirstScreen);
+    DS_Extratos.paceBy(listReadAhead);
     Qry_Geral.setObjectName(QStringLiteral("Qry_Geral"));
     DS_Extratos.setObjectName(QStringLiteral("DS_Extratos"));
     listReadAhead.setObjectName(QStringLiteral("listReadAhead"));

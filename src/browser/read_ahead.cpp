@@ -5,6 +5,7 @@
 #include "firebird/query.h"
 
 #include <QElapsedTimer>
+#include <QScopedValueRollback>
 
 namespace browser {
 
@@ -28,6 +29,7 @@ void ListReadAhead::readSlice() {
     QElapsedTimer slice;
     slice.start();
     qint64 chunkNs = 0;
+    const QScopedValueRollback inSlice(inSlice_, true);
     try {
         // Another chunk only when one more of the last one's length still fits the budget.
         while (!done() && slice.nsecsElapsed() + chunkNs <= kSliceBudgetNs) {

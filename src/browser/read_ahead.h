@@ -18,6 +18,8 @@ public:
     // Chunks are read while a slice stays within this; a chunk of 1000 rows takes 2 to 4 ms, so a
     // slice stays under about 10 ms even when its last chunk is slower than the one before.
     static constexpr qint64 kSliceBudgetNs = 6'000'000;
+    // The rows a shown list opens with: a tall screen of the grid. The read-ahead reads the rest.
+    static constexpr int kFirstScreen = 100;
 
     // Follows `list`: starts when it opens, stops when it closes (a new list, a restart).
     explicit ListReadAhead(fb::Query& list, int cap = kDefaultCap, QObject* parent = nullptr);
@@ -25,6 +27,8 @@ public:
     void setCap(int rows) { cap_ = rows; }
     int cap() const { return cap_; }
     bool running() const { return timer_.isActive(); }
+    // Inside a slice: the rows fetched now are the read-ahead's, which nobody waits for.
+    bool inSlice() const { return inSlice_; }
 
 signals:
     // The list is read to its end or to the cap, or reading it failed (the failure stays with
@@ -39,6 +43,7 @@ private:
     fb::Query& list_;
     int cap_;
     QTimer timer_;
+    bool inSlice_ = false;
 };
 
 }  // namespace browser

@@ -2,6 +2,7 @@
 #include "browser/statement_model.h"
 
 #include "browser/grid_colors.h"
+#include "browser/read_ahead.h"
 #include "browser/statement_columns.h"
 #include "firebird/query.h"
 #include "platform/application.h"
@@ -29,13 +30,27 @@ StatementModel::StatementModel(fb::Query& query, QObject* parent)
         bindColumns();
         rows_ = query_.rowCount();
         endResetModel();
+        lastAnnounced_.start();
     });
-    connect(&query_, &fb::Query::rowsFetched, this, [this](int, int to) {
-        if (!query_.isOpen() || to < rows_) return;
-        beginInsertRows({}, rows_, to);
-        rows_ = to + 1;
-        endInsertRows();
+    connect(&query_, &fb::Query::rowsFetched, this, [this] {
+        if (pacer_ && pacer_->inSlice() && lastAnnounced_.isValid() && lastAnnounced_.elapsed() < kAnnounceIntervalMs)
+            return;
+        announceFetched();
     });
+}
+
+void StatementModel::paceBy(const ListReadAhead& readAhead) {
+    pacer_ = &readAhead;
+    connect(&readAhead, &ListReadAhead::finished, this, &StatementModel::announceFetched);
+}
+
+void StatementModel::announceFetched() {
+    const int fetched = query_.isOpen() ? query_.rowCount() : 0;
+    if (fetched <= rows_) return;
+    beginInsertRows({}, rows_, fetched - 1);
+    rows_ = fetched;
+    endInsertRows();
+    lastAnnounced_.start();
 }
 
 void StatementModel::bindColumns() {
@@ -74,6 +89,8 @@ QString StatementModel::text(int row, int column) const {
 }
 
 void StatementModel::followQuery(int row) {
+    // A row the read-ahead fetched may not be announced yet.
+    if (row >= rows_) announceFetched();
     if (row < 0 || row >= rows_ || selection_.currentIndex().row() == row) return;
     const int column = selection_.currentIndex().isValid() ? selection_.currentIndex().column() : 0;
     selection_.setCurrentIndex(index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -124,6 +141,7 @@ void StatementModel::fetchAll() {
         while (query_.isOpen() && !query_.allFetched() && query_.fetchMore()) {
         }
     });
+    announceFetched();
 }
 
 std::vector<StatementRow> StatementModel::selectedRows() const {
@@ -158,6 +176,7 @@ void StatementModel::reselect(const std::vector<EntryKey>& selected, const Entry
         runEnd = row;
     }
     closeRun();
+    announceFetched();
     selection_.select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 

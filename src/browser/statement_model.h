@@ -8,6 +8,7 @@
 #include "browser/statement_rows.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <array>
 #include <vector>
@@ -18,10 +19,20 @@ class Query;
 
 namespace browser {
 
+class ListReadAhead;
+
 class StatementModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The read-ahead's rows reach the grid at most this often: each announcement lays the grid out
+    // and repaints it.
+    static constexpr int kAnnounceIntervalMs = 100;
+
     explicit StatementModel(fb::Query& query, QObject* parent = nullptr);
+
+    // Rows that `readAhead` fetches are announced together, at most every kAnnounceIntervalMs
+    // and once it finishes; rows fetched for anyone else, at once with those waiting.
+    void paceBy(const ListReadAhead& readAhead);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -63,6 +74,7 @@ public:
 
 private:
     void bindColumns();
+    void announceFetched();  // the rows the query holds beyond those announced
     QString text(int row, int column) const;  // as shown in the grid
     void followQuery(int row);
     void followSelection(const QModelIndex& current);
@@ -70,7 +82,9 @@ private:
 
     fb::Query& query_;
     QItemSelectionModel selection_;
-    int rows_ = 0;
+    int rows_ = 0;  // announced to the grid
+    const ListReadAhead* pacer_ = nullptr;
+    QElapsedTimer lastAnnounced_;
     bool fetchFailed_ = false;  // reading more failed; no further attempt until reopened
     std::array<int, ColumnCount> queryColumn_{};  // position of each model column in the result
 };

@@ -190,7 +190,7 @@ void Query::open() {
         s.allFetched = false;
         s.open = true;
         try {
-            fetchChunk();
+            fetchChunk(openingRows_);
         } catch (...) {
             releaseCursor();
             s.keepRows(0);
@@ -257,7 +257,7 @@ void Query::releaseCursor() {
 
 bool Query::isOpen() const { return state_->open; }
 
-int Query::fetchChunk() {
+int Query::fetchChunk(int rows) {
     State& s = *state_;
     if (!s.open || s.allFetched) return 0;
     if (s.fetchFailure) std::rethrow_exception(s.fetchFailure);
@@ -267,7 +267,7 @@ int Query::fetchChunk() {
         // One limit for the chunk: its rows come in a few answers of the server, a row with blobs
         // in a few more.
         const bool exhausted = watched(database_, WatchedWork::Statement, [&] {
-            while (s.rowCount - from < kFetchChunk) {
+            while (s.rowCount - from < rows) {
                 if (s.cursor->fetchNext(&status, s.output->buffer()) != Firebird::IStatus::RESULT_OK) return true;
                 s.appendRow(database_.attachment(), transaction_->handle());
             }

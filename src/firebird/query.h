@@ -59,8 +59,10 @@ public:
     void setParam(const QString& name, const QVariant& value);
     void clearParams();
 
-    // Prepares when needed, executes with the transaction, and reads the first chunk of rows.
+    // Prepares when needed, executes with the transaction, and reads the first rows: a chunk,
+    // or as many as setOpeningRows asked for (a list shown at once needs only its first screen).
     void open();
+    void setOpeningRows(int rows) { openingRows_ = rows; }
     // Executes a statement that returns no rows (insert, update, delete).
     void execSql();
     void close();
@@ -102,13 +104,14 @@ private:
     friend class Database;
     void setCurrent(int row);
     void prepare();
-    int fetchChunk();  // rows read; no signal
+    int fetchChunk(int rows = kFetchChunk);  // rows read; no signal
     void releaseCursor();
     void attachmentGone();  // the connection closes: the statement goes with it
 
     Database& database_;
     Transaction* transaction_;
     QStringList sql_;
+    int openingRows_ = kFetchChunk;
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -71,9 +71,11 @@ QStringList readList(fb::Query& general, ListRead read, const QString& expressio
 
 QStringList distinctHistories(fb::Query& general, ListRead read, const std::function<void(int total, int done)>& progress) {
     const QStringList histories = readList(general, read, QStringLiteral("HISTORICO"));
+    // The list is read whole before either report: a report per history would only repaint the
+    // bar once for each of them.
     if (progress) {
         progress(int(histories.size()), 0);
-        for (int done = 1; done <= histories.size(); ++done) progress(int(histories.size()), done);
+        progress(int(histories.size()), int(histories.size()));
     }
     return histories;
 }

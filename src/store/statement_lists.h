@@ -22,7 +22,7 @@ enum class ListRead { Distinct, IndexSkip };
 std::optional<QStringList> listByIndexSkip(fb::Query& general, const QString& expression);
 
 // Distinct HISTORICO values in the database's order, without trailing blanks, a null as "";
-// `progress` hears the row count, then each row.
+// `progress` hears the row count, then that every row is in.
 QStringList distinctHistories(fb::Query& general, ListRead read,
                               const std::function<void(int total, int done)>& progress = {});
 

@@ -11,6 +11,8 @@
 #include "window_controls.h"
 
 #include <QCoreApplication>
+#include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -162,6 +164,43 @@ TEST_F(ReadAheadWindow, TheGridGrowsWithTheRowsReadAndTheButtonFindsTheLast) {
     EXPECT_EQ(currentRow(), kLongList - 1);
     EXPECT_EQ(gridCurrentRow(), kLongList - 1);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ReadAheadWindow, ShowsTheFirstScreenAtOnceAndTellsTheGridOfTheRestInFewAnnouncements) {
+    fill(db, QStringLiteral("0001"), QStringLiteral("12345-6"), kLongList, 0);
+    openWindow(kFrom, kTo);
+    auto* model = control<browser::StatementModel>(*window, "DS_Extratos");
+    auto* list = control<fb::Query>(*window, "Qry_Extratos");
+    EXPECT_EQ(list->rowCount(), ListReadAhead::kFirstScreen);
+    EXPECT_EQ(model->rowCount(), ListReadAhead::kFirstScreen);
+    window->show();
+    int fetches = 0, announcements = 0;
+    QObject::connect(list, &fb::Query::rowsFetched, [&] { ++fetches; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++announcements; });
+    ASSERT_TRUE(untilStopped(*control<browser::ListReadAhead>(*window, "listReadAhead")));
+    EXPECT_EQ(model->rowCount(), kLongList);
+    EXPECT_LT(announcements, fetches) << "rows read ahead are announced together";
+    // The scrollbar reaches the last row once the grid has laid itself out.
+    auto* grid = control<QTableView>(*window, "RxDBGrid1");
+    QScrollBar* bar = grid->verticalScrollBar();
+    for (int turn = 0; turn < 1000 && bar->maximum() + bar->pageStep() != kLongList; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(bar->maximum() + bar->pageStep(), kLongList);
+}
+
+TEST_F(ReadAheadWindow, TheGridFollowsToARowReadAheadButNotAnnouncedYet) {
+    fill(db, QStringLiteral("0001"), QStringLiteral("12345-6"), kLongList, 0);
+    openWindow(kFrom, kTo);
+    window->show();
+    QCoreApplication::processEvents();
+    auto* list = control<fb::Query>(*window, "Qry_Extratos");
+    ASSERT_GT(list->rowCount(), ListReadAhead::kFirstScreen);
+    const int row = list->rowCount() - 1;
+    dialogs.answerInput(QString::number(row));
+    control<QToolButton>(*window, "SpeedButton2")->click();
+    EXPECT_EQ(currentRow(), row);
+    EXPECT_EQ(gridCurrentRow(), row);
+    EXPECT_GT(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), row);
 }
 
 }  // namespace
