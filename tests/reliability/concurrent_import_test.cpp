@@ -149,6 +149,8 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
     atLine(*importing, 100, [&] {
         answerDetailsWithConferido();
         control<QAction>(*editing, "Detalhes1")->trigger();
+        // The list opens with its first screen; the rest is read as the grid or a search needs it.
+        control<browser::StatementModel>(*editing, "DS_Extratos")->fetchAll();
         listedDuringImport = control<browser::StatementModel>(*editing, "DS_Extratos")->rowCount();
     });
     importFile(*importing);
@@ -163,6 +165,7 @@ TEST_F(TwoClerks, OneEditsAndRefreshesWhileTheOtherImports) {
               1);
     expectTheFileStoredOnce();
     control<QDateEdit>(*editing, "Data1")->setDate(kToday.addDays(-1));
+    control<browser::StatementModel>(*editing, "DS_Extratos")->fetchAll();
     EXPECT_EQ(control<browser::StatementModel>(*editing, "DS_Extratos")->rowCount(), 1 + kLines + 1);
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
 }
