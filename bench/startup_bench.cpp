@@ -143,18 +143,30 @@ void benchFirstScreen(const QString& database, const browser::StatementFilter& f
     control<QDateEdit>(*window, "Data2")->setDate(filter.to);
     control<QDateEdit>(*window, "Data1")->setDate(filter.from);
     Connection c(database);
-    std::vector<double> shown, chunk;
+    // The rows are in the grid at its reset; the handler then reads the figures of the line under it.
+    auto* model = control<browser::StatementModel>(*window, "DS_Extratos");
+    QElapsedTimer sinceApply;
+    double modelledMs = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { modelledMs = double(sinceApply.nsecsElapsed()) / 1e6; });
+    std::vector<double> shown, modelled, chunk;
     int rows = 0;
     for (int i = 0; i < kPairs; ++i) {
+        sinceApply.start();
         shown.push_back(timeMs([&] { window->ApplyFilter({}); }));
+        modelled.push_back(modelledMs);
         rows = control<browser::StatementModel>(*window, "DS_Extratos")->rowCount();
         chunk.push_back(timeMs([&] { browser::openStatementList(c.query, filter, plan); }));
     }
     std::printf("  the window's list shows %d rows first%s\n", rows,
                 dialogs.messages.empty() ? "" : qPrintable(QStringLiteral(" (it said: %1)").arg(dialogs.messages.front().text)));
-    bench::printSpread("window's list, first screen", shown, "a bare list opened with its first 1000 rows", chunk, 1.0);
-    bench::printRatio("window's list, first screen, median", bench::median(shown), "isql-fb, SELECT FIRST 1000, the plan",
-                      isqlMs, 0.3);
+    bench::printSpread("window's list, its first rows in the grid", modelled, "a bare list opened with its first 1000 rows",
+                       chunk, 1.0);
+    bench::printRatio("window's list, its first rows in the grid, median", bench::median(modelled),
+                      "isql-fb, SELECT FIRST 1000, the plan", isqlMs, 0.3);
+    bench::printSpread("window's list, ApplyFilter whole (with the line's figures)", shown,
+                       "a bare list opened with its first 1000 rows", chunk, 1.0);
+    bench::printRatio("window's list, ApplyFilter whole, median", bench::median(shown),
+                      "isql-fb, SELECT FIRST 1000, the plan", isqlMs, 0.3);
 }
 
 void benchList(const QString& database) {

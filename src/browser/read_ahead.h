@@ -18,8 +18,9 @@ public:
     // Chunks are read while a slice stays within this; a chunk of 1000 rows takes 2 to 4 ms, so a
     // slice stays under about 10 ms even when its last chunk is slower than the one before.
     static constexpr qint64 kSliceBudgetNs = 6'000'000;
-    // The rows a shown list opens with: a tall screen of the grid. The read-ahead reads the rest.
-    static constexpr int kFirstScreen = 100;
+    // The rows a shown list opens with: the grid's tallest screen (a 4K screen at 100% holds about
+    // 120 rows). The read-ahead reads the rest.
+    static constexpr int kFirstScreen = 120;
 
     // Follows `list`: starts when it opens, stops when it closes (a new list, a restart).
     explicit ListReadAhead(fb::Query& list, int cap = kDefaultCap, QObject* parent = nullptr);
