@@ -284,8 +284,8 @@ void reportReadAheadMemory() {
                 grownMb <= 25 ? "met" : "MISSED");
 }
 
-// The window's list read ahead to its end, in turns with the same read-ahead of a bare list that
-// no grid shows: what the grid's announcements and repaints cost beside the reading itself.
+// The window's list read ahead to its end once opened, in turns with the same read-ahead of a bare
+// list that no grid shows: what the grid's announcements and repaints cost beside the reading.
 void benchReadAhead() {
     constexpr int kPairs = 5;
     LocateWindow locate;
@@ -299,14 +299,15 @@ void benchReadAhead() {
     for (int i = 0; i < kPairs; ++i) {
         announced = 0;
         QElapsedTimer timer;
-        timer.start();
+        // From the handler's return: it also reads the figures of the line under the grid.
         locate.window.ApplyFilter({});
+        timer.start();
         std::vector<double> turns;
         untilReadAhead(locate.window, &turns);
         windowMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         longestMs.push_back(turns.empty() ? 0.0 : *std::max_element(turns.begin(), turns.end()));
-        timer.start();
         bare.reopen();
+        timer.start();
         while (bareReadAhead.running()) QApplication::processEvents();
         bareMs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
