@@ -159,7 +159,14 @@ void TFormPrincipal::BtImportarClick() {
         return totals::computeBalances(d->AIBZVK, d->Qry_Geral, accountKey, day, day).released;
     };
     const QStringList ofxLines = ofx ? importer::ofxSummaryLines(ofx->statement(), d->Qry_Geral, released) : QStringList();
-    platform::dialogs().showMessage(platform::MessageKind::Information, importer::importSummary(result, removed, ofxLines), this);
+    const QString summary = importer::importSummary(result, removed, ofxLines);
+    const std::optional<importer::StoredAccount> stored = importer::busiestAccount(result);
+    if (!stored) {
+        platform::dialogs().showMessage(platform::MessageKind::Information, summary, this);
+        return;
+    }
+    if (platform::dialogs().showMessageWithAction(summary, QStringLiteral("Mostrar lançamentos"), this))
+        showAccountEntries(stored->accountKey, stored->span.first, stored->span.last);
 }
 
 void TFormPrincipal::BtImportacoesClick() {

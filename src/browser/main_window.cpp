@@ -387,6 +387,22 @@ void TFormPrincipal::showPeriod(QDate from, QDate to) {
     d->Data2->setDate(to);
 }
 
+void TFormPrincipal::showAccountEntries(const QString& accountKey, QDate from, QDate to) {
+    QStringList keys;
+    for (int index = 0; index < d->TabConta->count(); ++index) keys << d->TabConta->tabText(index);
+    const int tab = int(keys.indexOf(accountKey));
+    if (tab < 0) return;
+    {
+        const QSignalBlocker quiet(d->TabConta);
+        d->TabConta->setCurrentIndex(tab);
+    }
+    showPeriod(from, to);
+    d->CAgrupamento->setCurrentIndex(0);
+    d->RSituacao->setItemIndex(0);
+    showOrder(ListOrder{});
+    ApplyFilter(QString());
+}
+
 void TFormPrincipal::openDatabase(const QString& databaseName, const QString& userName, const QString& password) {
     if (d->AIBZVK.connected()) d->AIBZVK.disconnect();
     d->AIBZVK.setDatabaseName(databaseName);

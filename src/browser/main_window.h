@@ -47,6 +47,8 @@ public:
 
     // The period of the date pickers, set without running the list.
     void showPeriod(QDate from, QDate to);
+    // Every entry of the account's tab over the period, whatever history or situation was chosen.
+    void showAccountEntries(const QString& accountKey, QDate from, QDate to);
     // Attaches the window's connection with exactly these two credential lines (the scalar
     // queries clone them for their own connections).
     void openDatabase(const QString& databaseName, const QString& userName, const QString& password);

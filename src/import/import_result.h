@@ -3,7 +3,9 @@
 
 #include "import/balance_check.h"
 
+#include <QDate>
 #include <QString>
+#include <map>
 #include <vector>
 
 namespace importer {
@@ -13,6 +15,19 @@ namespace importer {
 struct SourceUnit {
     QString one = QStringLiteral("linha");
     QString many = QStringLiteral("linhas");
+};
+
+// The entries of one account an import stored: how many, and the first and last of their days.
+struct StoredSpan {
+    int entries = 0;
+    QDate first, last;
+
+    void add(const QDate& day) { merge({1, day, day}); }
+    void merge(const StoredSpan& other) {
+        entries += other.entries;
+        if (!first.isValid() || other.first < first) first = other.first;
+        if (!last.isValid() || other.last > last) last = other.last;
+    }
 };
 
 struct ImportResult {
@@ -29,6 +44,8 @@ struct ImportResult {
     // Stopped by the user before this line or transaction (1-based); 0 when the source was read
     // to its end.
     int stoppedAtLine = 0;
+    // Committed entries only, by account key.
+    std::map<QString, StoredSpan> storedByAccount;
 };
 
 // Rows each clean-up delete removed.

@@ -72,4 +72,11 @@ QString stoppedMessage(const ImportResult& result) {
     return message;
 }
 
+std::optional<StoredAccount> busiestAccount(const ImportResult& result) {
+    std::optional<StoredAccount> busiest;
+    for (const auto& [account, span] : result.storedByAccount)
+        if (span.entries > 0 && (!busiest || span.entries > busiest->span.entries)) busiest = StoredAccount{account, span};
+    return busiest;
+}
+
 }  // namespace importer

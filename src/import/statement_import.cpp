@@ -152,6 +152,7 @@ public:
     }
 
     int ignoredFitids() const { return fitids_.ignored(); }
+    const std::map<QString, StoredSpan>& storedByAccount() const { return committedSpans_; }
 
 private:
     // A line that wrote something: its entry when missing, and the bank's id to remember.
@@ -186,6 +187,7 @@ private:
             }
         }
         if (target_.insertTransaction.active()) target_.insertTransaction.commit();
+        for (const auto& [account, span] : std::exchange(pendingSpans_, {})) committedSpans_[account].merge(span);
         locks_.releaseAll();
     }
 
@@ -206,6 +208,7 @@ private:
             insert.execSql();
             if (target_.history) target_.history->stored(line.entry, line.occurrence);
             ++inserted_;
+            pendingSpans_[store::accountKeyOf(line.entry.ag, line.entry.conta)].add(line.entry.data);
         }
         if (!line.fitid.isEmpty()) fitids_.remember(line.entry, line.fitid);
         if (!stored || !line.fitid.isEmpty()) written_.push_back(line);
@@ -213,6 +216,7 @@ private:
     }
 
     void rollback() noexcept {
+        pendingSpans_.clear();
         try {
             if (target_.history) target_.history->rolledBack();
             count_.close();
@@ -234,6 +238,8 @@ private:
     std::vector<Written> written_;
     int inserted_ = 0;
     int committedEarly_ = 0;  // of this batch, before it waited for another account's turn
+    // What the open transaction inserted, and what earlier commits made lasting.
+    std::map<QString, StoredSpan> pendingSpans_, committedSpans_;
     const ImportResult* before_ = nullptr;
     int lines_ = 0;
     QElapsedTimer started_;
@@ -280,6 +286,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
             if (progress.stopRequested && progress.stopRequested()) {
                 result.stored += batch.commit(result, outcome::kStopped);
                 result.stoppedAtLine = line;
+                result.storedByAccount = batch.storedByAccount();
                 return result;
             }
             if (progress.advanced) progress.advanced(line);
@@ -325,6 +332,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
     result.stored += batch.commit(result, outcome::kDone);
     result.balanceChecks = balances.results();
     result.ignoredFitids = batch.ignoredFitids();
+    result.storedByAccount = batch.storedByAccount();
     return result;
 }
 

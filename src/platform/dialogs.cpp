@@ -35,6 +35,14 @@ public:
                         QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
         box.exec();
     }
+    bool showMessageWithAction(const QString& text, const QString& action, QWidget* parent) override {
+        QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+        QPushButton* chosen = box.addButton(action, QMessageBox::ActionRole);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        box.exec();
+        return box.clickedButton() == chosen;
+    }
     bool askQuestion(const QString& text, const QString& act, const QString& cancel, QWidget* parent) override {
         QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
         QPushButton* yes = box.addButton(act, QMessageBox::AcceptRole);

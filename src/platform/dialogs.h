@@ -17,6 +17,9 @@ public:
     virtual ~Dialogs() = default;
     // One OK button.
     virtual void showMessage(MessageKind kind, const QString& text, QWidget* parent) = 0;
+    // An information message with OK (the default, also for Escape) and a second button
+    // `action`; true when the user chose `action`.
+    virtual bool showMessageWithAction(const QString& text, const QString& action, QWidget* parent) = 0;
     // A question with two buttons, `act` and `cancel` (the default, also for Escape); true for `act`.
     virtual bool askQuestion(const QString& text, const QString& act, const QString& cancel, QWidget* parent) = 0;
     // An edit field that starts with `value`, showing `placeholder` while empty; false when the

@@ -123,6 +123,10 @@ public:
             outcome.duplicates = result.duplicates;
             outcome.balances = result.balances;
             outcome.ignoredFitids = result.ignoredFitids;
+            // Whatever the batches went through, the accounts' spans count what was committed.
+            int spanned = 0;
+            for (const auto& [account, span] : result.storedByAccount) spanned += span.entries;
+            EXPECT_EQ(spanned, result.stored);
         } catch (const importer::ImportLineError& error) {
             static const QRegularExpression at(QStringLiteral("^Linha (\\d+) de "));
             outcome.failedAtLine = at.match(error.message()).captured(1).toInt();

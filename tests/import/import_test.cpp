@@ -561,6 +561,59 @@ TEST_F(Import, TheSummarySaysWhatTheImportDid) {
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "3", "antigo"}));
 }
 
+// "Mostrar lançamentos" takes the clerk to the account the file stored most entries in, over
+// the days of those entries; OK leaves the window as it was.
+TEST_F(Import, MostrarLancamentosShowsTheAccountAndDaysTheFileStoredAndOkLeavesTheWindowAlone) {
+    insert({{kDay, "antigo", "X"}, {QDate(2024, 2, 15), "anterior", "Y", 10, "C", "0101", "0002", "5"}});
+    openWindow();
+    control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(1);
+    ASSERT_EQ(control<QComboBox>(*window, "CAgrupamento")->currentText(), QStringLiteral("X"));
+    const QTabBar* tabBar = control<QTabBar>(*window, "TabConta");
+    const auto shown = [&] {
+        return QStringList{tabBar->tabText(tabBar->currentIndex()),
+                           control<QDateEdit>(*window, "Data1")->date().toString(Qt::ISODate),
+                           control<QDateEdit>(*window, "Data2")->date().toString(Qt::ISODate)};
+    };
+    const QStringList before = shown();
+    ASSERT_EQ(before, (QStringList{"0001 - 12345-6", "2024-03-12", "2024-03-12"}));
+    // Two entries of 0002 - 5 (one of them out of order, one already stored) and one of 0003 - 1.
+    const QStringList lines{
+        bankLine({.documento = "b", .data = QDate(2024, 2, 20), .ag = "0002", .conta = "5"}),
+        bankLine({.documento = "c", .data = QDate(2024, 2, 28), .ag = "0003", .conta = "1"}),
+        bankLine({.documento = "a", .data = QDate(2024, 2, 3), .ag = "0002", .conta = "5"}),
+        bankLine({.documento = "anterior", .historico = "Y", .cents = 1000, .situacao = "C", .data = QDate(2024, 2, 15),
+                  .ag = "0002", .conta = "5"}),
+    };
+    dialogs.answerMessageAction(false);
+    importLines(lines, QStringLiteral("fevereiro.bbt"));
+    ASSERT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
+    EXPECT_EQ(dialogs.messageActions, QStringList{"Mostrar lançamentos"});
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(listDocuments(), QStringList{"antigo"});
+
+    // Undone by hand and imported again, now with the second button.
+    {
+        testsupport::Session session(db);
+        session.query.setSql({QStringLiteral("DELETE FROM EXTRATOS WHERE DOCUMENTO IN ('a', 'b', 'c')")});
+        session.query.execSql();
+        session.transaction.commit();
+    }
+    dialogs.answerQuestion(true);  // the same file again, where a history is kept
+    dialogs.answerMessageAction(true);
+    importLines(lines, QStringLiteral("fevereiro.bbt"));
+    EXPECT_EQ(dialogs.messageActions.last(), QStringLiteral("Mostrar lançamentos"));
+    EXPECT_EQ(shown(), (QStringList{"0002 - 5", "2024-02-03", "2024-02-20"}));
+    // Every history: the one chosen before would hide them.
+    EXPECT_EQ(control<QComboBox>(*window, "CAgrupamento")->currentIndex(), 0);
+    EXPECT_EQ(listDocuments(), (QStringList{"a", "anterior", "b"}));
+
+    // A file that stores nothing offers nothing to show.
+    dialogs.answerQuestion(true);
+    importLines(lines, QStringLiteral("fevereiro.bbt"));
+    EXPECT_EQ(dialogs.messageActions.last(), QString());
+    EXPECT_EQ(shown(), (QStringList{"0002 - 5", "2024-02-03", "2024-02-20"}));
+}
+
 // Stopping keeps what was committed; importing the file again stores the rest.
 class StopImport : public Import, public testing::WithParamInterface<const char*> {};
 

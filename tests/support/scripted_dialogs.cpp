@@ -30,6 +30,17 @@ QStringList ScriptedDialogs::messageHeadlines() const {
 void ScriptedDialogs::showMessage(platform::MessageKind kind, const QString& text, QWidget*) {
     expectNoWaitCursor(text);
     messages.push_back({kind, text});
+    messageActions << QString();
+}
+
+bool ScriptedDialogs::showMessageWithAction(const QString& text, const QString& action, QWidget*) {
+    expectNoWaitCursor(text);
+    messages.push_back({platform::MessageKind::Information, text});
+    messageActions << action;
+    if (actionAnswers_.empty()) return false;
+    const bool answer = actionAnswers_.front();
+    actionAnswers_.pop_front();
+    return answer;
 }
 
 bool ScriptedDialogs::askQuestion(const QString& text, const QString& act, const QString& cancel, QWidget*) {

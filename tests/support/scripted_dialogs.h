@@ -25,6 +25,8 @@ public:
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
+    // Next message with a second button: that button (true) or OK. Unscripted ones get OK.
+    void answerMessageAction(bool act) { actionAnswers_.push_back(act); }
     // Next question: answered with its action button (true) or Cancelar.
     void answerQuestion(bool act) { questionAnswers_.push_back(act); }
     // Next input box: confirmed with `value`, or cancelled.
@@ -44,6 +46,8 @@ public:
     QStringList messageTexts() const;
     // The first line of each, as a summary's or an error's headline.
     QStringList messageHeadlines() const;
+    // The second button of each message shown with one ("" for plain messages).
+    QStringList messageActions;
     // Every question asked, as "text [act|cancel]".
     QStringList questions;
     QStringList inputCaptions;
@@ -54,6 +58,7 @@ public:
     QStringList suggestedSaveNames;
 
     void showMessage(platform::MessageKind kind, const QString& text, QWidget*) override;
+    bool showMessageWithAction(const QString& text, const QString& action, QWidget*) override;
     bool askQuestion(const QString& text, const QString& act, const QString& cancel, QWidget*) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget*,
                     const QString& placeholder) override;
@@ -68,6 +73,7 @@ private:
     };
     std::deque<Input> inputs_;
     std::deque<bool> questionAnswers_;
+    std::deque<bool> actionAnswers_;
     std::optional<QString> everyInput_;
     std::deque<QString> files_;
     std::deque<QString> saveFiles_;
