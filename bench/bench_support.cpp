@@ -37,7 +37,8 @@ void makeClassicRoot(const QString& root) {
         if (!QFileInfo(link).isSymLink()) QFile::link(kEngineFiles + u'/' + QLatin1String(entry), link);
     }
     for (const char* file : {"intl/libfbintl.so", "intl/fbintl.conf"})
-        if (!QFile::exists(dir.filePath(QLatin1String(file)))) QFile::copy(kEngineFiles + u'/' + QLatin1String(file), dir.filePath(QLatin1String(file)));
+        if (!QFile::exists(dir.filePath(QLatin1String(file))))
+            QFile::copy(kEngineFiles + u'/' + QLatin1String(file), dir.filePath(QLatin1String(file)));
     QFile conf(dir.filePath(QStringLiteral("firebird.conf")));
     if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write firebird.conf");
     conf.write("ServerMode = Classic\n");
@@ -67,8 +68,8 @@ QString runIsql(const QString& database, const QString& script, double* ms) {
     file.close();
     QProcess isql;
     isql.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"),
-                     QStringLiteral("UTF8"), QStringLiteral("-i"), file.fileName()};
+    QStringList args{QStringLiteral("-q"),   QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"),
+                     QStringLiteral("UTF8"), QStringLiteral("-i"),    file.fileName()};
     if (!database.isEmpty()) args.prepend(database);
     QElapsedTimer timer;
     timer.start();
@@ -81,7 +82,8 @@ QString runIsql(const QString& database, const QString& script, double* ms) {
 std::vector<double> isqlElapsedMs(const QString& output) {
     static const QRegularExpression elapsed(QStringLiteral("Elapsed time\\s*=\\s*([0-9.]+)"));
     std::vector<double> times;
-    for (auto it = elapsed.globalMatch(output); it.hasNext();) times.push_back(it.next().captured(1).toDouble() * 1000.0);
+    for (auto it = elapsed.globalMatch(output); it.hasNext();)
+        times.push_back(it.next().captured(1).toDouble() * 1000.0);
     return times;
 }
 
@@ -103,36 +105,39 @@ QString millionDatabase() {
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
     // Forced writes off before the million rows go in.
-    QString made = runIsql({}, QStringLiteral("CREATE DATABASE '%1' DEFAULT CHARACTER SET WIN1252;\nINPUT '%2';\nCOMMIT;\n")
-                                   .arg(part, schema));
+    QString made =
+        runIsql({}, QStringLiteral("CREATE DATABASE '%1' DEFAULT CHARACTER SET WIN1252;\nINPUT '%2';\nCOMMIT;\n")
+                        .arg(part, schema));
     QProcess gfix;
     gfix.start(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-write"),
                                         QStringLiteral("async"), part});
     gfix.waitForFinished(-1);
-    made += runIsql(part, QStringLiteral(
-        "SET TERM ^ ;\n"
-        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
-        "  WHILE (i < 1000000) DO BEGIN\n"
-        "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
-        "    VALUES (CURRENT_DATE - 3649 + %1, LPAD(MOD(:i, 97), 4, '0'), LPAD(:i, 17, '0'),\n"
-        "            'HISTORICO ' || LPAD(MOD(:i * 7, 300), 3, '0'), MOD(:i * 37, 100000) / 100.0,\n"
-        "            IIF(MOD(:i, 3) = 0, 'D', IIF(MOD(:i, 7) = 0, '*', 'C')), 'NÃO', '000' || MOD(%2, 5), '12345-' || MOD(%2, 5));\n"
-        "    i = i + 1;\n"
-        "  END\n"
-        "  i = 0;\n"
-        "  WHILE (i < 600) DO BEGIN\n"
-        "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
-        "    VALUES (CURRENT_DATE - 3649 + :i * 6, '0001', LPAD(:i, 17, '0'), 'PEQUENA ' || MOD(:i, 10), 1, 'C', 'NÃO',\n"
-        "            '0009', '99999-9');\n"
-        "    i = i + 1;\n"
-        "  END\n"
-        "END^\nSET TERM ; ^\nCOMMIT;\n"
-        // The indexes were made on an empty table: their selectivity as a database in use has it.
-        "SET STATISTICS INDEX IDX_EXTRATOS_CONTA;\nSET STATISTICS INDEX IDX_EXTRATOS_DATA;\n"
-        "SET STATISTICS INDEX IDX_EXTRATOS_HISTORICO;\nSET STATISTICS INDEX IDX_EXTRATOS_DATA_HISTORICO;\nCOMMIT;\n")
-        // Scattered, the entries of a date are every 3650th: their account comes from :i / 7.
-        .arg(scatteredLayout() ? QStringLiteral("MOD(:i * 7919, 3650)") : QStringLiteral(":i / 274"),
-             scatteredLayout() ? QStringLiteral(":i / 7") : QStringLiteral(":i")));
+    made += runIsql(
+        part,
+        QStringLiteral(
+            "SET TERM ^ ;\n"
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+            "  WHILE (i < 1000000) DO BEGIN\n"
+            "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
+            "    VALUES (CURRENT_DATE - 3649 + %1, LPAD(MOD(:i, 97), 4, '0'), LPAD(:i, 17, '0'),\n"
+            "            'HISTORICO ' || LPAD(MOD(:i * 7, 300), 3, '0'), MOD(:i * 37, 100000) / 100.0,\n"
+            "            IIF(MOD(:i, 3) = 0, 'D', IIF(MOD(:i, 7) = 0, '*', 'C')), 'NÃO', '000' || MOD(%2, 5), '12345-' || MOD(%2, 5));\n"
+            "    i = i + 1;\n"
+            "  END\n"
+            "  i = 0;\n"
+            "  WHILE (i < 600) DO BEGIN\n"
+            "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
+            "    VALUES (CURRENT_DATE - 3649 + :i * 6, '0001', LPAD(:i, 17, '0'), 'PEQUENA ' || MOD(:i, 10), 1, 'C', 'NÃO',\n"
+            "            '0009', '99999-9');\n"
+            "    i = i + 1;\n"
+            "  END\n"
+            "END^\nSET TERM ; ^\nCOMMIT;\n"
+            // The indexes were made on an empty table: their selectivity as a database in use has it.
+            "SET STATISTICS INDEX IDX_EXTRATOS_CONTA;\nSET STATISTICS INDEX IDX_EXTRATOS_DATA;\n"
+            "SET STATISTICS INDEX IDX_EXTRATOS_HISTORICO;\nSET STATISTICS INDEX IDX_EXTRATOS_DATA_HISTORICO;\nCOMMIT;\n")
+            // Scattered, the entries of a date are every 3650th: their account comes from :i / 7.
+            .arg(scatteredLayout() ? QStringLiteral("MOD(:i * 7919, 3650)") : QStringLiteral(":i / 274"),
+                 scatteredLayout() ? QStringLiteral(":i / 7") : QStringLiteral(":i")));
     if (!made.trimmed().isEmpty() || !QFile::rename(part, path))
         throw std::runtime_error(("isql-fb did not make the database: " + made).toStdString());
     return path;
@@ -170,9 +175,9 @@ void printSpread(const char* what, const std::vector<double>& ms, const char* re
     };
     const double ratio = median(ratios);
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("  %s: %s\n    vs %s: %s\n    = %.3fx (pairs %.3f-%.3fx; target <= %.2fx: %s)\n", what, spread(ms).c_str(),
-                reference, spread(referenceMs).c_str(), ratio, ratios.empty() ? 0 : *low, ratios.empty() ? 0 : *high,
-                targetRatio, ratio <= targetRatio ? "met" : "MISSED");
+    std::printf("  %s: %s\n    vs %s: %s\n    = %.3fx (pairs %.3f-%.3fx; target <= %.2fx: %s)\n", what,
+                spread(ms).c_str(), reference, spread(referenceMs).c_str(), ratio, ratios.empty() ? 0 : *low,
+                ratios.empty() ? 0 : *high, targetRatio, ratio <= targetRatio ? "met" : "MISSED");
     std::fflush(stdout);
 }
 

@@ -35,9 +35,9 @@ int runOnce(const QString& kind, int count) {
     } else {
         QFile file(dir.filePath(QStringLiteral("extrato.") + kind));
         if (!file.open(QIODevice::WriteOnly)) return 1;
-        browser::exportStatement(file, kind == QStringLiteral("csv") ? browser::ExportFormat::Csv : browser::ExportFormat::Xlsx,
-                                 {QStringLiteral("0001 - 12345-6"), QDate(2024, 1, 1), QDate(2024, 12, 31)},
-                                 browser::statementRows(rows));
+        browser::exportStatement(
+            file, kind == QStringLiteral("csv") ? browser::ExportFormat::Csv : browser::ExportFormat::Xlsx,
+            {QStringLiteral("0001 - 12345-6"), QDate(2024, 1, 1), QDate(2024, 12, 31)}, browser::statementRows(rows));
     }
     std::printf("%.1f %ld %ld\n", timer.nsecsElapsed() / 1e6, bench::peakKilobytes(), before);
     return 0;

@@ -14,20 +14,20 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTemporaryFile>
-#include <functional>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -51,8 +51,8 @@ QString runIsql(const QString& script, const QStringList& extraArgs = {}) {
     file.flush();
     QProcess isql;
     isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), QStringList{QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                                      QStringLiteral("-i"), file.fileName()} +
+    isql.start(QStringLiteral("isql-fb"), QStringList{QStringLiteral("-q"), QStringLiteral("-user"),
+                                                      QStringLiteral("SYSDBA"), QStringLiteral("-i"), file.fileName()} +
                                               extraArgs);
     isql.waitForStarted();
     isql.waitForFinished(-1);
@@ -60,21 +60,22 @@ QString runIsql(const QString& script, const QStringList& extraArgs = {}) {
 }
 
 void createDatabase(const QString& path) {
-    const QString script = QStringLiteral(
-        "CREATE DATABASE '%1' DEFAULT CHARACTER SET WIN1252;\n"
-        "INPUT '%2/scripts/schema.sql';\nCOMMIT;\n"
-        "SET TERM ^ ;\n"
-        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
-        "  WHILE (i < %3) DO BEGIN\n"
-        "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
-        "    VALUES (DATE '2019-01-01' + MOD(:i, 2190), LPAD(MOD(:i, 97), 4, '0'), LPAD(:i, 17, '0'),\n"
-        "            'HIST ' || MOD(:i, 40), MOD(:i * 37, 100000) / 100.0, IIF(MOD(:i, 3) = 0, 'D', IIF(MOD(:i, 7) = 0, '*', 'C')),\n"
-        "            'NÃO', '0001', 'C' || MOD(:i, 8));\n"
-        "    i = i + 1;\n"
-        "  END\n"
-        "END^\nSET TERM ; ^\nCOMMIT;\n")
-                               .arg(path, sourceDir())
-                               .arg(kEntries);
+    const QString script =
+        QStringLiteral(
+            "CREATE DATABASE '%1' DEFAULT CHARACTER SET WIN1252;\n"
+            "INPUT '%2/scripts/schema.sql';\nCOMMIT;\n"
+            "SET TERM ^ ;\n"
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+            "  WHILE (i < %3) DO BEGIN\n"
+            "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
+            "    VALUES (DATE '2019-01-01' + MOD(:i, 2190), LPAD(MOD(:i, 97), 4, '0'), LPAD(:i, 17, '0'),\n"
+            "            'HIST ' || MOD(:i, 40), MOD(:i * 37, 100000) / 100.0, IIF(MOD(:i, 3) = 0, 'D', IIF(MOD(:i, 7) = 0, '*', 'C')),\n"
+            "            'NÃO', '0001', 'C' || MOD(:i, 8));\n"
+            "    i = i + 1;\n"
+            "  END\n"
+            "END^\nSET TERM ; ^\nCOMMIT;\n")
+            .arg(path, sourceDir())
+            .arg(kEntries);
     runIsql(script, {QStringLiteral("-ch"), QStringLiteral("UTF8")});
 }
 
@@ -88,11 +89,12 @@ std::vector<FileLine> makeLines(int count, const std::function<QDate(int)>& day)
     std::vector<FileLine> lines;
     lines.reserve(count);
     for (int i = 0; i < count; ++i) {
-        lines.push_back({day(i).toString(QStringLiteral("ddMMyyyy")), QStringLiteral("0%1").arg(i % 900, 3, 10, QChar(u'0')),
-                         QStringLiteral("%1").arg(5'000'000 + i, 17, 10, QChar(u'0')), QStringLiteral("NOVO %1").arg(i % 25),
-                         QStringLiteral("%1").arg(1000 + i * 13 % 500000, 17, 10, QChar(u'0')),
-                         i % 2 ? QStringLiteral("C") : QStringLiteral("D"), QStringLiteral("0001"),
-                         QStringLiteral("C%1").arg(i % 8)});
+        lines.push_back(
+            {day(i).toString(QStringLiteral("ddMMyyyy")), QStringLiteral("0%1").arg(i % 900, 3, 10, QChar(u'0')),
+             QStringLiteral("%1").arg(5'000'000 + i, 17, 10, QChar(u'0')), QStringLiteral("NOVO %1").arg(i % 25),
+             QStringLiteral("%1").arg(1000 + i * 13 % 500000, 17, 10, QChar(u'0')),
+             i % 2 ? QStringLiteral("C") : QStringLiteral("D"), QStringLiteral("0001"),
+             QStringLiteral("C%1").arg(i % 8)});
     }
     return lines;
 }
@@ -111,27 +113,34 @@ QString sqlText(const QString& value) { return u'\'' + QString(value).replace(u'
 
 // The same work as the import (count, insert, commit per line, then the two clean-up deletes of
 // the window's selection) as plain isql statements.
-QString isqlImportScript(const QString& database, const std::vector<FileLine>& lines, const QString& account, QDate from,
-                         QDate to) {
+QString isqlImportScript(const QString& database, const std::vector<FileLine>& lines, const QString& account,
+                         QDate from, QDate to) {
     QString script = QStringLiteral("CONNECT '%1';\nSET TRANSACTION;\n").arg(database);
     script.reserve(lines.size() * 700);
     for (const FileLine& l : lines) {
-        const QString date = QStringLiteral("DATE '%1'").arg(QDate::fromString(l.date, QStringLiteral("ddMMyyyy")).toString(Qt::ISODate));
+        const QString date = QStringLiteral("DATE '%1'")
+                                 .arg(QDate::fromString(l.date, QStringLiteral("ddMMyyyy")).toString(Qt::ISODate));
         const QString valor = QString::number(l.valor.toLongLong() / 100.0, 'f', 2);
-        script += QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS WHERE (DATA = %1) AND (AGO = %2) AND (DOCUMENTO = %3) "
-                                 "AND (HISTORICO = %4) AND (SITUACAO = %5) AND (AG = %6) AND (CONTA = %7) AND (VALOR = %8);\n")
+        script += QStringLiteral(
+                      "SELECT COUNT(*) AS QTD FROM EXTRATOS WHERE (DATA = %1) AND (AGO = %2) AND (DOCUMENTO = %3) "
+                      "AND (HISTORICO = %4) AND (SITUACAO = %5) AND (AG = %6) AND (CONTA = %7) AND (VALOR = %8);\n")
                       .arg(date, sqlText(l.ago), sqlText(l.documento), sqlText(l.historico), sqlText(l.situacao),
                            sqlText(l.ag), sqlText(l.conta), valor);
-        script += QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                                 "VALUES(%1, %2, %3, %4, %5, %6, 'NAO', %7, %8);\nCOMMIT;\n")
+        script += QStringLiteral(
+                      "INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                      "VALUES(%1, %2, %3, %4, %5, %6, 'NAO', %7, %8);\nCOMMIT;\n")
                       .arg(date, sqlText(l.ago), sqlText(l.documento), sqlText(l.historico), valor, sqlText(l.situacao),
                            sqlText(l.ag), sqlText(l.conta));
     }
-    const QString selection = QStringLiteral("AND (AG ||' - '|| CONTA = %1) AND (DATA BETWEEN DATE '%2' AND DATE '%3');\n")
-                                  .arg(sqlText(account), from.toString(Qt::ISODate), to.toString(Qt::ISODate));
-    script += QStringLiteral("DELETE FROM EXTRATOS WHERE (HISTORICO = 'Visanet-Função Crédito') AND (SITUACAO = 'C') "
-                             "AND (AGO = '0000') ") + selection + QStringLiteral("COMMIT;\n");
-    script += QStringLiteral("DELETE FROM EXTRATOS WHERE (HISTORICO = 'Cobrança') AND (SITUACAO = 'C') AND (AGO <> '0000') ") +
+    const QString selection =
+        QStringLiteral("AND (AG ||' - '|| CONTA = %1) AND (DATA BETWEEN DATE '%2' AND DATE '%3');\n")
+            .arg(sqlText(account), from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+    script += QStringLiteral(
+                  "DELETE FROM EXTRATOS WHERE (HISTORICO = 'Visanet-Função Crédito') AND (SITUACAO = 'C') "
+                  "AND (AGO = '0000') ") +
+              selection + QStringLiteral("COMMIT;\n");
+    script += QStringLiteral(
+                  "DELETE FROM EXTRATOS WHERE (HISTORICO = 'Cobrança') AND (SITUACAO = 'C') AND (AGO <> '0000') ") +
               selection + QStringLiteral("COMMIT;\n");
     return script;
 }
@@ -181,7 +190,8 @@ WindowImport importInWindow(const QString& original, const QString& copy, const 
     browser::TFormPrincipal* window =
         module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, copy, QStringLiteral("SYSDBA"), QString()});
     WindowImport done;
-    done.account = control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex());
+    done.account =
+        control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex());
     done.from = control<QDateEdit>(*window, "Data1")->date();
     done.to = control<QDateEdit>(*window, "Data2")->date();
     dialogs.answerOpenFile(file);
@@ -253,8 +263,8 @@ void historyCost(const QString& original, const QString& work) {
                            "DROP SEQUENCE EXTRATO_MARCACOES_SEQ;\nDROP TABLE EXTRATO_IMPORTACAO_LANCAMENTOS;\n"
                            "DROP TABLE EXTRATO_IMPORTACOES;\nDROP SEQUENCE EXTRATO_IMPORTACOES_SEQ;\nCOMMIT;\n")
                 .arg(without));
-    std::printf("\nWhat the import history costs: %d new lines, click to done, median of %d alternating runs\n", kFileLines,
-                kHistoryRuns);
+    std::printf("\nWhat the import history costs: %d new lines, click to done, median of %d alternating runs\n",
+                kFileLines, kHistoryRuns);
     const struct {
         const char* name;
         std::function<QDate(int)> day;
@@ -272,8 +282,8 @@ void historyCost(const QString& original, const QString& work) {
         // The ratio of each pair of neighbouring runs shows how much of the difference is the machine.
         std::vector<double> pairs;
         for (size_t run = 0; run < with.size(); ++run) pairs.push_back(with[run] / plain[run]);
-        std::printf("  %-32s with the history %6.2f s  without %6.2f s  %.3fx (target < 1.15x); pairs %.2f-%.2fx\n", f.name,
-                    bench::median(with), bench::median(plain), bench::median(with) / bench::median(plain),
+        std::printf("  %-32s with the history %6.2f s  without %6.2f s  %.3fx (target < 1.15x); pairs %.2f-%.2fx\n",
+                    f.name, bench::median(with), bench::median(plain), bench::median(with) / bench::median(plain),
                     *std::min_element(pairs.begin(), pairs.end()), *std::max_element(pairs.begin(), pairs.end()));
     }
     QFile::remove(without);
@@ -334,14 +344,17 @@ int main(int argc, char** argv) {
         {"busy dates, interleaved", interleaved(QDate(2020, 1, 1)), false},
     };
     double newDates = 0;
-    std::printf("\nImport of %d new lines, click to done, module against isql-fb (-i, count + insert + commit per line, "
-                "then the two deletes)\n", kFileLines);
+    std::printf(
+        "\nImport of %d new lines, click to done, module against isql-fb (-i, count + insert + commit per line, "
+        "then the two deletes)\n",
+        kFileLines);
     for (const auto& f : files) {
         const Timing t = timeImport(original, work.path(), makeLines(kFileLines, f.day));
         if (f.newDates) newDates = t.moduleSeconds;
-        std::printf("  %-32s module %6.2f s (%6.0f lines/s)  isql-fb %6.2f s  speed %.2fx (target >= %s)  %.2fx the new-dates file%s\n",
-                    f.name, t.moduleSeconds, kFileLines / t.moduleSeconds, t.isqlSeconds, t.isqlSeconds / t.moduleSeconds,
-                    async ? "3" : "5", t.moduleSeconds / newDates, f.newDates ? "" : " (target <= 1.2x)");
+        std::printf(
+            "  %-32s module %6.2f s (%6.0f lines/s)  isql-fb %6.2f s  speed %.2fx (target >= %s)  %.2fx the new-dates file%s\n",
+            f.name, t.moduleSeconds, kFileLines / t.moduleSeconds, t.isqlSeconds, t.isqlSeconds / t.moduleSeconds,
+            async ? "3" : "5", t.moduleSeconds / newDates, f.newDates ? "" : " (target <= 1.2x)");
         std::printf("    %s\n", qPrintable(t.summary));
         // The lines alone: what the handler adds is the clean-up and the refreshed lists.
         const double core = coreLinesPerSecond(original, work.path(), {}, makeLines(kFileLines, f.day));
@@ -361,16 +374,18 @@ int main(int argc, char** argv) {
         {"HISTORICO, no DOCUMENTO nor (DATA, HISTORICO)",
          {QStringLiteral("IDX_EXTRATOS_DOCUMENTO"), QStringLiteral("IDX_EXTRATOS_DATA_HISTORICO")}},
         {"the older schema (DATA and account only)",
-         {QStringLiteral("IDX_EXTRATOS_DOCUMENTO"), QStringLiteral("IDX_EXTRATOS_DATA_HISTORICO"), QStringLiteral("IDX_EXTRATOS_HISTORICO")}},
+         {QStringLiteral("IDX_EXTRATOS_DOCUMENTO"), QStringLiteral("IDX_EXTRATOS_DATA_HISTORICO"),
+          QStringLiteral("IDX_EXTRATOS_HISTORICO")}},
     };
-    std::printf("\nImport core alone, %d lines on one new date / on a date holding ~450 entries, by index\n", kIndexLines);
+    std::printf("\nImport core alone, %d lines on one new date / on a date holding ~450 entries, by index\n",
+                kIndexLines);
     double full[2] = {};
     for (const auto& schema : schemas) {
         const double rates[2] = {coreLinesPerSecond(original, work.path(), schema.dropped, oneDate),
                                  coreLinesPerSecond(original, work.path(), schema.dropped, busyDate)};
         if (full[0] == 0) std::copy(rates, rates + 2, full);
-        std::printf("  %-46s %7.0f lines/s (%.2fx)   %7.0f lines/s (%.2fx)\n", schema.name, rates[0], rates[0] / full[0], rates[1],
-                    rates[1] / full[1]);
+        std::printf("  %-46s %7.0f lines/s (%.2fx)   %7.0f lines/s (%.2fx)\n", schema.name, rates[0],
+                    rates[0] / full[0], rates[1], rates[1] / full[1]);
     }
 
     historyCost(original, work.path());
@@ -411,8 +426,9 @@ void bigFile(const QString& work, int mebibytes) {
     }
     std::printf("Reader alone: %d MiB, %d lines in %.1f s; peak memory %ld -> %ld kB\n", mebibytes, lines,
                 timer.elapsed() / 1000.0, before, bench::peakKilobytes());
-    runIsql(QStringLiteral("CREATE DATABASE '%1' DEFAULT CHARACTER SET WIN1252;\nINPUT '%2/scripts/schema.sql';\nCOMMIT;\n")
-                .arg(db, sourceDir()));
+    runIsql(
+        QStringLiteral("CREATE DATABASE '%1' DEFAULT CHARACTER SET WIN1252;\nINPUT '%2/scripts/schema.sql';\nCOMMIT;\n")
+            .arg(db, sourceDir()));
     QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), db});
     CoreImport core(db);
     const long connected = bench::peakKilobytes();
@@ -454,7 +470,8 @@ void listBenchmark(const QString& original) {
     QString plan;
     static const QRegularExpression elapsed(QStringLiteral("Elapsed time\\s*=\\s*([0-9.]+)"));
     for (int run = 0; run < kListRuns; ++run) {
-        const QString out = runIsql(QStringLiteral("CONNECT '%1';\nSET STATS ON;\nSET PLAN ON;\n%2").arg(original, listSql));
+        const QString out =
+            runIsql(QStringLiteral("CONNECT '%1';\nSET STATS ON;\nSET PLAN ON;\n%2").arg(original, listSql));
         const auto match = elapsed.match(out);
         if (match.hasMatch()) isqlTimes.push_back(match.captured(1).toDouble() * 1000.0);
         const qsizetype at = out.indexOf(QStringLiteral("PLAN"));
@@ -465,7 +482,8 @@ void listBenchmark(const QString& original) {
     std::printf("  module (open, first rows): median %.1f ms\n", bench::median(moduleTimes));
     if (!isqlTimes.empty()) {
         std::printf("  isql-fb (first 1000 rows): median %.1f ms\n", bench::median(isqlTimes));
-        std::printf("  module / isql-fb time: %.2fx (target <= 1.2)\n", bench::median(moduleTimes) / bench::median(isqlTimes));
+        std::printf("  module / isql-fb time: %.2fx (target <= 1.2)\n",
+                    bench::median(moduleTimes) / bench::median(isqlTimes));
     }
     std::printf("  %s\n", qPrintable(plan));
 }

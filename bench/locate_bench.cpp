@@ -25,8 +25,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QToolButton>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -53,16 +53,18 @@ const testsupport::TempDatabase& database() {
                         ? std::make_unique<testsupport::TempDatabase>()
                         : std::make_unique<testsupport::TempDatabase>(TestServer::address(), QStringLiteral("SYSDBA"),
                                                                       TestServer::sysdbaPassword());
-        made->exec(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
-            "  WHILE (i < %1) DO BEGIN\n"
-            "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
-            "    VALUES (DATE '2024-01-01' + :i * 365 / %1, LPAD(MOD(:i, 97), 4, '0'), LPAD(:i, 17, '0'),\n"
-            "            'HIST ' || LPAD(:i, 6, '0'), MOD(:i * 37, 100000) / 100.0, IIF(MOD(:i, 3) = 0, 'D', 'C'),\n"
-            "            'NÃO', '0001', '12345-6');\n"
-            "    i = i + 1;\n"
-            "  END\n"
-            "END").arg(kEntries));
+        made->exec(
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+                "  WHILE (i < %1) DO BEGIN\n"
+                "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
+                "    VALUES (DATE '2024-01-01' + :i * 365 / %1, LPAD(MOD(:i, 97), 4, '0'), LPAD(:i, 17, '0'),\n"
+                "            'HIST ' || LPAD(:i, 6, '0'), MOD(:i * 37, 100000) / 100.0, IIF(MOD(:i, 3) = 0, 'D', 'C'),\n"
+                "            'NÃO', '0001', '12345-6');\n"
+                "    i = i + 1;\n"
+                "  END\n"
+                "END")
+                .arg(kEntries));
         return made;
     }();
     return *db;
@@ -102,8 +104,7 @@ void BM_FetchRestOfFreshList(benchmark::State& state) {
         fb::Query& list = fresh.reopen();
         QElapsedTimer timer;
         timer.start();
-        while (list.fetchMore()) {
-        }
+        while (list.fetchMore()) {}
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         if (list.rowCount() != kEntries) state.SkipWithError("the list did not read every row");
     }
@@ -123,9 +124,9 @@ void BM_EngineFetchOfFreshList(benchmark::State& state) {
     fresh.transaction.start();
     Status status;
     const QByteArray text = platform::toWin1252(sql.text);
-    Ref<Firebird::IStatement> statement(fresh.connection.attachment()->prepare(
-        &status, fresh.transaction.handle(), unsigned(text.size()), text.constData(), 3,
-        Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    Ref<Firebird::IStatement> statement(
+        fresh.connection.attachment()->prepare(&status, fresh.transaction.handle(), unsigned(text.size()),
+                                               text.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     InputMessage input;
     input.reset(statement->getInputMetadata(&status), sql.names, fresh.connection.codec());
     input.fill(markers);
@@ -135,7 +136,8 @@ void BM_EngineFetchOfFreshList(benchmark::State& state) {
         Ref<Firebird::IResultSet> cursor(statement->openCursor(&status, fresh.transaction.handle(), input.metadata(),
                                                                input.buffer(), output.get(), 0));
         int rows = 0;
-        while (rows < fb::Query::kFetchChunk && cursor->fetchNext(&status, message.data()) == Firebird::IStatus::RESULT_OK)
+        while (rows < fb::Query::kFetchChunk &&
+               cursor->fetchNext(&status, message.data()) == Firebird::IStatus::RESULT_OK)
             ++rows;
         QElapsedTimer timer;
         timer.start();
@@ -211,8 +213,13 @@ void BM_LocateButtonAfterReadAhead(benchmark::State& state) {
     }
 }
 
-#define LOCATE_BENCHMARK(name)                                                                                    \
-    BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(9)->ReportAggregatesOnly(true)
+#define LOCATE_BENCHMARK(name)          \
+    BENCHMARK(name)                     \
+        ->UseManualTime()               \
+        ->Unit(benchmark::kMillisecond) \
+        ->Iterations(3)                 \
+        ->Repetitions(9)                \
+        ->ReportAggregatesOnly(true)
 LOCATE_BENCHMARK(BM_FindDocumentInFreshList);
 LOCATE_BENCHMARK(BM_LocateButtonInFreshList);
 LOCATE_BENCHMARK(BM_LocateButtonAfterReadAhead);
@@ -236,10 +243,15 @@ public:
             return it == medians_.end() ? 0.0 : it->second;
         };
         const double engine = median("BM_EngineFetchOfFreshList");
-        std::printf("\nLocate the last of %d rows, medians, against the engine's bare fetch of the rows after the first chunk\n", kEntries);
-        bench::printRatio("search alone, list just opened", median("BM_FindDocumentInFreshList"), "engine's fetch", engine, 1.2);
-        bench::printRatio("button, right after the list opened", median("BM_LocateButtonInFreshList"), "engine's fetch", engine, 1.2);
-        bench::printRatio("button, list read ahead", median("BM_LocateButtonAfterReadAhead"), "engine's fetch", engine, 0.1);
+        std::printf(
+            "\nLocate the last of %d rows, medians, against the engine's bare fetch of the rows after the first chunk\n",
+            kEntries);
+        bench::printRatio("search alone, list just opened", median("BM_FindDocumentInFreshList"), "engine's fetch",
+                          engine, 1.2);
+        bench::printRatio("button, right after the list opened", median("BM_LocateButtonInFreshList"), "engine's fetch",
+                          engine, 1.2);
+        bench::printRatio("button, list read ahead", median("BM_LocateButtonAfterReadAhead"), "engine's fetch", engine,
+                          0.1);
         bench::printRatio("this layer's bare fetch", median("BM_FetchRestOfFreshList"), "engine's fetch", engine, 1.2);
     }
 
@@ -273,13 +285,14 @@ void reportReadAheadMemory() {
     const double grownMb = double(residentKb() - before) / 1024.0;
     std::sort(turns.begin(), turns.end());
     const auto share = [&](double below) {
-        return 100.0 * double(std::lower_bound(turns.begin(), turns.end(), below) - turns.begin()) / double(std::max<size_t>(turns.size(), 1));
+        return 100.0 * double(std::lower_bound(turns.begin(), turns.end(), below) - turns.begin()) /
+               double(std::max<size_t>(turns.size(), 1));
     };
-    std::printf("Read-ahead of %d rows: %.0f ms from the open to the last row, in %zu turns of the event loop: median %.1f ms,\n"
-                "  %.0f%% under 10 ms, longest %.1f ms (target: none over about 10 ms)\n",
-                control<browser::StatementModel>(locate.window, "DS_Extratos")->rowCount(), readMs, turns.size(),
-                bench::median(turns), share(10.0),
-                turns.empty() ? 0.0 : turns.back());
+    std::printf(
+        "Read-ahead of %d rows: %.0f ms from the open to the last row, in %zu turns of the event loop: median %.1f ms,\n"
+        "  %.0f%% under 10 ms, longest %.1f ms (target: none over about 10 ms)\n",
+        control<browser::StatementModel>(locate.window, "DS_Extratos")->rowCount(), readMs, turns.size(),
+        bench::median(turns), share(10.0), turns.empty() ? 0.0 : turns.back());
     std::printf("  memory: %.1f MB more resident than before the list opened (target <= 25 MB: %s)\n\n", grownMb,
                 grownMb <= 25 ? "met" : "MISSED");
 }
@@ -325,8 +338,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("EXTRATOS_SOURCE_DIR")) qputenv("EXTRATOS_SOURCE_DIR", EXTRATOS_SOURCE_DIR);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
-    std::printf("Server mode: %s%s\n", qPrintable(mode),
-                qEnvironmentVariableIsEmpty("EXTRATOS_TEST_SERVER_DIR") ? "" : " (the list on the private test server)");
+    std::printf(
+        "Server mode: %s%s\n", qPrintable(mode),
+        qEnvironmentVariableIsEmpty("EXTRATOS_TEST_SERVER_DIR") ? "" : " (the list on the private test server)");
     reportReadAheadMemory();
     benchReadAhead();
     // On a shared machine the repetitions of the four are interleaved, so that a busy spell

@@ -45,16 +45,20 @@ QByteArray bbtFile() {
 
 // The same entries, one statement per account, in the SGML form banks send.
 QByteArray ofxFile() {
-    QString text = QStringLiteral("OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nCHARSET:1252\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n");
+    QString text = QStringLiteral(
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nCHARSET:1252\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n");
     for (int account = 0; account < 8; ++account) {
-        text += QStringLiteral("<STMTTRNRS>\r\n<STMTRS>\r\n<BANKACCTFROM>\r\n<BRANCHID>0001\r\n<ACCTID>C%1\r\n</BANKACCTFROM>\r\n"
-                               "<BANKTRANLIST>\r\n").arg(account);
+        text += QStringLiteral(
+                    "<STMTTRNRS>\r\n<STMTRS>\r\n<BANKACCTFROM>\r\n<BRANCHID>0001\r\n<ACCTID>C%1\r\n</BANKACCTFROM>\r\n"
+                    "<BANKTRANLIST>\r\n")
+                    .arg(account);
         for (int i = account; i < kTransactions; i += 8) {
-            const QString amount = (i % 2 ? QString() : QStringLiteral("-")) + QString::number(cents(i) / 100.0, 'f', 2);
-            text += QStringLiteral("<STMTTRN>\r\n<TRNTYPE>OTHER\r\n<DTPOSTED>") + day(i).toString(QStringLiteral("yyyyMMdd")) +
-                    QStringLiteral("100000[-3:BRT]\r\n<TRNAMT>") + amount + QStringLiteral("\r\n<FITID>F") + QString::number(i) +
-                    QStringLiteral("\r\n<CHECKNUM>") + document(i) + QStringLiteral("\r\n<MEMO>") + history(i) +
-                    QStringLiteral("\r\n</STMTTRN>\r\n");
+            const QString amount =
+                (i % 2 ? QString() : QStringLiteral("-")) + QString::number(cents(i) / 100.0, 'f', 2);
+            text += QStringLiteral("<STMTTRN>\r\n<TRNTYPE>OTHER\r\n<DTPOSTED>") +
+                    day(i).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("100000[-3:BRT]\r\n<TRNAMT>") +
+                    amount + QStringLiteral("\r\n<FITID>F") + QString::number(i) + QStringLiteral("\r\n<CHECKNUM>") +
+                    document(i) + QStringLiteral("\r\n<MEMO>") + history(i) + QStringLiteral("\r\n</STMTTRN>\r\n");
         }
         text += QStringLiteral("</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n");
     }
@@ -77,16 +81,20 @@ double bestOf(int runs, const std::function<void()>& work) {
 // A fresh database holding the stored entries, and the window's three components over it.
 struct Target {
     explicit Target(bool fitidTable) {
-        db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
-                               "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                               "VALUES (DATE '2019-01-01' + MOD(:i, 2190), '0000', LPAD(:i, 17, '0'), 'HIST ' || MOD(:i, 40), "
-                               "MOD(:i * 37, 100000) / 100.0, IIF(MOD(:i, 3) = 0, 'D', 'C'), 'NÃO', '0001', 'C' || MOD(:i, 8)); "
-                               "i = i + 1; END END")
+        db.exec(QStringLiteral(
+                    "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+                    "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                    "VALUES (DATE '2019-01-01' + MOD(:i, 2190), '0000', LPAD(:i, 17, '0'), 'HIST ' || MOD(:i, 40), "
+                    "MOD(:i * 37, 100000) / 100.0, IIF(MOD(:i, 3) = 0, 'D', 'C'), 'NÃO', '0001', 'C' || MOD(:i, 8)); "
+                    "i = i + 1; END END")
                     .arg(kStored));
         if (!fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
         db.connect(database);
-        insert.setSql({QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
-                       QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, 'NÃO', :XAG, :XCONTA)")});
+        insert.setSql(
+            {QStringLiteral(
+                 "INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
+             QStringLiteral(
+                 "VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, 'NÃO', :XAG, :XCONTA)")});
     }
     testsupport::TempDatabase db;
     fb::Database database;
@@ -100,18 +108,21 @@ struct Target {
 qint64 writeLargeOfx(const QString& path, int mebibytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return 0;
-    file.write("OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nCHARSET:1252\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n"
-               "<STMTRS>\r\n<BANKACCTFROM>\r\n<BRANCHID>0001\r\n<ACCTID>C1\r\n</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n");
+    file.write(
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nCHARSET:1252\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n"
+        "<STMTRS>\r\n<BANKACCTFROM>\r\n<BRANCHID>0001\r\n<ACCTID>C1\r\n</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n");
     for (int i = 0; file.size() < qint64(mebibytes) * 1024 * 1024; ++i) {
         const QString amount = (i % 2 ? QString() : QStringLiteral("-")) + QString::number(cents(i) / 100.0, 'f', 2);
-        file.write(platform::toWin1252(QStringLiteral("<STMTTRN>\r\n<TRNTYPE>OTHER\r\n<DTPOSTED>%1[-3:BRT]\r\n<TRNAMT>%2\r\n"
-                                                      "<FITID>F%3\r\n<CHECKNUM>%4\r\n<MEMO>%5\r\n</STMTTRN>\r\n")
-                                           .arg(day(i).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("100000"), amount)
-                                           .arg(i)
-                                           .arg(document(i), history(i))));
+        file.write(
+            platform::toWin1252(QStringLiteral("<STMTTRN>\r\n<TRNTYPE>OTHER\r\n<DTPOSTED>%1[-3:BRT]\r\n<TRNAMT>%2\r\n"
+                                               "<FITID>F%3\r\n<CHECKNUM>%4\r\n<MEMO>%5\r\n</STMTTRN>\r\n")
+                                    .arg(day(i).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("100000"), amount)
+                                    .arg(i)
+                                    .arg(document(i), history(i))));
     }
-    file.write("</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>0\r\n<DTASOF>20250101\r\n</LEDGERBAL>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n"
-               "</BANKMSGSRSV1>\r\n</OFX>\r\n");
+    file.write(
+        "</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>0\r\n<DTASOF>20250101\r\n</LEDGERBAL>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n"
+        "</BANKMSGSRSV1>\r\n</OFX>\r\n");
     return file.size();
 }
 
@@ -129,8 +140,8 @@ int measureMemory(int mebibytes) {
     int transactions = 0;
     while (reader.next()) ++transactions;
     const long after = bench::peakKilobytes();
-    std::printf("OFX file of %.1f MiB, %d transactions: checked in %.1f s, read in %.1f s\n", size / 1048576.0, transactions, checked,
-                timer.elapsed() / 1000.0);
+    std::printf("OFX file of %.1f MiB, %d transactions: checked in %.1f s, read in %.1f s\n", size / 1048576.0,
+                transactions, checked, timer.elapsed() / 1000.0);
     std::printf("  peak resident size %ld -> %ld kB: grew by %.1f MiB, %.2fx the file's size\n", before, after,
                 (after - before) / 1024.0, (after - before) * 1024.0 / double(size));
     return 0;
@@ -156,18 +167,17 @@ int main(int argc, char** argv) {
         buffer.setData(bbt);
         buffer.open(QIODevice::ReadOnly);
         importer::BbtReader reader(buffer, QStringLiteral("novo.bbt"));
-        while (reader.next()) {
-        }
+        while (reader.next()) {}
     });
     const double ofxRead = bestOf(kReaderRuns, [&] {
         QBuffer buffer;
         buffer.setData(ofx);
         buffer.open(QIODevice::ReadOnly);
         importer::OfxReader reader(buffer, QStringLiteral("novo.ofx"));
-        while (reader.next()) {
-        }
+        while (reader.next()) {}
     });
-    std::printf("Reading %d entries (%.1f MB of OFX, %.1f MB of .bbt)\n", kTransactions, ofx.size() / 1e6, bbt.size() / 1e6);
+    std::printf("Reading %d entries (%.1f MB of OFX, %.1f MB of .bbt)\n", kTransactions, ofx.size() / 1e6,
+                bbt.size() / 1e6);
     std::printf("  .bbt: %8.0f entries/s\n  OFX : %8.0f entries/s\n  OFX / .bbt time: %.2fx\n", kTransactions / bbtRead,
                 kTransactions / ofxRead, ofxRead / bbtRead);
 
@@ -181,8 +191,10 @@ int main(int argc, char** argv) {
     const double ofxImport = seconds([&] { importOfx(forOfx); });
     const double ofxAlone = seconds([&] { importOfx(forOfxAlone); });
     std::printf("  .bbt                    : %6.0f entries/s\n", kTransactions / bbtImport);
-    std::printf("  OFX with the FITID table: %6.0f entries/s, %.2fx the .bbt time\n", kTransactions / ofxImport, ofxImport / bbtImport);
-    std::printf("  OFX without it          : %6.0f entries/s, %.2fx the .bbt time\n", kTransactions / ofxAlone, ofxAlone / bbtImport);
+    std::printf("  OFX with the FITID table: %6.0f entries/s, %.2fx the .bbt time\n", kTransactions / ofxImport,
+                ofxImport / bbtImport);
+    std::printf("  OFX without it          : %6.0f entries/s, %.2fx the .bbt time\n", kTransactions / ofxAlone,
+                ofxAlone / bbtImport);
     const double again = seconds([&] { importOfx(forOfx); });
     std::printf("  OFX again (all known)   : %6.0f entries/s\n", kTransactions / again);
     return 0;

@@ -4,10 +4,10 @@
 #include "report/page_painter.h"
 #include "report/statement_printing.h"
 
-#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -19,7 +19,8 @@ std::vector<StatementRow> statement(int count, int days) { return bench::stateme
 
 TFormImprimir& openReport() {
     static TFormImprimir form;
-    fillStatementReport(form, "0001 - 12345-6", QDate(2024, 1, 1), QDate(2024, 2, 29), "1.000,00", "2.000,00", "300,00", true);
+    fillStatementReport(form, "0001 - 12345-6", QDate(2024, 1, 1), QDate(2024, 2, 29), "1.000,00", "2.000,00", "300,00",
+                        true);
     return form;
 }
 

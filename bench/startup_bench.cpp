@@ -17,9 +17,9 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
-#include <QTabBar>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QTabBar>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -75,7 +75,8 @@ struct Connection {
 };
 
 void benchStartup(const QString& database) {
-    std::printf("\nStart-up: CallProc until the grid has rows (histories, tabs, today's list of %s)\n", qPrintable(kFirstAccount));
+    std::printf("\nStart-up: CallProc until the grid has rows (histories, tabs, today's list of %s)\n",
+                qPrintable(kFirstAccount));
     testsupport::ScriptedDialogs dialogs;
     int rows = 0;
     const auto startModule = [&] {
@@ -84,9 +85,10 @@ void benchStartup(const QString& database) {
         host.show();
         browser::TFormPrincipal* window = nullptr;
         const double ms = timeMs([&] {
-            window = module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}});
-            while (control<browser::StatementModel>(*window, "DS_Extratos")->rowCount() == 0 && dialogs.messages.empty() &&
-                   !control<fb::Query>(*window, "Qry_Extratos")->allFetched())
+            window = module::openModuleWindow(
+                {QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}});
+            while (control<browser::StatementModel>(*window, "DS_Extratos")->rowCount() == 0 &&
+                   dialogs.messages.empty() && !control<fb::Query>(*window, "Qry_Extratos")->allFetched())
                 QApplication::processEvents();
         });
         rows = control<browser::StatementModel>(*window, "DS_Extratos")->rowCount();
@@ -114,16 +116,19 @@ void benchStartup(const QString& database) {
         engine.push_back(sameStatements());
     }
     if (!dialogs.messages.empty()) std::printf("  the module said: %s\n", qPrintable(dialogs.messages.front().text));
-    const QString script = QStringLiteral("SELECT DISTINCT HISTORICO FROM EXTRATOS ORDER BY HISTORICO;\n"
-                                          "SELECT DISTINCT AG ||' - '|| CONTA AS AG_CONTA FROM EXTRATOS ORDER BY 1;\n") +
+    const QString script = QStringLiteral(
+                               "SELECT DISTINCT HISTORICO FROM EXTRATOS ORDER BY HISTORICO;\n"
+                               "SELECT DISTINCT AG ||' - '|| CONTA AS AG_CONTA FROM EXTRATOS ORDER BY 1;\n") +
                            listSql({kFirstAccount, today, today}, kTodaysPlan);
     const auto isql = runs(kRuns, [&] {
         double ms = 0;
         bench::runIsql(database, script, &ms);
         return ms;
     });
-    std::printf("  (%d rows in the grid; isql-fb's times are its whole run, attachment included, as CallProc's are)\n", rows);
-    bench::printRatio("start-up, median", bench::median(module), "isql-fb, today's three statements", bench::median(isql), 0.2);
+    std::printf("  (%d rows in the grid; isql-fb's times are its whole run, attachment included, as CallProc's are)\n",
+                rows);
+    bench::printRatio("start-up, median", bench::median(module), "isql-fb, today's three statements",
+                      bench::median(isql), 0.2);
     bench::printSpread("start-up, median (min-max)", module, "the same statements on a bare connection", engine, 1.2);
 }
 
@@ -147,7 +152,8 @@ void benchFirstScreen(const QString& database, const browser::StatementFilter& f
     auto* model = control<browser::StatementModel>(*window, "DS_Extratos");
     QElapsedTimer sinceApply;
     double modelledMs = 0;
-    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { modelledMs = double(sinceApply.nsecsElapsed()) / 1e6; });
+    QObject::connect(model, &QAbstractItemModel::modelReset,
+                     [&] { modelledMs = double(sinceApply.nsecsElapsed()) / 1e6; });
     std::vector<double> shown, modelled, chunk;
     int rows = 0;
     for (int i = 0; i < kPairs; ++i) {
@@ -158,9 +164,11 @@ void benchFirstScreen(const QString& database, const browser::StatementFilter& f
         chunk.push_back(timeMs([&] { browser::openStatementList(c.query, filter, plan); }));
     }
     std::printf("  the window's list shows %d rows first%s\n", rows,
-                dialogs.messages.empty() ? "" : qPrintable(QStringLiteral(" (it said: %1)").arg(dialogs.messages.front().text)));
-    bench::printSpread("window's list, its first rows in the grid", modelled, "a bare list opened with its first 1000 rows",
-                       chunk, 1.0);
+                dialogs.messages.empty()
+                    ? ""
+                    : qPrintable(QStringLiteral(" (it said: %1)").arg(dialogs.messages.front().text)));
+    bench::printSpread("window's list, its first rows in the grid", modelled,
+                       "a bare list opened with its first 1000 rows", chunk, 1.0);
     bench::printRatio("window's list, its first rows in the grid, median", bench::median(modelled),
                       "isql-fb, SELECT FIRST 1000, the plan", isqlMs, 0.3);
     bench::printSpread("window's list, ApplyFilter whole (with the line's figures)", shown,
@@ -204,7 +212,8 @@ void benchList(const QString& database) {
     const double isqlPlanned = isqlMedian(listSql(yearList, plan, QStringLiteral("FIRST 1000 ")));
     bench::printRatio("module, the plan, median", planned, "isql-fb, today's SELECT FIRST 1000", isqlToday, 0.3);
     bench::printRatio("module, today's statement, median", today, "isql-fb, today's SELECT FIRST 1000", isqlToday, 1.2);
-    std::printf("  (isql-fb with the plan: %.1f ms; today's statement with %s)\n", isqlPlanned, qPrintable(kTodaysPlan));
+    std::printf("  (isql-fb with the plan: %.1f ms; today's statement with %s)\n", isqlPlanned,
+                qPrintable(kTodaysPlan));
     benchFirstScreen(database, yearList, plan, isqlPlanned);
     std::printf("List of %s over %d (%d rows)\n", qPrintable(kSmallAccount), year, smallRows);
     bench::printRatio("module, the plan, median", smallPlanned, "module, today's statement", smallToday, 2.0);
@@ -227,7 +236,8 @@ void benchRefresh(const QString& database) {
                                 indexes.accountsByIndex ? ListRead::IndexSkip : ListRead::Distinct, kRuns, &skipped);
     const double slow = refresh(ListRead::Distinct, ListRead::Distinct, 5, &distinct);
     std::printf("\nHistories and tabs refresh (%d values by %s, %d by DISTINCT)\n", skipped,
-                indexes.historiesByIndex && indexes.accountsByIndex ? "index skip" : "DISTINCT (indexes missing)", distinct);
+                indexes.historiesByIndex && indexes.accountsByIndex ? "index skip" : "DISTINCT (indexes missing)",
+                distinct);
     bench::printRatio("index skip, median", fast, "the two DISTINCTs, median", slow, 0.05);
 }
 

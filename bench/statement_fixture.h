@@ -13,10 +13,11 @@ inline std::vector<browser::StatementRow> statementFixture(int count, int days) 
     std::vector<browser::StatementRow> rows;
     rows.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        rows.push_back({QDate(2024, 1, 1).addDays(qint64(i) * days / count), QStringLiteral("DOC-%1").arg(i, 6, 10, QChar(u'0')),
-                        QStringLiteral("PAGAMENTO A FORNECEDOR %1").arg(i % 97), QStringLiteral("0001"), 1234.56 + i % 1000,
-                        QString::fromLatin1(situations[i % 4]), i % 5 ? QStringLiteral("NÃO") : QStringLiteral("SIM"),
-                        i % 7 ? QString() : QStringLiteral("conferido com o razão")});
+        rows.push_back(
+            {QDate(2024, 1, 1).addDays(qint64(i) * days / count), QStringLiteral("DOC-%1").arg(i, 6, 10, QChar(u'0')),
+             QStringLiteral("PAGAMENTO A FORNECEDOR %1").arg(i % 97), QStringLiteral("0001"), 1234.56 + i % 1000,
+             QString::fromLatin1(situations[i % 4]), i % 5 ? QStringLiteral("NÃO") : QStringLiteral("SIM"),
+             i % 7 ? QString() : QStringLiteral("conferido com o razão")});
     }
     return rows;
 }

@@ -2,13 +2,13 @@
 // 65,535, 65,536 bytes), through the input message into a real embedded database and read back.
 // A text its column or the attachment cannot hold must be refused before anything is stored;
 // every other value must come back exactly as it was bound.
-#include "fuzz_check.h"
 #include "firebird/client_p.h"
 #include "firebird/database.h"
 #include "firebird/error.h"
 #include "firebird/query.h"
 #include "firebird/text_codec.h"
 #include "firebird/transaction.h"
+#include "fuzz_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,11 +44,12 @@ struct Target {
         dpb->insertString(&status, isc_dpb_set_db_charset, set);
         dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
         const QByteArray name = QFile::encodeName(path);
-        Ref<Firebird::IAttachment> created(
-            provider->createDatabase(&status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
-        const QByteArray table = QStringLiteral("CREATE TABLE T (ID INTEGER, SHORT_TEXT VARCHAR(30), LONG_TEXT VARCHAR(%1), "
-                                                "NOTE BLOB SUB_TYPE TEXT, AMOUNT DOUBLE PRECISION, WHOLE BIGINT, "
-                                                "ENTRY_DATE DATE, ENTRY_TIME TIMESTAMP)")
+        Ref<Firebird::IAttachment> created(provider->createDatabase(
+            &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
+        const QByteArray table = QStringLiteral(
+                                     "CREATE TABLE T (ID INTEGER, SHORT_TEXT VARCHAR(30), LONG_TEXT VARCHAR(%1), "
+                                     "NOTE BLOB SUB_TYPE TEXT, AMOUNT DOUBLE PRECISION, WHOLE BIGINT, "
+                                     "ENTRY_DATE DATE, ENTRY_TIME TIMESTAMP)")
                                      .arg(longest)
                                      .toLatin1();
         Ref<Firebird::ITransaction> ddl(created->startTransaction(&status, 0, nullptr));
@@ -61,9 +62,12 @@ struct Target {
         database.setDatabaseName(path);
         database.params() = {QStringLiteral("user_name=SYSDBA")};
         database.connect();
-        insert.setSql({QStringLiteral("INSERT INTO T (ID, SHORT_TEXT, LONG_TEXT, NOTE, AMOUNT, WHOLE, ENTRY_DATE, ENTRY_TIME)"),
-                       QStringLiteral("VALUES (:ID, :SHORT_TEXT, :LONG_TEXT, :NOTE, :AMOUNT, :WHOLE, :ENTRY_DATE, :ENTRY_TIME)")});
-        select.setSql({QStringLiteral("SELECT SHORT_TEXT, LONG_TEXT, NOTE, AMOUNT, WHOLE, ENTRY_DATE, ENTRY_TIME FROM T WHERE ID = :ID")});
+        insert.setSql(
+            {QStringLiteral("INSERT INTO T (ID, SHORT_TEXT, LONG_TEXT, NOTE, AMOUNT, WHOLE, ENTRY_DATE, ENTRY_TIME)"),
+             QStringLiteral(
+                 "VALUES (:ID, :SHORT_TEXT, :LONG_TEXT, :NOTE, :AMOUNT, :WHOLE, :ENTRY_DATE, :ENTRY_TIME)")});
+        select.setSql({QStringLiteral(
+            "SELECT SHORT_TEXT, LONG_TEXT, NOTE, AMOUNT, WHOLE, ENTRY_DATE, ENTRY_TIME FROM T WHERE ID = :ID")});
     }
 };
 
@@ -90,8 +94,8 @@ int textLength(FuzzedDataProvider& input) {
 // A text of `length` UTF-16 units from a short pattern: letters either set holds, ones only UTF8
 // holds, and now and then a lone surrogate that neither does.
 QString text(FuzzedDataProvider& input) {
-    static const char16_t palette[] = {u'a', u'Z', u'0', u' ', u'\'', u':', u'ç', u'ã', u'€', u'“', u'Œ',
-                                       u'Ω', u'✓', 0xD83D, 0xDE00, u'\r', u'\n', u'?'};
+    static const char16_t palette[] = {u'a', u'Z', u'0', u' ', u'\'',  u':',   u'ç',  u'ã',  u'€',
+                                       u'“', u'Œ', u'Ω', u'✓', 0xD83D, 0xDE00, u'\r', u'\n', u'?'};
     const int length = textLength(input);
     QString pattern;
     for (int i = input.ConsumeIntegralInRange<int>(1, 8); i > 0; --i) pattern += QChar(input.PickValueInArray(palette));

@@ -1,6 +1,6 @@
 // Fuzz target: SQL texts through the named-parameter scanner, checked against what it must keep.
-#include "fuzz_check.h"
 #include "firebird/sql_params_p.h"
+#include "fuzz_check.h"
 
 #include <cstdint>
 

@@ -43,8 +43,8 @@ std::vector<LoadedModule> loadModules(const QString& folder) {
             dlclose(handle);
             continue;
         }
-        modules.push_back({file.absoluteFilePath(), takeWide(description), takeWide(category), selectIcon(), categoryIcon(),
-                           callProc, newPosition});
+        modules.push_back({file.absoluteFilePath(), takeWide(description), takeWide(category), selectIcon(),
+                           categoryIcon(), callProc, newPosition});
     }
     return modules;
 }
@@ -73,7 +73,8 @@ HostWindow::HostWindow(std::vector<LoadedModule> modules, Connection connection)
         menu->addAction(module.description, this, [this, i] { openModule(i); });
     }
     QMenu* windowMenu = menuBar()->addMenu(QStringLiteral("Janela"));
-    QAction* closeModule = windowMenu->addAction(QStringLiteral("Fechar módulo"), this, [this] { closeCurrentModule(); });
+    QAction* closeModule =
+        windowMenu->addAction(QStringLiteral("Fechar módulo"), this, [this] { closeCurrentModule(); });
     closeModule->setObjectName(QStringLiteral("FecharModulo"));
     closeModule->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     QAction* quit = windowMenu->addAction(QStringLiteral("Sair"), this, &QWidget::close);

@@ -33,7 +33,8 @@ struct Options {
     QCommandLineOption modules{QStringLiteral("modules"),
                                QStringLiteral("Pasta dos módulos (padrão: a do programa, depois ../lib/extratos)."),
                                QStringLiteral("pasta")};
-    QCommandLineOption open{QStringLiteral("open"), QStringLiteral("Abre o módulo ao iniciar."), QStringLiteral("nome")};
+    QCommandLineOption open{QStringLiteral("open"), QStringLiteral("Abre o módulo ao iniciar."),
+                            QStringLiteral("nome")};
     // Not Qt's help option: its --help-all lists Qt's own developer options, which Qt's
     // translations leave in English.
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
@@ -90,14 +91,15 @@ int main(int argc, char** argv) {
     connection.password = takePasswordFromEnvironment();
     if (connection.password.isEmpty() && !connection.database.isEmpty()) {
         bool ok = false;
-        connection.password = QInputDialog::getText(nullptr, QStringLiteral("Senha"),
-                                                    QStringLiteral("Senha de %1:").arg(connection.user),
-                                                    QLineEdit::Password, QString(), &ok);
+        connection.password =
+            QInputDialog::getText(nullptr, QStringLiteral("Senha"), QStringLiteral("Senha de %1:").arg(connection.user),
+                                  QLineEdit::Password, QString(), &ok);
         if (!ok) return 1;
     }
 
-    auto window = std::make_unique<HostWindow>(parser.isSet(options.modules) ? loadModules(parser.value(options.modules))
-                                                                             : loadModulesBeside(QApplication::applicationDirPath()),
+    auto window = std::make_unique<HostWindow>(parser.isSet(options.modules)
+                                                   ? loadModules(parser.value(options.modules))
+                                                   : loadModulesBeside(QApplication::applicationDirPath()),
                                                connection);
     // A signal may come while a module's modal dialog runs its own event loop, whose window must
     // not go from under it: every event loop is left first, the windows are closed below.

@@ -43,9 +43,11 @@ void TFormPrincipal::closeBalances() {
 void TFormPrincipal::limitToFailedStartup() {
     closeBalances();
     if (d->AIBZVK.connected()) return;
-    const QString why = QStringLiteral("Indisponível: o módulo não conseguiu conectar ao banco de dados ao iniciar. "
-                                       "Feche o módulo e abra-o de novo.");
-    for (QWidget* control : std::initializer_list<QWidget*>{d->BtImportar, d->BtSaldos, d->BtImprimir, d->BtExportar, d->Button2, d->SpeedButton2}) {
+    const QString why = QStringLiteral(
+        "Indisponível: o módulo não conseguiu conectar ao banco de dados ao iniciar. "
+        "Feche o módulo e abra-o de novo.");
+    for (QWidget* control : std::initializer_list<QWidget*>{d->BtImportar, d->BtSaldos, d->BtImprimir, d->BtExportar,
+                                                            d->Button2, d->SpeedButton2}) {
         control->setEnabled(false);
         control->setToolTip(why);
     }
@@ -57,7 +59,8 @@ void TFormPrincipal::UpdateBalances() {
     const QString account = selectedAccountKey();
     const totals::BalanceRow base = d->managerConnection ? totals::readBalanceRowOn(*d->managerConnection, account)
                                                          : totals::readBalanceRow(d->AIBZVK, account);
-    const totals::Totals figures = totals::carryForward(base, d->Qry_Geral, account, d->Data1->date(), d->Data2->date());
+    const totals::Totals figures =
+        totals::carryForward(base, d->Qry_Geral, account, d->Data1->date(), d->Data2->date());
     d->LCredito->setText(platform::formatAmount(figures.credit));
     d->LDebito->setText(platform::formatAmount(figures.debit));
     d->LBloqueado->setText(platform::formatAmount(figures.blocked));

@@ -60,7 +60,8 @@ TFormDetalhes::TFormDetalhes(QWidget* parent)
     ERegistro = place(new QLineEdit(this), "ERegistro", 8, 8, 440, 22);
     ERegistro->setReadOnly(true);
     ERegistro->setFocusPolicy(Qt::ClickFocus);
-    Label1 = place(new QLabel(QStringLiteral("Documento Localizado:"), this), "Label1", 8, 10 + kEntryLineHeight, 189, 20);
+    Label1 =
+        place(new QLabel(QStringLiteral("Documento Localizado:"), this), "Label1", 8, 10 + kEntryLineHeight, 189, 20);
     Label1->setFont(boldFont());
     CLocalizar = place(new QComboBox(this), "CLocalizar", 200, 7 + kEntryLineHeight, 73, 28);
     CLocalizar->setEditable(true);
@@ -100,11 +101,13 @@ TFormDetalhes::TFormDetalhes(QWidget* parent)
 void TFormDetalhes::fitLabelsToText() {
     // The layout's widths fit 8-point MS Sans Serif; the system font that stands in for it may be wider.
     for (QLabel* label : {Label1, Label2})
-        label->resize(std::max(label->width(), label->sizeHint().width()), std::max(label->height(), label->sizeHint().height()));
+        label->resize(std::max(label->width(), label->sizeHint().width()),
+                      std::max(label->height(), label->sizeHint().height()));
     CLocalizar->setGeometry(std::max(CLocalizar->x(), Label1->geometry().right() + 4), CLocalizar->y(),
                             std::max(CLocalizar->width(), CLocalizar->sizeHint().width()), CLocalizar->height());
     const int width = std::max(457, CLocalizar->geometry().right() + 1 + 8);
-    for (QWidget* wide : {static_cast<QWidget*>(ERegistro), static_cast<QWidget*>(LUltimaMarcacao), static_cast<QWidget*>(MObs)})
+    for (QWidget* wide :
+         {static_cast<QWidget*>(ERegistro), static_cast<QWidget*>(LUltimaMarcacao), static_cast<QWidget*>(MObs)})
         wide->resize(width - 16, wide->height());
     setFixedSize(width, 215 + kEntryLineHeight);
 }
@@ -120,9 +123,9 @@ void TFormDetalhes::showLastChange(const QString& text) {
     LUltimaMarcacao->setToolTip(text);
     if (LUltimaMarcacao->isVisibleTo(this)) return;
     LUltimaMarcacao->show();
-    for (QWidget* below : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(CLocalizar), static_cast<QWidget*>(Label2),
-                           static_cast<QWidget*>(MObs), static_cast<QWidget*>(BtOk), static_cast<QWidget*>(BtCancelar),
-                           static_cast<QWidget*>(BtHistorico)})
+    for (QWidget* below : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(CLocalizar),
+                           static_cast<QWidget*>(Label2), static_cast<QWidget*>(MObs), static_cast<QWidget*>(BtOk),
+                           static_cast<QWidget*>(BtCancelar), static_cast<QWidget*>(BtHistorico)})
         below->move(below->x(), below->y() + kLastChangeHeight);
     setFixedSize(width(), height() + kLastChangeHeight);
 }
@@ -165,7 +168,8 @@ void TFormDetalhes::keepNoteWithinLimit() {
     qsizetype prefix = 0;
     while (prefix < shorter && note[prefix] == acceptedNote_[prefix]) ++prefix;
     qsizetype suffix = 0;
-    while (suffix < shorter - prefix && note[note.size() - 1 - suffix] == acceptedNote_[acceptedNote_.size() - 1 - suffix])
+    while (suffix < shorter - prefix &&
+           note[note.size() - 1 - suffix] == acceptedNote_[acceptedNote_.size() - 1 - suffix])
         ++suffix;
     const qsizetype end = note.size() - suffix;
     qsizetype cut = end;

@@ -50,7 +50,8 @@ void TFormPrincipal::Detalhes1Click() {
         saved = *outcome == SaveOutcome::Saved;
         if (saved) break;
         platform::dialogs().showMessage(platform::MessageKind::Error,
-                                        *outcome == SaveOutcome::Changed ? kEntryChangedMessage : kEntryGoneMessage, this);
+                                        *outcome == SaveOutcome::Changed ? kEntryChangedMessage : kEntryGoneMessage,
+                                        this);
         // Reopening must show the other user's values, not the list's old ones.
         listOutdated = true;
     }

@@ -60,15 +60,15 @@ std::optional<EntryDetails> storedDetails(fb::Query& general, const EntryKey& ke
         general, QStringList{QStringLiteral("SELECT LOCALIZADO, OBS FROM EXTRATOS")} + identityCondition(),
         entryKeyBindings(key), [](fb::Query& row) -> std::optional<EntryDetails> {
             if (!row.first()) return std::nullopt;
-            return EntryDetails{row.field(QStringLiteral("LOCALIZADO")).asString(), row.field(QStringLiteral("OBS")).asString()};
+            return EntryDetails{row.field(QStringLiteral("LOCALIZADO")).asString(),
+                                row.field(QStringLiteral("OBS")).asString()};
         });
 }
 
 void rollbackAfterFailure(fb::Transaction& transaction) {
     try {
         transaction.rollback();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 EntryKey entryKeyAt(const fb::Query& list, int row) {
@@ -118,7 +118,8 @@ QStringList entryUpdateSql() {
 }
 
 QStringList entryMarkSql() {
-    return QStringList{QStringLiteral("UPDATE EXTRATOS"), QStringLiteral("SET LOCALIZADO =:XLOCALIZADO")} + identityCondition();
+    return QStringList{QStringLiteral("UPDATE EXTRATOS"), QStringLiteral("SET LOCALIZADO =:XLOCALIZADO")} +
+           identityCondition();
 }
 
 SaveOutcome updateEntryDetails(fb::Query& general, const EntryKey& key, const EntryDetails& opened,
@@ -132,10 +133,10 @@ SaveOutcome updateEntryDetails(fb::Query& general, const EntryKey& key, const En
             transaction.rollback();
             return stored ? SaveOutcome::Changed : SaveOutcome::Gone;
         }
-        store::setStatement(general, entryUpdateSql(),
-                            store::SqlBindings{{QStringLiteral("XLOCALIZADO"), edited.located},
-                                               {QStringLiteral("XOBS"), edited.note}} +
-                                entryKeyBindings(key));
+        store::setStatement(
+            general, entryUpdateSql(),
+            store::SqlBindings{{QStringLiteral("XLOCALIZADO"), edited.located}, {QStringLiteral("XOBS"), edited.note}} +
+                entryKeyBindings(key));
         general.execSql();
         transaction.commit();
         return SaveOutcome::Saved;

@@ -13,7 +13,7 @@
 namespace fb {
 class Query;
 class Transaction;
-}
+}  // namespace fb
 
 namespace browser {
 
@@ -76,8 +76,7 @@ enum class SaveOutcome {
 
 inline const QString kEntryChangedMessage =
     QStringLiteral("O registro foi alterado por outro usuário depois de aberto. Reabra os detalhes.");
-inline const QString kEntryGoneMessage =
-    QStringLiteral("O registro foi excluído depois de aberto. Nada foi gravado.");
+inline const QString kEntryGoneMessage = QStringLiteral("O registro foi excluído depois de aberto. Nada foi gravado.");
 
 // Restarts the general query's transaction and writes `edited` into the entry when it still holds
 // `opened`, then commits. Ends the transaction on every path; database failures other than a

@@ -37,13 +37,15 @@ MarkResult markOnce(fb::Query& general, Updates& updates, const std::vector<List
         }
         const bool writesNote = action == MarkAction::Locate && hasNote(note) && !hasNote(stored->note);
         if (writesNote) {
-            store::setStatement(updates.both, entryUpdateSql(),
-                                store::SqlBindings{{QStringLiteral("XLOCALIZADO"), located}, {QStringLiteral("XOBS"), note}} +
-                                    entryKeyBindings(entry.key));
+            store::setStatement(
+                updates.both, entryUpdateSql(),
+                store::SqlBindings{{QStringLiteral("XLOCALIZADO"), located}, {QStringLiteral("XOBS"), note}} +
+                    entryKeyBindings(entry.key));
             updates.both.execSql();
         } else if (located != stored->located) {
-            store::setStatement(updates.markOnly, entryMarkSql(),
-                                store::SqlBindings{{QStringLiteral("XLOCALIZADO"), located}} + entryKeyBindings(entry.key));
+            store::setStatement(
+                updates.markOnly, entryMarkSql(),
+                store::SqlBindings{{QStringLiteral("XLOCALIZADO"), located}} + entryKeyBindings(entry.key));
             updates.markOnly.execSql();
         }
         ++result.marked;
@@ -88,10 +90,12 @@ QString markResultMessage(const MarkResult& result, MarkAction action) {
                                  : (result.changed == 1 ? "não foi desmarcado" : "não foram desmarcados");
     if (result.changed > 0)
         text += QStringLiteral("; ") +
-                countOf(result.changed, "alterado por outro usuário depois de listado", "alterados por outros usuários depois de listados") +
+                countOf(result.changed, "alterado por outro usuário depois de listado",
+                        "alterados por outros usuários depois de listados") +
                 QStringLiteral(", ") + QString::fromUtf8(notDone);
     if (result.gone > 0)
-        text += QStringLiteral("; ") + countOf(result.gone, "excluído depois de listado", "excluídos depois de listados");
+        text +=
+            QStringLiteral("; ") + countOf(result.gone, "excluído depois de listado", "excluídos depois de listados");
     return text + u'.';
 }
 

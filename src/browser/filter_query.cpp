@@ -19,12 +19,16 @@ QString quotedName(QString name) { return u'"' + name.replace(u'"', QStringLiter
 // The code a choice narrows the list to; empty for All and the two mark choices.
 QStringView situationCode(Situation situation) {
     switch (situation) {
-    case Situation::Credit: return store::situation::kCredit;
-    case Situation::Debit: return store::situation::kDebit;
-    case Situation::Blocked: return store::situation::kBlocked;
+    case Situation::Credit:
+        return store::situation::kCredit;
+    case Situation::Debit:
+        return store::situation::kDebit;
+    case Situation::Blocked:
+        return store::situation::kBlocked;
     case Situation::All:
     case Situation::Located:
-    case Situation::NotLocated: break;
+    case Situation::NotLocated:
+        break;
     }
     return {};
 }
@@ -36,11 +40,13 @@ QStringList initialStatementListSql() { return {QStringLiteral("SELECT * FROM EX
 QString statementListPlan(const QString& dateHistoryIndex, const QString& accountKeyIndex) {
     // Without the account-key index the engine walks the whole period of every account.
     if (dateHistoryIndex.isEmpty() || accountKeyIndex.isEmpty()) return {};
-    return QStringLiteral("PLAN (EXTRATOS ORDER %1 INDEX (%2))").arg(quotedName(dateHistoryIndex), quotedName(accountKeyIndex));
+    return QStringLiteral("PLAN (EXTRATOS ORDER %1 INDEX (%2))")
+        .arg(quotedName(dateHistoryIndex), quotedName(accountKeyIndex));
 }
 
 QStringList statementConditionSql(const StatementFilter& filter) {
-    QStringList sql{QStringLiteral("WHERE ") + store::accountCondition(), QStringLiteral("AND ") + store::periodCondition()};
+    QStringList sql{QStringLiteral("WHERE ") + store::accountCondition(),
+                    QStringLiteral("AND ") + store::periodCondition()};
     if (!filter.history.isEmpty()) sql << QStringLiteral("AND (HISTORICO = :XHISTORICO)");
     if (!situationCode(filter.situation).isEmpty()) sql << QStringLiteral("AND (SITUACAO = :XSITUACAO)");
     if (filter.situation == Situation::Located)
@@ -62,7 +68,8 @@ QStringList statementFilterSql(const StatementFilter& filter, const QString& pla
     } else {
         // Names from the grid's own table of columns, never from input.
         const QString column = QString::fromLatin1(statementColumns()[filter.order.column].column);
-        sql << QStringLiteral("ORDER BY %1%2, DATA, HISTORICO").arg(column, filter.order.descending ? QStringLiteral(" DESC") : QString());
+        sql << QStringLiteral("ORDER BY %1%2, DATA, HISTORICO")
+                   .arg(column, filter.order.descending ? QStringLiteral(" DESC") : QString());
     }
     return sql;
 }

@@ -31,9 +31,9 @@ struct StatementFilter {
     QString accountKey;  // caption of the selected account tab
     QDate from;
     QDate to;
-    QString history;     // empty: every history ("Todos")
+    QString history;  // empty: every history ("Todos")
     Situation situation = Situation::All;
-    QString amount;      // empty: no amount condition; else a number with a decimal point
+    QString amount;  // empty: no amount condition; else a number with a decimal point
     ListOrder order;
 };
 

@@ -3,10 +3,10 @@
 #include "browser/main_window_p.h"
 #include "browser/stoppable_work.h"
 
-#include "import/cleanup_removal.h"
 #include "browser/imports_window.h"
 #include "firebird/error.h"
 #include "import/account_locks.h"
+#include "import/cleanup_removal.h"
 #include "import/import_history.h"
 #include "import/import_summary.h"
 #include "import/import_undo.h"
@@ -18,11 +18,11 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QFileInfo>
-#include <QSettings>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabBar>
 #include <memory>
 #include <optional>
@@ -83,8 +83,8 @@ importer::CleanupSelection selectedPeriod(const QString& account, const TFormPri
 // Asks first; a lock or a concurrent change leaves everything as it was and says so.
 void undoImport(TFormPrincipal& window, TFormPrincipalPrivate& controls, const importer::ImportRecord& record) {
     QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &window;
-    if (!platform::dialogs().askQuestion(importer::undoQuestion(record.fileName, record.stored), QStringLiteral("Desfazer"),
-                                         QStringLiteral("Cancelar"), parent))
+    if (!platform::dialogs().askQuestion(importer::undoQuestion(record.fileName, record.stored),
+                                         QStringLiteral("Desfazer"), QStringLiteral("Cancelar"), parent))
         return;
     importer::UndoResult result;
     try {
@@ -94,11 +94,13 @@ void undoImport(TFormPrincipal& window, TFormPrincipalPrivate& controls, const i
         platform::dialogs().showMessage(platform::MessageKind::Error, importer::kUndoBlockedMessage, parent);
         return;
     } catch (const importer::AccountBusy& busy) {
-        platform::dialogs().showMessage(platform::MessageKind::Error, importer::kUndoBlockedMessage + u'\n' + busy.message(), parent);
+        platform::dialogs().showMessage(platform::MessageKind::Error,
+                                        importer::kUndoBlockedMessage + u'\n' + busy.message(), parent);
         return;
     }
     refreshAfterImport(window);
-    platform::dialogs().showMessage(platform::MessageKind::Information, importer::undoSummary(record.fileName, result), parent);
+    platform::dialogs().showMessage(platform::MessageKind::Information, importer::undoSummary(record.fileName, result),
+                                    parent);
 }
 
 }  // namespace
@@ -119,8 +121,8 @@ void TFormPrincipal::BtImportarClick() {
     if (d->historyTables.of(d->AIBZVK).imports) {
         const importer::ImportSource source = importer::describeSource(path, isOfx);
         const std::optional<importer::ImportRecord> earlier = importer::lastDoneImport(d->Qry_Geral, source.sha256);
-        if (earlier && !platform::dialogs().askQuestion(importer::sameFileQuestion(*earlier), QStringLiteral("Importar"),
-                                                        QStringLiteral("Cancelar"), this))
+        if (earlier && !platform::dialogs().askQuestion(importer::sameFileQuestion(*earlier),
+                                                        QStringLiteral("Importar"), QStringLiteral("Cancelar"), this))
             return;
         target.history = &history.emplace(d->AIBZVK, d->Tr_INSExtrato, source);
     }
@@ -153,12 +155,14 @@ void TFormPrincipal::BtImportarClick() {
     // Without a tab (the table was empty at start) there is no selection to clean.
     importer::CleanupResult removed;
     if (d->TabConta->currentIndex() >= 0)
-        removed = importer::cleanupRemoval(d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d), history ? history->id() : 0);
+        removed = importer::cleanupRemoval(d->Qry_Geral, selectedPeriod(selectedAccountKey(), *d),
+                                           history ? history->id() : 0);
     refreshAfterImport(*this);
     const auto released = [this](const QString& accountKey, const QDate& day) {
         return totals::computeBalances(d->AIBZVK, d->Qry_Geral, accountKey, day, day).released;
     };
-    const QStringList ofxLines = ofx ? importer::ofxSummaryLines(ofx->statement(), d->Qry_Geral, released) : QStringList();
+    const QStringList ofxLines =
+        ofx ? importer::ofxSummaryLines(ofx->statement(), d->Qry_Geral, released) : QStringList();
     const QString summary = importer::importSummary(result, removed, ofxLines);
     const std::optional<importer::StoredAccount> stored = importer::busiestAccount(result);
     if (!stored) {

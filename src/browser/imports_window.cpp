@@ -15,9 +15,9 @@
 namespace browser {
 namespace {
 
-const QStringList kTitles{QStringLiteral("Data"),     QStringLiteral("Usuário"),  QStringLiteral("Arquivo"),
-                          QStringLiteral("Contas"),   QStringLiteral("Período"),  QStringLiteral("Gravados"),
-                          QStringLiteral("Já existentes"), QStringLiteral("Saldos"), QStringLiteral("Limpeza"),
+const QStringList kTitles{QStringLiteral("Data"),          QStringLiteral("Usuário"), QStringLiteral("Arquivo"),
+                          QStringLiteral("Contas"),        QStringLiteral("Período"), QStringLiteral("Gravados"),
+                          QStringLiteral("Já existentes"), QStringLiteral("Saldos"),  QStringLiteral("Limpeza"),
                           QStringLiteral("Situação")};
 
 QString moment(const QDateTime& when) {
@@ -28,13 +28,16 @@ QString moment(const QDateTime& when) {
 QString period(const importer::ImportRecord& record) {
     if (!record.firstDate.isValid()) return {};
     if (record.firstDate == record.lastDate) return platform::formatShortDate(record.firstDate);
-    return QStringLiteral("%1 a %2").arg(platform::formatShortDate(record.firstDate), platform::formatShortDate(record.lastDate));
+    return QStringLiteral("%1 a %2").arg(platform::formatShortDate(record.firstDate),
+                                         platform::formatShortDate(record.lastDate));
 }
 
 QString outcome(const importer::ImportRecord& record) {
     QString text = importer::outcomeText(record.outcome);
     if (record.outcome == importer::outcome::kUndone)
-        text += QStringLiteral(" por %1 em %2 (%3 removidos)").arg(record.undoneBy, moment(record.undoneAt)).arg(record.removed);
+        text += QStringLiteral(" por %1 em %2 (%3 removidos)")
+                    .arg(record.undoneBy, moment(record.undoneAt))
+                    .arg(record.removed);
     return text;
 }
 
@@ -142,7 +145,8 @@ void TFormImportacoes::selectionChanged() {
         LLancamentos->setText(imports_.empty() ? QStringLiteral("Nenhuma importação registrada.") : QString());
         return;
     }
-    LLancamentos->setText(QStringLiteral("%1 — %2").arg(record->fileName, importer::entriesStateText(source_.entriesState(record->id), record->removed)));
+    LLancamentos->setText(QStringLiteral("%1 — %2").arg(
+        record->fileName, importer::entriesStateText(source_.entriesState(record->id), record->removed)));
 }
 
 }  // namespace browser

@@ -31,13 +31,15 @@ void TFormPrincipal::setUpKeyboard() {
     keyFor(d->BtImportar, QKeySequence(Qt::CTRL | Qt::Key_I), QStringLiteral("Importa um extrato do banco"));
     keyFor(d->SpeedButton2, QKeySequence(Qt::CTRL | Qt::Key_F), QStringLiteral("Procura um documento na lista"));
     keyFor(d->BtImprimir, QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("Imprime a lista"));
-    keyFor(d->Button2, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), QStringLiteral("Lista só os lançamentos de um valor"));
+    keyFor(d->Button2, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+           QStringLiteral("Lista só os lançamentos de um valor"));
     keyFor(d->BtExportar, QKeySequence(Qt::CTRL | Qt::Key_E), QStringLiteral("Salva a lista numa planilha"));
     d->BtSaldos->setToolTip(QStringLiteral("Totais e saldos da conta no período"));
     d->Atualizar1 = windowAction(nullptr, "Atualizar1", QStringLiteral("Atualizar"), QKeySequence(Qt::Key_F5));
     for (QAction* action : {d->Detalhes1, d->MarcarLocalizado1, d->Desmarcar1, d->Copiar1})
         if (!action->shortcut().isEmpty())
-            action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(), action->shortcut().toString(QKeySequence::NativeText)));
+            action->setToolTip(
+                QStringLiteral("%1 (%2)").arg(action->text(), action->shortcut().toString(QKeySequence::NativeText)));
 
     const std::pair<QWidget*, const char*> names[] = {
         {d->BtImportar, "Importar extrato"},
@@ -68,8 +70,9 @@ void TFormPrincipal::setUpKeyboard() {
     d->Label2->setBuddy(d->Data2);
 
     // From the top left, row by row, as the screen reads.
-    const QList<QWidget*> order{d->BtImportar, d->Data1, d->Data2, d->CAgrupamento, d->SpeedButton2, d->RSituacao,
-                                d->TabConta, d->RxDBGrid1, d->BtImprimir, d->BtSaldos, d->Button2, d->BtExportar};
+    const QList<QWidget*> order{d->BtImportar,   d->Data1,     d->Data2,    d->CAgrupamento,
+                                d->SpeedButton2, d->RSituacao, d->TabConta, d->RxDBGrid1,
+                                d->BtImprimir,   d->BtSaldos,  d->Button2,  d->BtExportar};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

@@ -6,9 +6,9 @@
 #include "platform/busy_cursor.h"
 
 #include <QClipboard>
-#include <QLabel>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 
 namespace browser {
@@ -17,7 +17,8 @@ void TFormPrincipal::showOrder(const ListOrder& order) {
     d->listedFilter.order = order;
     QHeaderView* titles = d->RxDBGrid1->horizontalHeader();
     titles->setSortIndicatorShown(!order.isDefault());
-    if (!order.isDefault()) titles->setSortIndicator(order.column, order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (!order.isDefault())
+        titles->setSortIndicator(order.column, order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TFormPrincipal::RxDBGrid1TitleClick(int column) {

@@ -28,7 +28,8 @@ QString filterAmount(const QString& typed) {
     const QString text = typed.trimmed();
     if (text.isEmpty()) return {};
     QString integer, decimals, sign;
-    if (const auto match = plain.match(text); match.hasMatch() && (match.capturedLength(2) || match.capturedLength(4))) {
+    if (const auto match = plain.match(text);
+        match.hasMatch() && (match.capturedLength(2) || match.capturedLength(4))) {
         sign = match.captured(1);
         integer = match.captured(2);
         decimals = match.captured(4);
@@ -39,13 +40,14 @@ QString filterAmount(const QString& typed) {
     } else {
         return ReplaceChar(typed, QStringLiteral(","), QStringLiteral("."));
     }
-    return sign + (integer.isEmpty() ? QStringLiteral("0") : integer) + (decimals.isEmpty() ? QString() : u'.' + decimals);
+    return sign + (integer.isEmpty() ? QStringLiteral("0") : integer) +
+           (decimals.isEmpty() ? QString() : u'.' + decimals);
 }
 
 QString noEntryOfAmountMessage(const QString& shownAmount, Situation situation) {
     return situation == Situation::All
-        ? QStringLiteral("Nenhum lançamento de %1 neste período.").arg(shownAmount)
-        : QStringLiteral("Nenhum lançamento de %1 neste período com a situação escolhida.").arg(shownAmount);
+               ? QStringLiteral("Nenhum lançamento de %1 neste período.").arg(shownAmount)
+               : QStringLiteral("Nenhum lançamento de %1 neste período com a situação escolhida.").arg(shownAmount);
 }
 
 QString documentKey(const QString& typed) { return PadText(u'0', u'A', typed, kDocumentKeyWidth); }

@@ -13,8 +13,9 @@ namespace browser {
 
 void TFormPrincipal::SpeedButton2Click() {
     QString typed;
-    if (!platform::dialogs().inputQuery(QStringLiteral("Localizar Documento"), QStringLiteral("Especifique um documento"),
-                                        typed, this, QStringLiteral("Documento")))
+    if (!platform::dialogs().inputQuery(QStringLiteral("Localizar Documento"),
+                                        QStringLiteral("Especifique um documento"), typed, this,
+                                        QStringLiteral("Documento")))
         return;
     {
         // A long list is read to its end when the document is near it or missing.
@@ -23,13 +24,14 @@ void TFormPrincipal::SpeedButton2Click() {
         const int row = findDocument(d->Qry_Extratos, documentKey(typed));
         if (row >= 0 && d->DS_Extratos.setCurrentEntry(d->DS_Extratos.entryAt(row))) return;
     }
-    platform::dialogs().showMessage(platform::MessageKind::Information, QStringLiteral("Documento não encontrado."), this);
+    platform::dialogs().showMessage(platform::MessageKind::Information, QStringLiteral("Documento não encontrado."),
+                                    this);
 }
 
 void TFormPrincipal::Button2Click() {
     QString typed;
-    if (!platform::dialogs().inputQuery(QStringLiteral("Localizar"), QStringLiteral("Especifique o Valor: (Formato: 1.234,56)"),
-                                        typed, this))
+    if (!platform::dialogs().inputQuery(QStringLiteral("Localizar"),
+                                        QStringLiteral("Especifique o Valor: (Formato: 1.234,56)"), typed, this))
         return;
     const QString amount = filterAmount(typed);
     ApplyFilter(amount);
@@ -38,7 +40,8 @@ void TFormPrincipal::Button2Click() {
     const QString shown = platform::formatAmount(amount.toDouble());
     d->LValor->setText(QStringLiteral("Valor: %1").arg(shown));
     if (d->DS_Extratos.currentRow() < 0)
-        platform::dialogs().showMessage(platform::MessageKind::Information, noEntryOfAmountMessage(shown, currentFilter(amount).situation), this);
+        platform::dialogs().showMessage(platform::MessageKind::Information,
+                                        noEntryOfAmountMessage(shown, currentFilter(amount).situation), this);
 }
 
 }  // namespace browser

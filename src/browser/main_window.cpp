@@ -4,9 +4,9 @@
 
 #include "browser/aligned_panel.h"
 #include "browser/date_field.h"
+#include "browser/filter_query.h"
 #include "browser/main_window_p.h"
 #include "browser/progress_box.h"
-#include "browser/filter_query.h"
 #include "browser/radio_group.h"
 #include "browser/read_ahead.h"
 #include "browser/statement_columns.h"
@@ -108,10 +108,8 @@ QAction* TFormPrincipal::windowAction(QMenu* menu, const char* name, const QStri
 }
 
 TFormPrincipalPrivate::TFormPrincipalPrivate(QObject* window)
-    : Qry_INSExtrato(AIBZVK, Tr_INSExtrato, window),
-      Qry_Extratos(AIBZVK, Tr_Extratos, window),
-      Qry_Geral(AIBZVK, Tr_Geral, window),
-      DS_Extratos(Qry_Extratos, window),
+    : Qry_INSExtrato(AIBZVK, Tr_INSExtrato, window), Qry_Extratos(AIBZVK, Tr_Extratos, window),
+      Qry_Geral(AIBZVK, Tr_Geral, window), DS_Extratos(Qry_Extratos, window),
       listReadAhead(Qry_Extratos, ListReadAhead::kDefaultCap, window) {
     Qry_INSExtrato.setObjectName(QStringLiteral("Qry_INSExtrato"));
     Qry_INSExtrato.setSql(importer::entryInsertSql());
@@ -167,9 +165,7 @@ TFormPrincipal::TFormPrincipal(QWidget* parent) : QWidget(parent), d(std::make_u
     FormCreate();
 }
 
-TFormPrincipal::~TFormPrincipal() {
-    platform::removeExceptionHandler(this);
-}
+TFormPrincipal::~TFormPrincipal() { platform::removeExceptionHandler(this); }
 
 void TFormPrincipal::buildTopPanel() {
     d->FlatPanel2 = new AlignedPanel(this);
@@ -185,7 +181,8 @@ void TFormPrincipal::buildTopPanel() {
     d->BtParar->setToolTip(QStringLiteral("Para a importação (Esc); o que já foi gravado fica."));
     d->BtParar->hide();
     // Shown only where the database keeps the import history.
-    d->BtImportacoes = place(new QPushButton(QStringLiteral("Importações"), d->FlatPanel2), "BtImportacoes", 714, 6, 66, 25);
+    d->BtImportacoes =
+        place(new QPushButton(QStringLiteral("Importações"), d->FlatPanel2), "BtImportacoes", 714, 6, 66, 25);
     d->BtImportacoes->hide();
     d->P1 = place(new QProgressBar(d->FlatPanel2), "P1", 7, 39, 97, 28);
     // A framed bar, its percentage shown only while something runs.
@@ -211,10 +208,11 @@ void TFormPrincipal::buildTopPanel() {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         navy.setColor(group, QPalette::ButtonText, QColor(0, 0, 0x80));
     d->SpeedButton2->setPalette(navy);
-    d->RSituacao = new RadioGroup(QStringLiteral("Situação"),
-                               {QStringLiteral("Todas"), QStringLiteral("Crédito"), QStringLiteral("Débito"),
-                                QStringLiteral("Bloqueado"), QStringLiteral("Localizados"), QStringLiteral("Não localizados")},
-                               d->FlatPanel2);
+    d->RSituacao =
+        new RadioGroup(QStringLiteral("Situação"),
+                       {QStringLiteral("Todas"), QStringLiteral("Crédito"), QStringLiteral("Débito"),
+                        QStringLiteral("Bloqueado"), QStringLiteral("Localizados"), QStringLiteral("Não localizados")},
+                       d->FlatPanel2);
     // Wider than designed, to the panel's right edge, for the sixth choice.
     place(d->RSituacao, "RSituacao", 288, 33, 489, 35);
     d->RSituacao->setItemIndex(0);
@@ -288,7 +286,8 @@ void TFormPrincipal::fitGridToFont(const scaling::TCoreRes* scaling) {
     // A row is 17 high for the layout's 8-point MS Sans Serif, and higher when the font was scaled up.
     d->RxDBGrid1->verticalHeader()->setDefaultSectionSize(std::max(17, cells.height() + 4));
     const QFontMetrics titles(d->RxDBGrid1->horizontalHeader()->font());
-    for (int i = 0; i < ColumnCount; ++i) d->RxDBGrid1->setColumnWidth(i, columnWidth(statementColumns()[i], cells, titles, factor));
+    for (int i = 0; i < ColumnCount; ++i)
+        d->RxDBGrid1->setColumnWidth(i, columnWidth(statementColumns()[i], cells, titles, factor));
 }
 
 void TFormPrincipal::buildBalancesPanel() {
@@ -416,7 +415,9 @@ const store::TableIndexes& TFormPrincipal::tableIndexes() { return d->tableIndex
 
 QString TFormPrincipal::selectedAccountKey() const {
     const int index = d->TabConta->currentIndex();
-    if (index < 0) throw platform::IndexError(QStringLiteral("Nenhuma conta selecionada (índice de aba %1 fora dos limites).").arg(index));
+    if (index < 0)
+        throw platform::IndexError(
+            QStringLiteral("Nenhuma conta selecionada (índice de aba %1 fora dos limites).").arg(index));
     return d->TabConta->tabText(index);
 }
 
@@ -478,13 +479,15 @@ void TFormPrincipal::FillHistories() {
     d->CAgrupamento->clear();
     d->CAgrupamento->addItems(sorted);
     d->CAgrupamento->insertItem(0, QStringLiteral("Todos"));
-    const int keep = selected.isEmpty() ? -1 : d->CAgrupamento->findText(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int keep =
+        selected.isEmpty() ? -1 : d->CAgrupamento->findText(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
     d->CAgrupamento->setCurrentIndex(keep > 0 ? keep : 0);
     restProgress(*d->P1);
 }
 
 void TFormPrincipal::FillAccounts() {
-    const QString selected = d->TabConta->currentIndex() >= 0 ? d->TabConta->tabText(d->TabConta->currentIndex()) : QString();
+    const QString selected =
+        d->TabConta->currentIndex() >= 0 ? d->TabConta->tabText(d->TabConta->currentIndex()) : QString();
     const auto read = tableIndexes().accountsByIndex ? store::ListRead::IndexSkip : store::ListRead::Distinct;
     const QStringList keys = store::distinctAccountKeys(d->Qry_Geral, read);
     const QSignalBlocker quiet(d->TabConta);

@@ -74,7 +74,7 @@ struct TFormPrincipalPrivate {
     // Top panel.
     AlignedPanel* FlatPanel2 = nullptr;
     QPushButton* BtImportar = nullptr;
-    QPushButton* BtParar = nullptr;  // in Importar's place while an import runs
+    QPushButton* BtParar = nullptr;        // in Importar's place while an import runs
     QPushButton* BtImportacoes = nullptr;  // the import history, where the database keeps it
     QProgressBar* P1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -102,7 +102,8 @@ struct TFormPrincipalPrivate {
     QPushButton* Button2 = nullptr;
     QPushButton* BtExportar = nullptr;  // the list to a spreadsheet, Ctrl+E
     QLabel* LValor = nullptr;
-    QLabel* LContagem = nullptr;  // under the grid: counts, and sums while the balances panel is open  // the amount the list is narrowed to, beside Button2
+    QLabel* LContagem = nullptr;  // under the grid: counts, and sums while the balances panel is open  // the amount
+                                  // the list is narrowed to, beside Button2
     QPushButton* Button1 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* LCredito = nullptr;

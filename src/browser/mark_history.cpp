@@ -19,9 +19,9 @@ QStringList identityWhere() {
 }
 
 bool hasTwin(fb::Query& general, const EntryKey& key) {
-    return store::readFresh(general, QStringList{QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS")} + identityWhere(),
-                            identityBindings(key),
-                            [](fb::Query& count) { return count.field(QStringLiteral("QTD")).asInteger() > 1; });
+    return store::readFresh(
+        general, QStringList{QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS")} + identityWhere(),
+        identityBindings(key), [](fb::Query& count) { return count.field(QStringLiteral("QTD")).asInteger() > 1; });
 }
 
 }  // namespace
@@ -40,10 +40,14 @@ std::vector<MarkChange> markChanges(fb::Query& general, const EntryKey& key) {
     return store::readFresh(general, sql, bindings, [](fb::Query& rows) {
         std::vector<MarkChange> changes;
         for (; !rows.eof(); rows.next()) {
-            const auto text = [&rows](const char* column) { return rows.field(QString::fromLatin1(column)).asString(); };
+            const auto text = [&rows](const char* column) {
+                return rows.field(QString::fromLatin1(column)).asString();
+            };
             // The server gives the address with the client's port, which says nothing to a clerk.
-            changes.push_back({rows.field(QStringLiteral("MOMENTO")).asDateTime(), text("USUARIO").trimmed(),
-                               text("ENDERECO").section(u'/', 0, 0), {text("LOCALIZADO_ANTES"), text("OBS_ANTES")},
+            changes.push_back({rows.field(QStringLiteral("MOMENTO")).asDateTime(),
+                               text("USUARIO").trimmed(),
+                               text("ENDERECO").section(u'/', 0, 0),
+                               {text("LOCALIZADO_ANTES"), text("OBS_ANTES")},
                                {text("LOCALIZADO"), text("OBS")}});
         }
         return changes;
@@ -54,7 +58,7 @@ QString markChangeText(const MarkChange& change) {
     QString what = QStringLiteral("Observação alterada");
     if (change.before.located != change.after.located)
         what = change.after.located.isEmpty() ? QStringLiteral("Marca apagada")
-                                               : QStringLiteral("Marcado como %1").arg(change.after.located);
+                                              : QStringLiteral("Marcado como %1").arg(change.after.located);
     return QStringLiteral("%1 por %2 em %3 %4")
         .arg(what, change.user, platform::formatShortDate(change.moment.date()),
              change.moment.time().toString(QStringLiteral("HH:mm")));

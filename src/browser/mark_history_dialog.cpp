@@ -32,9 +32,9 @@ TFormHistorico::TFormHistorico(const QString& entry, const std::vector<MarkChang
 
     GHistorico = new QTableWidget(int(changes.size()), 5, this);
     GHistorico->setObjectName(QStringLiteral("GHistorico"));
-    GHistorico->setHorizontalHeaderLabels(
-        {QStringLiteral("Data"), QStringLiteral("Usuário"), QStringLiteral("Endereço"), QStringLiteral("Localizado"),
-         QStringLiteral("Observação")});
+    GHistorico->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Usuário"),
+                                           QStringLiteral("Endereço"), QStringLiteral("Localizado"),
+                                           QStringLiteral("Observação")});
     GHistorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GHistorico->setSelectionBehavior(QAbstractItemView::SelectRows);
     GHistorico->verticalHeader()->hide();
@@ -47,7 +47,8 @@ TFormHistorico::TFormHistorico(const QString& entry, const std::vector<MarkChang
         const QString cells[] = {platform::formatShortDate(change.moment.date()) + u' ' +
                                      change.moment.time().toString(QStringLiteral("HH:mm:ss")),
                                  change.user, change.address, located, oneLine(change.after.note)};
-        for (int column = 0; column < 5; ++column) GHistorico->setItem(row, column, new QTableWidgetItem(cells[column]));
+        for (int column = 0; column < 5; ++column)
+            GHistorico->setItem(row, column, new QTableWidgetItem(cells[column]));
         if (change.before.note != change.after.note)
             GHistorico->item(row, 4)->setToolTip(QStringLiteral("Antes: %1").arg(oneLine(change.before.note)));
     }

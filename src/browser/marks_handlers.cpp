@@ -36,12 +36,8 @@ void markSelected(TFormPrincipal& window, TFormPrincipalPrivate& d, MarkAction a
 
 }  // namespace
 
-void TFormPrincipal::MarcarLocalizado1Click() {
-    markSelected(*this, *d, MarkAction::Locate);
-}
+void TFormPrincipal::MarcarLocalizado1Click() { markSelected(*this, *d, MarkAction::Locate); }
 
-void TFormPrincipal::Desmarcar1Click() {
-    markSelected(*this, *d, MarkAction::Unlocate);
-}
+void TFormPrincipal::Desmarcar1Click() { markSelected(*this, *d, MarkAction::Unlocate); }
 
 }  // namespace browser

@@ -24,7 +24,17 @@ struct StatementColumn {
     QColor background;  // invalid: the grid's own
 };
 
-enum StatementColumnIndex { ColData, ColAgo, ColDocumento, ColHistorico, ColValor, ColSituacao, ColLocalizado, ColObs, ColumnCount };
+enum StatementColumnIndex {
+    ColData,
+    ColAgo,
+    ColDocumento,
+    ColHistorico,
+    ColValor,
+    ColSituacao,
+    ColLocalizado,
+    ColObs,
+    ColumnCount
+};
 
 const std::array<StatementColumn, ColumnCount>& statementColumns();
 

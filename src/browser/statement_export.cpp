@@ -5,9 +5,9 @@
 #include "browser/statement_columns.h"
 #include "platform/app_error.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QTemporaryDir>
-#include <QFile>
 #include <array>
 #include <xlsxwriter.h>
 
@@ -64,7 +64,8 @@ ExportResult exportCsv(QIODevice& device, const StatementSource& rows, const Exp
 }
 
 [[noreturn]] void workbookFailed(lxw_error error) {
-    throw platform::AppError(QStringLiteral("Não foi possível gravar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(error))));
+    throw platform::AppError(
+        QStringLiteral("Não foi possível gravar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(error))));
 }
 
 void check(lxw_error error) {
@@ -89,7 +90,9 @@ public:
     WidthTracker() {
         for (int i = 0; i < ColumnCount; ++i) widths_[size_t(i)] = statementColumns()[i].label.size() + 2;
     }
-    void see(int column, qsizetype characters) { widths_[size_t(column)] = std::max(widths_[size_t(column)], characters + 2); }
+    void see(int column, qsizetype characters) {
+        widths_[size_t(column)] = std::max(widths_[size_t(column)], characters + 2);
+    }
     double width(int column) const { return double(std::min<qsizetype>(widths_[size_t(column)], 80)); }
 
 private:
@@ -102,7 +105,8 @@ ExportResult exportXlsx(QIODevice& device, const ExportHeading& heading, const S
                         const ExportProgress& progress) {
     QTemporaryDir dir;
     if (!dir.isValid())
-        throw platform::AppError(QStringLiteral("Não foi possível criar uma pasta temporária para a planilha: %1").arg(dir.errorString()));
+        throw platform::AppError(
+            QStringLiteral("Não foi possível criar uma pasta temporária para a planilha: %1").arg(dir.errorString()));
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("extrato.xlsx")));
     const QByteArray tmpdir = QFile::encodeName(dir.path());
     lxw_workbook_options options{};
@@ -123,10 +127,13 @@ ExportResult exportXlsx(QIODevice& device, const ExportHeading& heading, const S
         check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), value.toUtf8().constData(), format));
     };
     if (!heading.accountKey.isEmpty()) text(0, 0, QStringLiteral("Conta: ") + heading.accountKey, bold);
-    text(1, 0, QStringLiteral("De: %1 até %2").arg(heading.from.toString(QStringLiteral("dd/MM/yyyy")),
-                                                   heading.to.toString(QStringLiteral("dd/MM/yyyy"))));
+    text(1, 0,
+         QStringLiteral("De: %1 até %2")
+             .arg(heading.from.toString(QStringLiteral("dd/MM/yyyy")),
+                  heading.to.toString(QStringLiteral("dd/MM/yyyy"))));
     WidthTracker widths;
-    for (int column = 0; column < ColumnCount; ++column) text(kTitleRow, column, statementColumns()[column].label, bold);
+    for (int column = 0; column < ColumnCount; ++column)
+        text(kTitleRow, column, statementColumns()[column].label, bold);
     worksheet_freeze_panes(sheet, kTitleRow + 1, 0);
 
     ExportResult result;
@@ -158,7 +165,8 @@ ExportResult exportXlsx(QIODevice& device, const ExportHeading& heading, const S
 
     QFile built(QString::fromLocal8Bit(path));
     if (!built.open(QIODevice::ReadOnly))
-        throw platform::AppError(QStringLiteral("Não foi possível ler a planilha montada: %1").arg(built.errorString()));
+        throw platform::AppError(
+            QStringLiteral("Não foi possível ler a planilha montada: %1").arg(built.errorString()));
     while (!built.atEnd()) writeOrFail(device, built.read(1 << 16));
     return result;
 }
@@ -171,7 +179,8 @@ ExportFormat exportFormatFor(const QString& path) {
 
 ExportResult exportStatement(QIODevice& device, ExportFormat format, const ExportHeading& heading,
                              const StatementSource& rows, const ExportProgress& progress) {
-    return format == ExportFormat::Csv ? exportCsv(device, rows, progress) : exportXlsx(device, heading, rows, progress);
+    return format == ExportFormat::Csv ? exportCsv(device, rows, progress)
+                                       : exportXlsx(device, heading, rows, progress);
 }
 
 }  // namespace browser

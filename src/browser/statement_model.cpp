@@ -138,8 +138,7 @@ std::vector<ListedEntry> StatementModel::selectedEntries() const {
 
 void StatementModel::fetchAll() {
     platform::guarded(this, [this] {
-        while (query_.isOpen() && !query_.allFetched() && query_.fetchMore()) {
-        }
+        while (query_.isOpen() && !query_.allFetched() && query_.fetchMore()) {}
     });
     announceFetched();
 }
@@ -199,7 +198,8 @@ QVariant StatementModel::data(const QModelIndex& index, int role) const {
             return QBrush(background);
         return {};
     case Qt::ForegroundRole: {
-        const auto colour = RxDBGrid1GetCellParams(text(index.row(), ColSituacao), text(index.row(), ColLocalizado), false);
+        const auto colour =
+            RxDBGrid1GetCellParams(text(index.row(), ColSituacao), text(index.row(), ColLocalizado), false);
         if (colour) return QBrush(*colour);
         return {};
     }

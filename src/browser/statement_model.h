@@ -74,7 +74,7 @@ public:
 
 private:
     void bindColumns();
-    void announceFetched();  // the rows the query holds beyond those announced
+    void announceFetched();                   // the rows the query holds beyond those announced
     QString text(int row, int column) const;  // as shown in the grid
     void followQuery(int row);
     void followSelection(const QModelIndex& current);
@@ -85,7 +85,7 @@ private:
     int rows_ = 0;  // announced to the grid
     const ListReadAhead* pacer_ = nullptr;
     QElapsedTimer lastAnnounced_;
-    bool fetchFailed_ = false;  // reading more failed; no further attempt until reopened
+    bool fetchFailed_ = false;                    // reading more failed; no further attempt until reopened
     std::array<int, ColumnCount> queryColumn_{};  // position of each model column in the result
 };
 

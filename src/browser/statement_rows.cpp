@@ -62,15 +62,24 @@ StatementSource listRows(fb::Query& list) {
 
 QString shownText(const StatementRow& row, int column) {
     switch (column) {
-    case ColData: return row.data.isValid() ? columnText(statementColumns()[ColData], row.data) : QString();
-    case ColAgo: return row.ago;
-    case ColDocumento: return row.documento;
-    case ColHistorico: return row.historico;
-    case ColValor: return columnText(statementColumns()[ColValor], row.valor);
-    case ColSituacao: return row.situacao;
-    case ColLocalizado: return row.localizado;
-    case ColObs: return row.obs;
-    default: return {};
+    case ColData:
+        return row.data.isValid() ? columnText(statementColumns()[ColData], row.data) : QString();
+    case ColAgo:
+        return row.ago;
+    case ColDocumento:
+        return row.documento;
+    case ColHistorico:
+        return row.historico;
+    case ColValor:
+        return columnText(statementColumns()[ColValor], row.valor);
+    case ColSituacao:
+        return row.situacao;
+    case ColLocalizado:
+        return row.localizado;
+    case ColObs:
+        return row.obs;
+    default:
+        return {};
     }
 }
 
@@ -82,7 +91,8 @@ QString tabSeparatedText(const StatementSource& rows) {
     StatementRow row;
     while (rows(row)) {
         cells.clear();
-        for (int column = 0; column < ColumnCount; ++column) cells << shownText(row, column).replace(breaks, QStringLiteral(" "));
+        for (int column = 0; column < ColumnCount; ++column)
+            cells << shownText(row, column).replace(breaks, QStringLiteral(" "));
         text += cells.join(u'\t') + QStringLiteral("\r\n");
     }
     return text;

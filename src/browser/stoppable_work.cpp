@@ -66,7 +66,8 @@ bool StoppableWork::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool StoppableWork::closesThisWindow(QObject* watched) const {
-    if (const auto* widget = qobject_cast<const QWidget*>(watched)) return widget == &window_ || widget->isAncestorOf(&window_);
+    if (const auto* widget = qobject_cast<const QWidget*>(watched))
+        return widget == &window_ || widget->isAncestorOf(&window_);
     return watched == window_.window()->windowHandle();
 }
 

@@ -11,13 +11,12 @@
 
 namespace errors {
 
-void AppException(const platform::AppError& error, const QString& caption, const QString& activeName,
-                  QWidget* parent) {
+void AppException(const platform::AppError& error, const QString& caption, const QString& activeName, QWidget* parent) {
     AppException(error, caption, activeName, parent, errorLogDirectories());
 }
 
-void AppException(const platform::AppError& error, const QString& caption, const QString& activeName,
-                  QWidget* parent, const QStringList& logDirectories) {
+void AppException(const platform::AppError& error, const QString& caption, const QString& activeName, QWidget* parent,
+                  const QStringList& logDirectories) {
     const QString message = clerkMessage(error);
     if (NullFieldMessage(message, parent)) return;
     // Another user changed or holds the row: the user only needs to retry.

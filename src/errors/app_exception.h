@@ -12,11 +12,10 @@ class QWidget;
 namespace errors {
 
 // Logs beside the running executable where allowed, else in the user's data folder.
-void AppException(const platform::AppError& error, const QString& caption, const QString& activeName,
-                  QWidget* parent);
+void AppException(const platform::AppError& error, const QString& caption, const QString& activeName, QWidget* parent);
 
 // The same, logging into the first of `logDirectories` whose log takes the record.
-void AppException(const platform::AppError& error, const QString& caption, const QString& activeName,
-                  QWidget* parent, const QStringList& logDirectories);
+void AppException(const platform::AppError& error, const QString& caption, const QString& activeName, QWidget* parent,
+                  const QStringList& logDirectories);
 
 }  // namespace errors

@@ -38,16 +38,19 @@ QString refusedValueText(const fb::RefusedValue& error) {
 QString timedOutText(const fb::TimedOut& error) {
     QString text;
     if (error.ending() == fb::TimedOut::Ending::Cancelled) {
-        text = QStringLiteral("O servidor de banco de dados não respondeu em %1 s e o comando foi cancelado: o que ele "
-                              "alterava não foi gravado; o que já estava gravado continua.");
+        text = QStringLiteral(
+            "O servidor de banco de dados não respondeu em %1 s e o comando foi cancelado: o que ele "
+            "alterava não foi gravado; o que já estava gravado continua.");
     } else if (error.duringCommit()) {
-        text = QStringLiteral("O servidor de banco de dados não respondeu em %1 s ao confirmar uma gravação e a conexão com "
-                              "ele foi encerrada: não se sabe se essa gravação chegou a ele; o que já estava gravado antes "
-                              "continua. Confira quando o servidor voltar a responder.");
+        text = QStringLiteral(
+            "O servidor de banco de dados não respondeu em %1 s ao confirmar uma gravação e a conexão com "
+            "ele foi encerrada: não se sabe se essa gravação chegou a ele; o que já estava gravado antes "
+            "continua. Confira quando o servidor voltar a responder.");
     } else {
-        text = QStringLiteral("O servidor de banco de dados não respondeu em %1 s e a conexão com ele foi encerrada: o que o "
-                              "comando alterava não foi gravado; o que já estava gravado continua. Feche o módulo e abra-o "
-                              "de novo quando o servidor voltar a responder.");
+        text = QStringLiteral(
+            "O servidor de banco de dados não respondeu em %1 s e a conexão com ele foi encerrada: o que o "
+            "comando alterava não foi gravado; o que já estava gravado continua. Feche o módulo e abra-o "
+            "de novo quando o servidor voltar a responder.");
     }
     return text.arg(error.limitSeconds());
 }
@@ -66,8 +69,9 @@ QString leadFor(const fb::Error& error) {
     case fb::ErrorKind::Unreachable:
         // A full disk fails the file's writes, which the server reports as an input-output error.
         if (error.diskFull())
-            return QStringLiteral("O disco do banco de dados está cheio: nada mais pode ser gravado até que o "
-                                  "administrador do sistema libere espaço.");
+            return QStringLiteral(
+                "O disco do banco de dados está cheio: nada mais pode ser gravado até que o "
+                "administrador do sistema libere espaço.");
         return first({{isc_network_error, "Não foi possível conectar ao servidor de banco de dados."},
                       {isc_unavailable, "O banco de dados não está disponível."},
                       {isc_shutdown, "O banco de dados está fechado para manutenção."},

@@ -9,7 +9,7 @@ namespace errors {
 
 struct ErrorRecord {
     QDateTime moment;
-    QString message;     // may hold several lines
+    QString message;  // may hold several lines
     QString className;
     QString caption;     // of the main window
     QString activeName;  // the focused control; empty when none
@@ -39,7 +39,6 @@ bool appendErrorRecord(const QString& directory, const ErrorRecord& record);
 void appendToErrorLog(const ErrorRecord& record, const QStringList& directories = errorLogDirectories());
 
 // Appends a record stamped now, beside the running executable where allowed.
-void WriteErrorLog(const QString& message, const QString& className, const QString& caption,
-                   const QString& activeName);
+void WriteErrorLog(const QString& message, const QString& className, const QString& caption, const QString& activeName);
 
 }  // namespace errors

@@ -5,8 +5,8 @@
 #include "firebird/character_sets.h"
 #include "firebird/error.h"
 
-#include <firebird/Interface.h>
 #include <csignal>
+#include <firebird/Interface.h>
 #include <ibase.h>
 #include <memory>
 

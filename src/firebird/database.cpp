@@ -62,9 +62,7 @@ std::optional<QString> findParam(const QStringList& params, const QString& name)
     return std::nullopt;
 }
 
-QString Database::paramValue(const QString& name) const {
-    return findParam(state_->params, name).value_or(QString());
-}
+QString Database::paramValue(const QString& name) const { return findParam(state_->params, name).value_or(QString()); }
 
 void Database::setDefaultStatementTimeout(std::chrono::milliseconds limit) { defaultLimit = limit; }
 std::chrono::milliseconds Database::defaultStatementTimeout() { return defaultLimit; }
@@ -100,7 +98,8 @@ void Database::attachIn(CharSet charSet) {
                       [&](unsigned char tag, const char* utf8) { dpb->insertString(&status, tag, utf8); });
     const WipedBlock wiped(*dpb);
     // The role's grants count for this attachment; the server ignores a role the user was not granted.
-    if (const std::optional<QString> role = findParam(state_->params, QStringLiteral("sql_role_name")); role && !role->isEmpty())
+    if (const std::optional<QString> role = findParam(state_->params, QStringLiteral("sql_role_name"));
+        role && !role->isEmpty())
         dpb->insertString(&status, isc_dpb_sql_role_name, role->toUtf8().constData());
     const TextCodec codec(charSet);
     dpb->insertString(&status, isc_dpb_lc_ctype, codec.name());
@@ -108,8 +107,8 @@ void Database::attachIn(CharSet charSet) {
     dpb->insertInt(&status, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
     const QByteArray name = state_->name.toUtf8();
     const KeptSignalHandlers signalHandlers;
-    state_->attachment = provider->attachDatabase(&status, name.constData(), dpb->getBufferLength(&status),
-                                                  dpb->getBuffer(&status));
+    state_->attachment =
+        provider->attachDatabase(&status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
     state_->provider = std::move(provider);
     state_->codec = codec;
 }

@@ -101,12 +101,11 @@ QString Error::className() const {
     return QStringLiteral("DatabaseError");
 }
 
-bool Error::hasCode(long code) const {
-    return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
-}
+bool Error::hasCode(long code) const { return std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }
 
 RefusedValue::RefusedValue(QString message, Reason reason, QString parameterName)
-    : Error(std::move(message), {}, ErrorKind::RefusedValue), reason_(reason), parameterName_(std::move(parameterName)) {}
+    : Error(std::move(message), {}, ErrorKind::RefusedValue), reason_(reason),
+      parameterName_(std::move(parameterName)) {}
 
 RefusedValue RefusedValue::tooLong(QString parameterName, qsizetype characters, qsizetype maximum) {
     QString message = QStringLiteral("%1: %2 characters, at most %3").arg(parameterName).arg(characters).arg(maximum);
@@ -139,9 +138,7 @@ Firebird::IMaster* master() {
     return instance;
 }
 
-Firebird::IUtil* util() {
-    return master()->getUtilInterface();
-}
+Firebird::IUtil* util() { return master()->getUtilInterface(); }
 
 namespace {
 

@@ -46,8 +46,13 @@ unsigned bytesPerCharacter(unsigned charSet) {
     case charset::kUtf8:
     case charset::kGb18030:
         return 4;
-    case charset::kSjis: case charset::kEucj: case charset::kKsc5601: case charset::kBig5:
-    case charset::kGb2312: case charset::kGbk: case charset::kCp943c:
+    case charset::kSjis:
+    case charset::kEucj:
+    case charset::kKsc5601:
+    case charset::kBig5:
+    case charset::kGb2312:
+    case charset::kGbk:
+    case charset::kCp943c:
         return 2;
     default:
         return 1;
@@ -67,9 +72,9 @@ QString withoutBlanksPastWidth(const QString& text, qsizetype characters, qsizet
 }  // namespace
 
 QByteArray InputMessage::checkedText(const QString& original, const Described& described) const {
-    const QString text = described.textLength > 0
-                             ? withoutBlanksPastWidth(original, characterCount(original), qsizetype(described.maxCharacters))
-                             : original;
+    const QString text = described.textLength > 0 ? withoutBlanksPastWidth(original, characterCount(original),
+                                                                           qsizetype(described.maxCharacters))
+                                                  : original;
     QStringList lost = codec_.unrepresentable(text);
     if (!lost.isEmpty()) throw RefusedValue::unrepresentable(described.name, std::move(lost));
     const qsizetype characters = characterCount(text);

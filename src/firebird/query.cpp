@@ -44,8 +44,8 @@ using namespace client;
 
 struct Query::State {
     PositionalSql positional;
-    QStringList names;                   // distinct parameter names, in order of appearance
-    std::vector<QVariant> values;        // by distinct name; an unbound one stays null
+    QStringList names;                     // distinct parameter names, in order of appearance
+    std::vector<QVariant> values;          // by distinct name; an unbound one stays null
     std::vector<const QVariant*> markers;  // the value of each '?'
 
     Ref<Firebird::IStatement> statement;
@@ -75,7 +75,8 @@ struct Query::State {
     void appendRow(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
         const size_t start = packed.size();
         if (start > std::numeric_limits<std::uint32_t>::max())
-            throw Error(QStringLiteral("O resultado da consulta é grande demais para ser lido de uma vez; restrinja o período."));
+            throw Error(QStringLiteral(
+                "O resultado da consulta é grande demais para ser lido de uma vez; restrinja o período."));
         output->pack(packed);
         try {
             if (output->hasBlobs()) decoded[rowCount] = output->decode(packed.data() + start, attachment, transaction);
@@ -156,16 +157,15 @@ void Query::clearParams() {
 
 void Query::prepare() {
     State& s = *state_;
-    if (!database_.connected())
-        throw Error(QStringLiteral("O banco de dados não está conectado."));
+    if (!database_.connected()) throw Error(QStringLiteral("O banco de dados não está conectado."));
     if (!transaction_->active()) throw Error(QStringLiteral("A transação não está ativa."));
     if (s.statement) return;
     qCDebug(lcSql).noquote() << s.positional.text;
     Status status;
     const QByteArray text = database_.codec().encode(s.positional.text);
     Ref<Firebird::IStatement> statement(watched(database_, WatchedWork::Statement, [&] {
-        return database_.attachment()->prepare(&status, transaction_->handle(), unsigned(text.size()), text.constData(), kSqlDialect,
-                                               Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        return database_.attachment()->prepare(&status, transaction_->handle(), unsigned(text.size()), text.constData(),
+                                               kSqlDialect, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     }));
     s.input.reset(statement->getInputMetadata(&status), s.positional.names, database_.codec());
     s.output.emplace(statement->getOutputMetadata(&status), database_.codec());
@@ -310,15 +310,13 @@ bool Query::next() {
 }
 
 bool Query::last() {
-    while (fetchMore()) {
-    }
+    while (fetchMore()) {}
     return moveTo(state_->rowCount - 1);
 }
 
 bool Query::moveTo(int row) {
     State& s = *state_;
-    while (row >= s.rowCount && fetchMore()) {
-    }
+    while (row >= s.rowCount && fetchMore()) {}
     if (!s.open || row < 0 || row >= s.rowCount) {
         if (s.rowCount == 0) s.eof = true;
         return false;
@@ -350,7 +348,8 @@ const QVariant& Query::value(int row, int column) const {
 QVariant Query::peekValue(int row, int column) const {
     const State& s = *state_;
     if (!s.holds(row, column)) return {};
-    if (const auto kept = s.decoded.find(row); kept != s.decoded.end() && kept->second) return kept->second[size_t(column)];
+    if (const auto kept = s.decoded.find(row); kept != s.decoded.end() && kept->second)
+        return kept->second[size_t(column)];
     return s.output->decode(s.packed.data() + s.rowStart[size_t(row)], column, database_.attachment(),
                             transaction_->handle());
 }

@@ -23,11 +23,11 @@ public:
     Field(const QVariant& value, QString name) : value_(value), name_(std::move(name)) {}
 
     bool isNull() const;
-    QString asString() const;     // null gives ""; a date as the regional short date
-    double asDouble() const;      // null gives 0
-    qint64 asInteger() const;     // null gives 0
-    QDateTime asDateTime() const; // null gives the origin of the date-time scale
-    QDate asDate() const;         // null gives the origin's date
+    QString asString() const;      // null gives ""; a date as the regional short date
+    double asDouble() const;       // null gives 0
+    qint64 asInteger() const;      // null gives 0
+    QDateTime asDateTime() const;  // null gives the origin of the date-time scale
+    QDate asDate() const;          // null gives the origin's date
     const QVariant& value() const { return value_; }
 
 private:
@@ -69,9 +69,9 @@ public:
     bool isOpen() const;
 
     // Navigation over the result; the current row is where fields are read.
-    bool first();   // false when the result is empty
-    bool next();    // false (and eof) past the last row
-    bool last();    // fetches everything
+    bool first();          // false when the result is empty
+    bool next();           // false (and eof) past the last row
+    bool last();           // fetches everything
     bool moveTo(int row);  // fetches up to `row`; false when it does not exist
     bool eof() const;
     int currentRow() const;  // -1 when empty or closed

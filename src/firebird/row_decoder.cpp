@@ -28,8 +28,8 @@ QVariant scaled(ISC_INT64 value, int scale) {
     return double(value) / std::pow(10.0, -scale);
 }
 
-QVariant readBlob(ISC_QUAD id, int subType, unsigned charSet, const TextCodec& codec,
-                  Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
+QVariant readBlob(ISC_QUAD id, int subType, unsigned charSet, const TextCodec& codec, Firebird::IAttachment* attachment,
+                  Firebird::ITransaction* transaction) {
     Status status;
     Ref<Firebird::IBlob> blob(attachment->openBlob(&status, transaction, &id, 0, nullptr));
     QByteArray bytes;
@@ -75,8 +75,8 @@ RowDecoder::RowDecoder(Firebird::IMessageMetadata* metadata, const TextCodec& co
     const unsigned count = metadata->getCount(&status);
     for (unsigned i = 0; i < count; ++i) {
         const Column column{metadata->getType(&status, i) & ~1u, metadata->getSubType(&status, i),
-                            metadata->getLength(&status, i),  metadata->getScale(&status, i),
-                            metadata->getCharSet(&status, i), metadata->getOffset(&status, i),
+                            metadata->getLength(&status, i),     metadata->getScale(&status, i),
+                            metadata->getCharSet(&status, i),    metadata->getOffset(&status, i),
                             metadata->getNullOffset(&status, i)};
         const char* alias = metadata->getAlias(&status, i);
         const QString name = codec.decode(alias, qsizetype(qstrlen(alias)));
@@ -140,9 +140,7 @@ QVariant RowDecoder::decode(const unsigned char* row, int column, Firebird::IAtt
 
 size_t RowDecoder::nullFlagBytes() const { return (columns_.size() + 7) / 8; }
 
-bool RowDecoder::present(const unsigned char* row, size_t column) {
-    return (row[column / 8] >> (column % 8)) & 1u;
-}
+bool RowDecoder::present(const unsigned char* row, size_t column) { return (row[column / 8] >> (column % 8)) & 1u; }
 
 bool RowDecoder::shortVarying(const Column& column) { return column.length <= 0xFF; }
 

@@ -86,7 +86,8 @@ bool appendAnswer(const std::vector<unsigned char>& answer, QByteArray& stream) 
     size_t at = 0;
     while (at < answer.size() && answer[at] != isc_info_end) {
         const unsigned char tag = answer[at++];
-        if (tag == isc_info_truncated) throw Error(QStringLiteral("A lista de usuários do servidor não coube na resposta."));
+        if (tag == isc_info_truncated)
+            throw Error(QStringLiteral("A lista de usuários do servidor não coube na resposta."));
         if (tag != isc_info_svc_get_users || answer.size() - at < 2) throw malformed();
         const size_t length = size_t(isc_portable_integer(&answer[at], 2));
         at += 2;
@@ -102,9 +103,7 @@ bool appendAnswer(const std::vector<unsigned char>& answer, QByteArray& stream) 
 
 SecurityService::SecurityService() = default;
 
-SecurityService::~SecurityService() {
-    detach();
-}
+SecurityService::~SecurityService() { detach(); }
 
 void SecurityService::setServerName(const QString& server) { server_ = server; }
 
@@ -123,8 +122,8 @@ void SecurityService::attach() {
     spb->insertInt(&status, isc_spb_connect_timeout, Database::kConnectTimeoutSeconds);
     const QByteArray name = (server_ + QStringLiteral(":service_mgr")).toUtf8();
     const KeptSignalHandlers signalHandlers;
-    Ref<Firebird::IService> service(
-        provider->attachServiceManager(&status, name.constData(), spb->getBufferLength(&status), spb->getBuffer(&status)));
+    Ref<Firebird::IService> service(provider->attachServiceManager(
+        &status, name.constData(), spb->getBufferLength(&status), spb->getBuffer(&status)));
     state_ = new State{std::move(provider), std::move(service)};
 }
 

@@ -27,8 +27,8 @@ public:
     // The "user_name=" and "password=" lines, as a database's parameter list.
     QStringList& params() { return params_; }
 
-    void attach();   // throws fb::Error
-    void detach();   // never throws
+    void attach();  // throws fb::Error
+    void detach();  // never throws
     bool attached() const;
 
     // The record of `userName` (as typed), or none when the server returns no record.

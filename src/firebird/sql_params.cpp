@@ -4,9 +4,7 @@
 namespace fb {
 namespace {
 
-bool isNameChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
 // The index just past a quoted run that starts at `from` with `quote`; a doubled quote is an
 // escaped one. An unterminated run ends with the text.

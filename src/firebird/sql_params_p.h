@@ -8,8 +8,8 @@
 namespace fb {
 
 struct PositionalSql {
-    QString text;          // with '?' in place of each :NAME
-    QStringList names;     // upper-cased name of each '?', in order (a name may repeat)
+    QString text;       // with '?' in place of each :NAME
+    QStringList names;  // upper-cased name of each '?', in order (a name may repeat)
 };
 
 PositionalSql toPositional(const QString& sql);

@@ -25,8 +25,8 @@ enum class Isolation { Snapshot, ReadCommitted };
 // waiting at most `lockTimeoutSeconds` for another's lock (snapshot reads never wait); with
 // `reservedTable` (already in the attachment's character set) protected for its writes, or
 // shared with the other writers that do not protect it.
-QByteArray parameterBlock(int lockTimeoutSeconds, Isolation isolation = Isolation::Snapshot, const QByteArray& reservedTable = {},
-                          bool shared = false, bool wait = true) {
+QByteArray parameterBlock(int lockTimeoutSeconds, Isolation isolation = Isolation::Snapshot,
+                          const QByteArray& reservedTable = {}, bool shared = false, bool wait = true) {
     Status status;
     Owned<Firebird::IXpbBuilder> tpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
     if (isolation == Isolation::ReadCommitted) {
@@ -66,12 +66,17 @@ void Transaction::startReadCommittedNoWait() {
     begin(unsigned(parameters.size()), reinterpret_cast<const unsigned char*>(parameters.constData()));
 }
 
-void Transaction::startReserving(const QString& table, int lockTimeoutSeconds) { reserve(table, lockTimeoutSeconds, false); }
+void Transaction::startReserving(const QString& table, int lockTimeoutSeconds) {
+    reserve(table, lockTimeoutSeconds, false);
+}
 
-void Transaction::startSharing(const QString& table, int lockTimeoutSeconds) { reserve(table, lockTimeoutSeconds, true); }
+void Transaction::startSharing(const QString& table, int lockTimeoutSeconds) {
+    reserve(table, lockTimeoutSeconds, true);
+}
 
 void Transaction::reserve(const QString& table, int lockTimeoutSeconds, bool shared) {
-    if (reservation_.isEmpty() || table != reservedTable_ || lockTimeoutSeconds != reservationTimeout_ || shared != reservationShared_) {
+    if (reservation_.isEmpty() || table != reservedTable_ || lockTimeoutSeconds != reservationTimeout_ ||
+        shared != reservationShared_) {
         reservation_ = parameterBlock(lockTimeoutSeconds, shared ? Isolation::ReadCommitted : Isolation::Snapshot,
                                       database_.codec().encode(table), shared);
         reservedTable_ = table;

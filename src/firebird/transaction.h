@@ -25,7 +25,7 @@ public:
 
     Database& database() const { return database_; }
 
-    void start();     // throws when already active
+    void start();  // throws when already active
     // Read committed instead: each statement sees what is committed when it starts, and a write
     // that waited for another's row goes on once that one commits (a snapshot would fail).
     void startReadCommitted();

@@ -120,8 +120,9 @@ void stopWatchdog() { watchdog().stop(); }
 
 TimedOut timedOut(const Error& cause, WatchOutcome outcome, WatchedWork work, std::chrono::milliseconds limit) {
     const int seconds = int((limit.count() + 999) / 1000);
-    return TimedOut(outcome == WatchOutcome::Cancelled ? TimedOut::Ending::Cancelled : TimedOut::Ending::ConnectionClosed,
-                    work == WatchedWork::Commit, seconds, cause.codes());
+    return TimedOut(
+        outcome == WatchOutcome::Cancelled ? TimedOut::Ending::Cancelled : TimedOut::Ending::ConnectionClosed,
+        work == WatchedWork::Commit, seconds, cause.codes());
 }
 
 }  // namespace fb::client

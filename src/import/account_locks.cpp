@@ -64,9 +64,11 @@ bool AccountLocks::present() {
         fb::Query query(database_, probe);
         const bool table = store::readStatement(
             query, {QStringLiteral("SELECT COUNT(*) AS QTD FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :XTABELA")},
-            {{QStringLiteral("XTABELA"), kTable}}, [](fb::Query& row) { return row.field(QStringLiteral("QTD")).asInteger() > 0; });
+            {{QStringLiteral("XTABELA"), kTable}},
+            [](fb::Query& row) { return row.field(QStringLiteral("QTD")).asInteger() > 0; });
         present_ = table && store::mayUse(query, "EXTRATO_IMPORTACAO_TRAVAS", 'S') &&
-                   store::mayUse(query, "EXTRATO_IMPORTACAO_TRAVAS", 'I') && store::mayUse(query, "EXTRATO_IMPORTACAO_TRAVAS", 'U');
+                   store::mayUse(query, "EXTRATO_IMPORTACAO_TRAVAS", 'I') &&
+                   store::mayUse(query, "EXTRATO_IMPORTACAO_TRAVAS", 'U');
         probe.rollback();
     }
     return *present_;
@@ -84,8 +86,10 @@ bool AccountLocks::take(const StatementEntry& entry, bool mayWait) {
     return retried(
         turn->transaction, mayWait,
         [&] {
-            store::setStatement(turn->update, {QStringLiteral("UPDATE EXTRATO_IMPORTACAO_TRAVAS SET CONEXAO = CONEXAO WHERE CHAVE = :XCHAVE")},
-                                {{QStringLiteral("XCHAVE"), key}});
+            store::setStatement(
+                turn->update,
+                {QStringLiteral("UPDATE EXTRATO_IMPORTACAO_TRAVAS SET CONEXAO = CONEXAO WHERE CHAVE = :XCHAVE")},
+                {{QStringLiteral("XCHAVE"), key}});
             turn->update.execSql();
         },
         [&] { busy(key); });
@@ -112,7 +116,8 @@ bool AccountLocks::claim(const QString& key, bool mayWait) {
         [&] {
             store::setStatement(
                 query,
-                {QStringLiteral("UPDATE OR INSERT INTO EXTRATO_IMPORTACAO_TRAVAS (CHAVE, CONEXAO, USUARIO, ESTACAO, DESDE)"),
+                {QStringLiteral(
+                     "UPDATE OR INSERT INTO EXTRATO_IMPORTACAO_TRAVAS (CHAVE, CONEXAO, USUARIO, ESTACAO, DESDE)"),
                  QStringLiteral("VALUES (:XCHAVE, CURRENT_CONNECTION, CURRENT_USER,"),
                  QStringLiteral("  (SELECT COALESCE(MON$REMOTE_HOST, MON$REMOTE_ADDRESS) FROM MON$ATTACHMENTS"),
                  QStringLiteral("   WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION), CURRENT_TIMESTAMP)"),
@@ -132,23 +137,30 @@ void AccountLocks::busy(const QString& key) {
     fb::Query query(database_, reading);
     const QString holder = store::readStatement(
         query,
-        {QStringLiteral("SELECT USUARIO, ESTACAO, DESDE, CASE WHEN CONEXAO = CURRENT_CONNECTION THEN 1 ELSE 0 END AS MINHA"),
+        {QStringLiteral(
+             "SELECT USUARIO, ESTACAO, DESDE, CASE WHEN CONEXAO = CURRENT_CONNECTION THEN 1 ELSE 0 END AS MINHA"),
          QStringLiteral("FROM EXTRATO_IMPORTACAO_TRAVAS WHERE CHAVE = :XCHAVE")},
         {{QStringLiteral("XCHAVE"), key}}, [](fb::Query& row) -> QString {
             // Two imports that claimed it in the same instant: the row names this one.
-            if (!row.first() || row.field(QStringLiteral("MINHA")).asInteger() == 1 || row.field(QStringLiteral("USUARIO")).isNull())
+            if (!row.first() || row.field(QStringLiteral("MINHA")).asInteger() == 1 ||
+                row.field(QStringLiteral("USUARIO")).isNull())
                 return QStringLiteral("outro usuário");
             const QString user = row.field(QStringLiteral("USUARIO")).asString().trimmed();
-            const QString station = row.field(QStringLiteral("ESTACAO")).isNull() ? QString() : row.field(QStringLiteral("ESTACAO")).asString().trimmed();
+            const QString station = row.field(QStringLiteral("ESTACAO")).isNull()
+                                        ? QString()
+                                        : row.field(QStringLiteral("ESTACAO")).asString().trimmed();
             QString who = station.isEmpty() ? user : QStringLiteral("%1 (estação %2)").arg(user, station);
             if (!row.field(QStringLiteral("DESDE")).isNull()) {
                 const QDateTime since = row.field(QStringLiteral("DESDE")).asDateTime();
-                who += QStringLiteral(" desde %1 às %2").arg(platform::formatShortDate(since.date()), since.time().toString(QStringLiteral("HH:mm:ss")));
+                who += QStringLiteral(" desde %1 às %2")
+                           .arg(platform::formatShortDate(since.date()),
+                                since.time().toString(QStringLiteral("HH:mm:ss")));
             }
             return who;
         });
     reading.rollback();
-    throw AccountBusy(QStringLiteral("A conta %1 está sendo importada por %2. Tente novamente em instantes.").arg(key, holder));
+    throw AccountBusy(
+        QStringLiteral("A conta %1 está sendo importada por %2. Tente novamente em instantes.").arg(key, holder));
 }
 
 }  // namespace importer

@@ -32,7 +32,8 @@ void BalanceCheck::addEntry(const StatementEntry& entry) {
 
 void BalanceCheck::addBalance(const StatementEntry& balance) {
     Account& a = account(balance);
-    const qint64 bank = balance.situacao.trimmed() == store::situation::kDebit ? -cents(balance.valor) : cents(balance.valor);
+    const qint64 bank =
+        balance.situacao.trimmed() == store::situation::kDebit ? -cents(balance.valor) : cents(balance.valor);
     if (!a.started) {
         a.started = true;
         a.runningCents = bank;

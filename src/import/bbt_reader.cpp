@@ -63,7 +63,8 @@ BbtReader::BbtReader(std::unique_ptr<QFile> file, QIODevice* device, const QStri
     : file_(std::move(file)), device_(device ? *device : *file_), name_(name), lines_(device_, kMaxLineBytes) {
     scan_ = scanText(device_);
     if (!device_.seek(0))
-        throw platform::AppError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(name_, device_.errorString()));
+        throw platform::AppError(
+            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(name_, device_.errorString()));
 }
 
 BbtReader::~BbtReader() = default;
@@ -71,7 +72,8 @@ BbtReader::~BbtReader() = default;
 std::optional<QString> BbtReader::nextLine() {
     if (line_ >= scan_.lineCount) return std::nullopt;
     ++line_;
-    if (!lines_.next(bytes_)) throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação (ficou mais curto)."));
+    if (!lines_.next(bytes_))
+        throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação (ficou mais curto)."));
     if (lines_.tooLong())
         throw platform::AppError(QStringLiteral("a linha tem mais de %1 bytes; não é uma linha de extrato.")
                                      .arg(QLocale().toString(kMaxLineBytes)));
@@ -79,7 +81,8 @@ std::optional<QString> BbtReader::nextLine() {
     if (line_ == scan_.lineCount) dropEndOfFileMark(bytes_);
     if (scan_.encoding == TextEncoding::Windows1252) return platform::fromWin1252(bytes_);
     std::optional<QString> text = platform::strictUtf8(bytes_);
-    if (!text) throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação (esta linha não é UTF-8)."));
+    if (!text)
+        throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação (esta linha não é UTF-8)."));
     return text;
 }
 

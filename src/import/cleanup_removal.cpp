@@ -23,13 +23,15 @@ int removeRows(fb::Query& general, const QString& condition, const CleanupSelect
     const store::SqlBindings bindings{{QStringLiteral("XCONTA"), selection.accountKey},
                                       {QStringLiteral("XDATA1"), selection.from},
                                       {QStringLiteral("XDATA2"), selection.to}};
-    const int count = store::readFresh(general, cleanupSql(QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS"), condition),
-                                       bindings, [](fb::Query& rows) { return int(rows.field(QStringLiteral("QTD")).asInteger()); });
+    const int count =
+        store::readFresh(general, cleanupSql(QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS"), condition),
+                         bindings, [](fb::Query& rows) { return int(rows.field(QStringLiteral("QTD")).asInteger()); });
     store::setStatement(general, cleanupSql(QStringLiteral("DELETE FROM EXTRATOS"), condition), bindings);
     general.execSql();
     if (importId > 0) {
-        store::setStatement(general, {QStringLiteral("UPDATE EXTRATO_IMPORTACOES SET %1 = :XQTD WHERE ID = :XID").arg(historyColumn)},
-                            {{QStringLiteral("XQTD"), count}, {QStringLiteral("XID"), importId}});
+        store::setStatement(
+            general, {QStringLiteral("UPDATE EXTRATO_IMPORTACOES SET %1 = :XQTD WHERE ID = :XID").arg(historyColumn)},
+            {{QStringLiteral("XQTD"), count}, {QStringLiteral("XID"), importId}});
         general.execSql();
     }
     general.transaction().commit();
@@ -42,10 +44,11 @@ CleanupResult cleanupRemoval(fb::Query& general, const CleanupSelection& selecti
     CleanupResult removed;
     const QString credit = QStringLiteral("(SITUACAO = '%1')").arg(store::situation::kCredit);
     removed.visanet = removeRows(
-        general, QStringLiteral("(HISTORICO = 'Visanet-Função Crédito') AND %1 AND (AGO = '0000')").arg(credit), selection,
-        importId, QStringLiteral("LIMPEZA_VISANET"));
-    removed.cobranca = removeRows(general, QStringLiteral("(HISTORICO = 'Cobrança') AND %1 AND (AGO <> '0000')").arg(credit),
-                                  selection, importId, QStringLiteral("LIMPEZA_COBRANCA"));
+        general, QStringLiteral("(HISTORICO = 'Visanet-Função Crédito') AND %1 AND (AGO = '0000')").arg(credit),
+        selection, importId, QStringLiteral("LIMPEZA_VISANET"));
+    removed.cobranca =
+        removeRows(general, QStringLiteral("(HISTORICO = 'Cobrança') AND %1 AND (AGO <> '0000')").arg(credit),
+                   selection, importId, QStringLiteral("LIMPEZA_COBRANCA"));
     return removed;
 }
 

@@ -31,15 +31,31 @@ QString joinedAccounts(const QStringList& accounts) {
     return text;
 }
 
-const QStringList kRecordColumns{
-    QStringLiteral("ID"),         QStringLiteral("ARQUIVO"),    QStringLiteral("TAMANHO"),         QStringLiteral("FORMATO"),
-    QStringLiteral("USUARIO"),    QStringLiteral("ESTACAO"),    QStringLiteral("INICIO"),          QStringLiteral("FIM"),
-    QStringLiteral("GRAVADOS"),   QStringLiteral("DUPLICADOS"), QStringLiteral("SALDOS"),          QStringLiteral("LIMPEZA_VISANET"),
-    QStringLiteral("LIMPEZA_COBRANCA"), QStringLiteral("CONTAS"), QStringLiteral("DATA_INICIAL"), QStringLiteral("DATA_FINAL"),
-    QStringLiteral("SITUACAO"),   QStringLiteral("REMOVIDOS"),  QStringLiteral("DESFEITA_POR"),    QStringLiteral("DESFEITA_EM")};
+const QStringList kRecordColumns{QStringLiteral("ID"),
+                                 QStringLiteral("ARQUIVO"),
+                                 QStringLiteral("TAMANHO"),
+                                 QStringLiteral("FORMATO"),
+                                 QStringLiteral("USUARIO"),
+                                 QStringLiteral("ESTACAO"),
+                                 QStringLiteral("INICIO"),
+                                 QStringLiteral("FIM"),
+                                 QStringLiteral("GRAVADOS"),
+                                 QStringLiteral("DUPLICADOS"),
+                                 QStringLiteral("SALDOS"),
+                                 QStringLiteral("LIMPEZA_VISANET"),
+                                 QStringLiteral("LIMPEZA_COBRANCA"),
+                                 QStringLiteral("CONTAS"),
+                                 QStringLiteral("DATA_INICIAL"),
+                                 QStringLiteral("DATA_FINAL"),
+                                 QStringLiteral("SITUACAO"),
+                                 QStringLiteral("REMOVIDOS"),
+                                 QStringLiteral("DESFEITA_POR"),
+                                 QStringLiteral("DESFEITA_EM")};
 
 ImportRecord readRecord(const fb::Query& row) {
-    const auto text = [&row](const char* column) { return row.field(QString::fromLatin1(column)).asString().trimmed(); };
+    const auto text = [&row](const char* column) {
+        return row.field(QString::fromLatin1(column)).asString().trimmed();
+    };
     const auto number = [&row](const char* column) { return int(row.field(QString::fromLatin1(column)).asInteger()); };
     const auto moment = [&row](const char* column) {
         const fb::Field field = row.field(QString::fromLatin1(column));
@@ -76,9 +92,12 @@ ImportRecord readRecord(const fb::Query& row) {
 // GRAVADOS of an import cut off between batches is its first batch's: its entries count.
 QString selectRecords() {
     QStringList columns = kRecordColumns;
-    columns.replace(columns.indexOf(QStringLiteral("GRAVADOS")),
-                    QStringLiteral("(SELECT COALESCE(SUM(QTD), 0) FROM EXTRATO_IMPORTACAO_LANCAMENTOS L WHERE L.IMPORTACAO = I.ID) AS GRAVADOS"));
-    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM EXTRATO_IMPORTACOES I");
+    columns.replace(
+        columns.indexOf(QStringLiteral("GRAVADOS")),
+        QStringLiteral(
+            "(SELECT COALESCE(SUM(QTD), 0) FROM EXTRATO_IMPORTACAO_LANCAMENTOS L WHERE L.IMPORTACAO = I.ID) AS GRAVADOS"));
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM EXTRATO_IMPORTACOES I");
 }
 
 }  // namespace
@@ -87,8 +106,10 @@ ImportSource describeSource(const QString& path, bool ofx) {
     const std::unique_ptr<QFile> file = openRegularFile(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const QString name = QFileInfo(path).fileName();
-    if (!hash.addData(file.get())) throw platform::AppError(QStringLiteral("Não foi possível ler o arquivo %1.").arg(name));
-    return {name, file->size(), QString::fromLatin1(hash.result().toHex()), ofx ? QStringLiteral("OFX") : QStringLiteral("BBT")};
+    if (!hash.addData(file.get()))
+        throw platform::AppError(QStringLiteral("Não foi possível ler o arquivo %1.").arg(name));
+    return {name, file->size(), QString::fromLatin1(hash.result().toHex()),
+            ofx ? QStringLiteral("OFX") : QStringLiteral("BBT")};
 }
 
 // A file or host name the attachment's character set cannot hold would refuse the whole import:
@@ -107,18 +128,23 @@ ImportRecorder::ImportRecorder(fb::Database& database, fb::Transaction& batch, I
         own.start();
         fb::Query query(database, own);
         std::tie(id_, started_) = store::readStatement(
-            query, {QStringLiteral("SELECT NEXT VALUE FOR EXTRATO_IMPORTACOES_SEQ AS ID, CURRENT_TIMESTAMP AS AGORA FROM RDB$DATABASE")},
+            query,
+            {QStringLiteral(
+                "SELECT NEXT VALUE FOR EXTRATO_IMPORTACOES_SEQ AS ID, CURRENT_TIMESTAMP AS AGORA FROM RDB$DATABASE")},
             {}, [](fb::Query& row) {
-                return std::pair{row.field(QStringLiteral("ID")).asInteger(), row.field(QStringLiteral("AGORA")).asDateTime()};
+                return std::pair{row.field(QStringLiteral("ID")).asInteger(),
+                                 row.field(QStringLiteral("AGORA")).asDateTime()};
             });
         own.rollback();
     }
-    row_.setSql({QStringLiteral("UPDATE OR INSERT INTO EXTRATO_IMPORTACOES (ID, ARQUIVO, TAMANHO, SHA256, FORMATO, USUARIO,"),
-                 QStringLiteral("  ESTACAO, INICIO, FIM, GRAVADOS, DUPLICADOS, SALDOS, CONTAS, DATA_INICIAL, DATA_FINAL, SITUACAO)"),
-                 QStringLiteral("VALUES (:XID, :XARQUIVO, :XTAMANHO, :XSHA256, :XFORMATO, CURRENT_USER, :XESTACAO, :XINICIO,"),
-                 QStringLiteral("  CURRENT_TIMESTAMP, :XGRAVADOS, :XDUPLICADOS, :XSALDOS, :XCONTAS, :XDATA_INICIAL, :XDATA_FINAL,"),
-                 QStringLiteral("  :XSITUACAO)"),
-                 QStringLiteral("MATCHING (ID)")});
+    row_.setSql(
+        {QStringLiteral("UPDATE OR INSERT INTO EXTRATO_IMPORTACOES (ID, ARQUIVO, TAMANHO, SHA256, FORMATO, USUARIO,"),
+         QStringLiteral(
+             "  ESTACAO, INICIO, FIM, GRAVADOS, DUPLICADOS, SALDOS, CONTAS, DATA_INICIAL, DATA_FINAL, SITUACAO)"),
+         QStringLiteral("VALUES (:XID, :XARQUIVO, :XTAMANHO, :XSHA256, :XFORMATO, CURRENT_USER, :XESTACAO, :XINICIO,"),
+         QStringLiteral(
+             "  CURRENT_TIMESTAMP, :XGRAVADOS, :XDUPLICADOS, :XSALDOS, :XCONTAS, :XDATA_INICIAL, :XDATA_FINAL,"),
+         QStringLiteral("  :XSITUACAO)"), QStringLiteral("MATCHING (ID)")});
     entries_.setSql({QStringLiteral("INSERT INTO EXTRATO_IMPORTACAO_LANCAMENTOS (IMPORTACAO, PARTE, QTD, LANCAMENTOS)"),
                      QStringLiteral("VALUES (:XID, :XPARTE, :XQTD, :XLANCAMENTOS)")});
 }
@@ -207,11 +233,20 @@ namespace {
 void appendEscaped(QString& line, const QString& text) {
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'%': line += QLatin1String("%25"); break;
-        case u'\t': line += QLatin1String("%09"); break;
-        case u'\n': line += QLatin1String("%0A"); break;
-        case u'\r': line += QLatin1String("%0D"); break;
-        default: line += c;
+        case u'%':
+            line += QLatin1String("%25");
+            break;
+        case u'\t':
+            line += QLatin1String("%09");
+            break;
+        case u'\n':
+            line += QLatin1String("%0A");
+            break;
+        case u'\r':
+            line += QLatin1String("%0D");
+            break;
+        default:
+            line += c;
         }
     }
 }
@@ -272,20 +307,21 @@ std::vector<ImportRecord> listImports(fb::Query& general) {
 }
 
 std::optional<ImportRecord> lastDoneImport(fb::Query& general, const QString& sha256) {
-    return store::readFresh(general,
-                            {selectRecords(), QStringLiteral("WHERE (SHA256 = :XSHA256) AND (SITUACAO = :XSITUACAO)"),
-                             QStringLiteral("ORDER BY ID DESC ROWS 1")},
-                            {{QStringLiteral("XSHA256"), sha256}, {QStringLiteral("XSITUACAO"), outcome::kDone.toString()}},
-                            [](fb::Query& rows) -> std::optional<ImportRecord> {
-                                if (!rows.first()) return std::nullopt;
-                                return readRecord(rows);
-                            });
+    return store::readFresh(
+        general,
+        {selectRecords(), QStringLiteral("WHERE (SHA256 = :XSHA256) AND (SITUACAO = :XSITUACAO)"),
+         QStringLiteral("ORDER BY ID DESC ROWS 1")},
+        {{QStringLiteral("XSHA256"), sha256}, {QStringLiteral("XSITUACAO"), outcome::kDone.toString()}},
+        [](fb::Query& rows) -> std::optional<ImportRecord> {
+            if (!rows.first()) return std::nullopt;
+            return readRecord(rows);
+        });
 }
 
 QString sameFileQuestion(const ImportRecord& earlier) {
     return QStringLiteral("Este arquivo já foi importado em %1 às %2 por %3 (%4 %5). Importar mesmo assim?")
-        .arg(platform::formatShortDate(earlier.started.date()), earlier.started.time().toString(QStringLiteral("HH:mm")),
-             earlier.user, QString::number(earlier.stored),
+        .arg(platform::formatShortDate(earlier.started.date()),
+             earlier.started.time().toString(QStringLiteral("HH:mm")), earlier.user, QString::number(earlier.stored),
              earlier.stored == 1 ? QStringLiteral("lançamento gravado") : QStringLiteral("lançamentos gravados"));
 }
 

@@ -16,7 +16,7 @@
 namespace fb {
 class Database;
 class Transaction;
-}
+}  // namespace fb
 
 namespace importer {
 
@@ -24,8 +24,8 @@ namespace importer {
 struct ImportSource {
     QString fileName;  // without its folder
     qint64 size = 0;
-    QString sha256;    // hex, lower case
-    QString format;    // "BBT" or "OFX"
+    QString sha256;  // hex, lower case
+    QString format;  // "BBT" or "OFX"
 };
 
 // The file's name, size and SHA-256; throws platform::AppError saying what the path is when it

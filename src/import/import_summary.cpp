@@ -26,9 +26,11 @@ QString skipped(int duplicates) {
 QString balanceLine(const AccountBalanceCheck& check) {
     const QString date = platform::formatShortDate(check.date);
     if (check.agrees)
-        return QStringLiteral("Saldo do banco conferido: %1, %2 em %3.").arg(check.account, cents(check.bankCents), date);
+        return QStringLiteral("Saldo do banco conferido: %1, %2 em %3.")
+            .arg(check.account, cents(check.bankCents), date);
     return QStringLiteral("Saldo do banco não confere: %1 em %2, banco %3, arquivo %4, diferença %5.")
-        .arg(check.account, date, cents(check.bankCents), cents(check.fileCents), cents(check.bankCents - check.fileCents));
+        .arg(check.account, date, cents(check.bankCents), cents(check.fileCents),
+             cents(check.bankCents - check.fileCents));
 }
 
 }  // namespace
@@ -39,20 +41,26 @@ QString importSummary(const ImportResult& result, const CleanupResult& cleanup, 
                                  : QStringLiteral("%1 lançamentos gravados.").arg(number(result.stored)));
     if (result.duplicates > 0) lines << skipped(result.duplicates);
     if (result.ignoredFitids == 1)
-        lines << QStringLiteral("1 transação com FITID repetido ou zerado foi conferida pelos seus valores, não pelo FITID.");
+        lines << QStringLiteral(
+            "1 transação com FITID repetido ou zerado foi conferida pelos seus valores, não pelo FITID.");
     if (result.ignoredFitids > 1)
-        lines << QStringLiteral("%1 transações com FITID repetido ou zerado foram conferidas pelos seus valores, não pelo FITID.")
+        lines << QStringLiteral(
+                     "%1 transações com FITID repetido ou zerado foram conferidas pelos seus valores, não pelo FITID.")
                      .arg(number(result.ignoredFitids));
     if (result.balances == 1) lines << QStringLiteral("1 linha de saldo.");
     if (result.balances > 1) lines << QStringLiteral("%1 linhas de saldo.").arg(number(result.balances));
-    const std::pair<int, const char*> removals[] = {{cleanup.visanet, "Visanet-Função Crédito"}, {cleanup.cobranca, "Cobrança"}};
+    const std::pair<int, const char*> removals[] = {{cleanup.visanet, "Visanet-Função Crédito"},
+                                                    {cleanup.cobranca, "Cobrança"}};
     for (const auto& [count, history] : removals) {
-        if (count == 1) lines << QStringLiteral("1 lançamento removido pela limpeza (%1).").arg(QString::fromUtf8(history));
+        if (count == 1)
+            lines << QStringLiteral("1 lançamento removido pela limpeza (%1).").arg(QString::fromUtf8(history));
         if (count > 1)
-            lines << QStringLiteral("%1 lançamentos removidos pela limpeza (%2).").arg(number(count), QString::fromUtf8(history));
+            lines << QStringLiteral("%1 lançamentos removidos pela limpeza (%2).")
+                         .arg(number(count), QString::fromUtf8(history));
     }
     for (const AccountBalanceCheck& check : result.balanceChecks) lines << balanceLine(check);
-    lines << readerLines << QStringLiteral("Arquivo: %1, %2.").arg(result.sourceName, sizeText(result.unit, result.lines));
+    lines << readerLines
+          << QStringLiteral("Arquivo: %1, %2.").arg(result.sourceName, sizeText(result.unit, result.lines));
     return lines.join(u'\n');
 }
 
@@ -75,7 +83,8 @@ QString stoppedMessage(const ImportResult& result) {
 std::optional<StoredAccount> busiestAccount(const ImportResult& result) {
     std::optional<StoredAccount> busiest;
     for (const auto& [account, span] : result.storedByAccount)
-        if (span.entries > 0 && (!busiest || span.entries > busiest->span.entries)) busiest = StoredAccount{account, span};
+        if (span.entries > 0 && (!busiest || span.entries > busiest->span.entries))
+            busiest = StoredAccount{account, span};
     return busiest;
 }
 

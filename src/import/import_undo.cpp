@@ -15,7 +15,7 @@
 namespace importer {
 namespace {
 
-const QStringList kValueColumns{QStringLiteral("DATA"),      QStringLiteral("AGO"),   QStringLiteral("DOCUMENTO"),
+const QStringList kValueColumns{QStringLiteral("DATA"),      QStringLiteral("AGO"),      QStringLiteral("DOCUMENTO"),
                                 QStringLiteral("HISTORICO"), QStringLiteral("SITUACAO"), QStringLiteral("AG"),
                                 QStringLiteral("CONTA"),     QStringLiteral("VALOR")};
 
@@ -26,7 +26,7 @@ struct Group {
 };
 
 store::SqlBindings valueBindings(const StatementEntry& entry) {
-    return {{QStringLiteral("XDATA"), entry.data},         {QStringLiteral("XAGO"), entry.ago},
+    return {{QStringLiteral("XDATA"), entry.data},           {QStringLiteral("XAGO"), entry.ago},
             {QStringLiteral("XDOCUMENTO"), entry.documento}, {QStringLiteral("XHISTORICO"), entry.historico},
             {QStringLiteral("XSITUACAO"), entry.situacao},   {QStringLiteral("XAG"), entry.ag},
             {QStringLiteral("XCONTA"), entry.conta},         {QStringLiteral("XVALOR"), entry.valor}};
@@ -41,7 +41,8 @@ QString unchangedCondition() {
 std::vector<Group> recordedGroups(fb::Query& general, qint64 importId) {
     return store::readStatement(
         general,
-        {QStringLiteral("SELECT LANCAMENTOS FROM EXTRATO_IMPORTACAO_LANCAMENTOS WHERE (IMPORTACAO = :XID) ORDER BY PARTE")},
+        {QStringLiteral(
+            "SELECT LANCAMENTOS FROM EXTRATO_IMPORTACAO_LANCAMENTOS WHERE (IMPORTACAO = :XID) ORDER BY PARTE")},
         {{QStringLiteral("XID"), importId}}, [](fb::Query& rows) {
             std::vector<Group> groups;
             std::map<QString, size_t> index;
@@ -137,8 +138,9 @@ UndoResult undoImport(fb::Query& general, qint64 importId) {
         // The row lock makes a second undo at the same time wait, then fail as a concurrent change.
         const QString how = store::readStatement(
             general, {QStringLiteral("SELECT SITUACAO FROM EXTRATO_IMPORTACOES WHERE ID = :XID WITH LOCK")},
-            {{QStringLiteral("XID"), importId}},
-            [](fb::Query& row) { return row.first() ? row.field(QStringLiteral("SITUACAO")).asString().trimmed() : QString(); });
+            {{QStringLiteral("XID"), importId}}, [](fb::Query& row) {
+                return row.first() ? row.field(QStringLiteral("SITUACAO")).asString().trimmed() : QString();
+            });
         UndoResult result;
         if (how == outcome::kUndone) {
             transaction.rollback();
@@ -149,19 +151,21 @@ UndoResult undoImport(fb::Query& general, qint64 importId) {
         for (const auto& [group, found] : groups) {
             if (found.unchanged == 0) continue;
             // The newest rows of those values go: the later import's twins are the later rows.
-            store::setStatement(general,
-                                QStringList{QStringLiteral("DELETE FROM EXTRATOS WHERE")} + store::equalityCondition(kValueColumns) +
-                                    QStringList{QStringLiteral("AND ") + unchangedCondition(),
-                                                QStringLiteral("ORDER BY RDB$DB_KEY DESC ROWS :XLINHAS")},
-                                valueBindings(group.entry) + store::SqlBindings{{QStringLiteral("XLINHAS"), found.unchanged}});
+            store::setStatement(
+                general,
+                QStringList{QStringLiteral("DELETE FROM EXTRATOS WHERE")} + store::equalityCondition(kValueColumns) +
+                    QStringList{QStringLiteral("AND ") + unchangedCondition(),
+                                QStringLiteral("ORDER BY RDB$DB_KEY DESC ROWS :XLINHAS")},
+                valueBindings(group.entry) + store::SqlBindings{{QStringLiteral("XLINHAS"), found.unchanged}});
             general.execSql();
         }
-        store::setStatement(general,
-                            {QStringLiteral("UPDATE EXTRATO_IMPORTACOES SET SITUACAO = :XSITUACAO, REMOVIDOS = :XREMOVIDOS,"),
-                             QStringLiteral("  DESFEITA_POR = CURRENT_USER, DESFEITA_EM = CURRENT_TIMESTAMP WHERE ID = :XID")},
-                            {{QStringLiteral("XSITUACAO"), outcome::kUndone.toString()},
-                             {QStringLiteral("XREMOVIDOS"), result.state.unchanged},
-                             {QStringLiteral("XID"), importId}});
+        store::setStatement(
+            general,
+            {QStringLiteral("UPDATE EXTRATO_IMPORTACOES SET SITUACAO = :XSITUACAO, REMOVIDOS = :XREMOVIDOS,"),
+             QStringLiteral("  DESFEITA_POR = CURRENT_USER, DESFEITA_EM = CURRENT_TIMESTAMP WHERE ID = :XID")},
+            {{QStringLiteral("XSITUACAO"), outcome::kUndone.toString()},
+             {QStringLiteral("XREMOVIDOS"), result.state.unchanged},
+             {QStringLiteral("XID"), importId}});
         general.execSql();
         transaction.commit();
         result.done = true;
@@ -180,14 +184,18 @@ QString undoQuestion(const QString& fileName, int stored) {
 QString undoSummary(const QString& fileName, const UndoResult& result) {
     if (!result.done) return QStringLiteral("A importação de %1 já foi desfeita. Nada foi removido.").arg(fileName);
     const ImportEntriesState& state = result.state;
-    QStringList lines{QStringLiteral("Importação de %1 desfeita.").arg(fileName),
-                      QStringLiteral("%1.").arg(plural(state.unchanged, "lançamento removido", "lançamentos removidos"))};
+    QStringList lines{
+        QStringLiteral("Importação de %1 desfeita.").arg(fileName),
+        QStringLiteral("%1.").arg(plural(state.unchanged, "lançamento removido", "lançamentos removidos"))};
     if (state.located > 0)
-        lines << (state.located == 1 ? QStringLiteral("1 lançamento já localizado foi mantido.")
-                                     : QStringLiteral("%1 lançamentos já localizados foram mantidos.").arg(state.located));
+        lines << (state.located == 1
+                      ? QStringLiteral("1 lançamento já localizado foi mantido.")
+                      : QStringLiteral("%1 lançamentos já localizados foram mantidos.").arg(state.located));
     if (state.noted > 0)
-        lines << (state.noted == 1 ? QStringLiteral("1 lançamento alterado depois da importação foi mantido.")
-                                   : QStringLiteral("%1 lançamentos alterados depois da importação foram mantidos.").arg(state.noted));
+        lines
+            << (state.noted == 1
+                    ? QStringLiteral("1 lançamento alterado depois da importação foi mantido.")
+                    : QStringLiteral("%1 lançamentos alterados depois da importação foram mantidos.").arg(state.noted));
     for (const QString& kept : state.kept) lines << QStringLiteral("  ") + kept;
     if (state.missing > 0)
         lines << (state.missing == 1 ? QStringLiteral("1 lançamento já não estava na tabela.")
@@ -205,7 +213,7 @@ QString entriesStateText(const ImportEntriesState& state, int removedByUndo) {
     if (state.missing > undone) parts << QStringLiteral("%1 fora da tabela").arg(state.missing - undone);
     if (parts.isEmpty()) return QStringLiteral("Nenhum lançamento gravado.");
     return QStringLiteral("%1: %2.").arg(plural(state.recorded, "lançamento gravado", "lançamentos gravados"),
-                                          parts.join(QStringLiteral(", ")));
+                                         parts.join(QStringLiteral(", ")));
 }
 
 }  // namespace importer

@@ -12,7 +12,7 @@
 namespace fb {
 class Query;
 class Transaction;
-}
+}  // namespace fb
 
 namespace importer {
 
@@ -31,7 +31,7 @@ struct ImportEntriesState {
 ImportEntriesState importEntriesState(fb::Query& general, qint64 importId);
 
 struct UndoResult {
-    bool done = false;  // false: the history says it was undone before; nothing was removed
+    bool done = false;         // false: the history says it was undone before; nothing was removed
     ImportEntriesState state;  // as found, just before the removal
 };
 
@@ -41,9 +41,9 @@ struct UndoResult {
 // the database layer's error; an account another import holds, as AccountBusy.
 UndoResult undoImport(fb::Query& general, qint64 importId);
 
-inline const QString kUndoBlockedMessage =
-    QStringLiteral("A importação não foi desfeita: outro usuário está gravando ou alterando esses lançamentos. "
-                   "Nada foi removido; tente de novo em instantes.");
+inline const QString kUndoBlockedMessage = QStringLiteral(
+    "A importação não foi desfeita: outro usuário está gravando ou alterando esses lançamentos. "
+    "Nada foi removido; tente de novo em instantes.");
 
 // "Desfazer a importação de extrato-jan.bbt (12 lançamentos)?"
 QString undoQuestion(const QString& fileName, int stored);

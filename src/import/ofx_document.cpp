@@ -26,23 +26,24 @@ constexpr std::size_t kMaxRecordElements = 10'000;
 constexpr qsizetype kMaxText = 1024 * 1024;
 
 // The leaves the statement is read from.
-const QSet<QString> kLeaves{QStringLiteral("BRANCHID"), QStringLiteral("ACCTID"),   QStringLiteral("TRNAMT"),
-                            QStringLiteral("DTPOSTED"), QStringLiteral("FITID"),    QStringLiteral("CHECKNUM"),
-                            QStringLiteral("REFNUM"),   QStringLiteral("MEMO"),     QStringLiteral("NAME"),
-                            QStringLiteral("BALAMT"),   QStringLiteral("DTASOF"),   QStringLiteral("TRNTYPE")};
+const QSet<QString> kLeaves{QStringLiteral("BRANCHID"), QStringLiteral("ACCTID"), QStringLiteral("TRNAMT"),
+                            QStringLiteral("DTPOSTED"), QStringLiteral("FITID"),  QStringLiteral("CHECKNUM"),
+                            QStringLiteral("REFNUM"),   QStringLiteral("MEMO"),   QStringLiteral("NAME"),
+                            QStringLiteral("BALAMT"),   QStringLiteral("DTASOF"), QStringLiteral("TRNTYPE")};
 
 QString upper(QStringView name) { return name.toString().toUpper(); }
 
 bool isTagName(QStringView name) {
     return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_';
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' ||
+               c == u'_';
     });
 }
 
 // The character an entity's name stands for ("amp", "#233", "#xE9"); nothing for an unknown one.
 std::optional<QString> entityText(QStringView name) {
-    static const std::pair<QStringView, QChar> named[] = {
-        {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", QChar(0xA0)}};
+    static const std::pair<QStringView, QChar> named[] = {{u"amp", u'&'},  {u"lt", u'<'},    {u"gt", u'>'},
+                                                          {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", QChar(0xA0)}};
     for (const auto& [entity, character] : named)
         if (name == entity) return QString(character);
     if (!name.startsWith(u'#')) return std::nullopt;
@@ -97,8 +98,10 @@ public:
 
     void open(const QString& name, int line) {
         if (stack_.size() == 1) {
-            if (stack_.front().hadChild) throw DocumentError(QStringLiteral("conteúdo depois de </OFX> na linha %1.").arg(line));
-            if (name != u"OFX") throw DocumentError(QStringLiteral("o elemento principal é <%1>, não <OFX>.").arg(name));
+            if (stack_.front().hadChild)
+                throw DocumentError(QStringLiteral("conteúdo depois de </OFX> na linha %1.").arg(line));
+            if (name != u"OFX")
+                throw DocumentError(QStringLiteral("o elemento principal é <%1>, não <OFX>.").arg(name));
         }
         if (stack_.size() > kMaxDepth)
             throw DocumentError(QStringLiteral("elementos aninhados demais na linha %1.").arg(line));
@@ -108,7 +111,9 @@ public:
         const bool record = !inRecord && handler_.isRecord(name);
         if (inRecord) {
             if (++recordElements_ > kMaxRecordElements)
-                throw DocumentError(QStringLiteral("elementos demais dentro de <%1> (linha %2).").arg(openRecord().name).arg(openRecord().line));
+                throw DocumentError(QStringLiteral("elementos demais dentro de <%1> (linha %2).")
+                                        .arg(openRecord().name)
+                                        .arg(openRecord().line));
             if (name == openRecord().name) handler_.recordWithoutEnd(openRecord());
         }
         if (record) recordElements_ = 0;
@@ -189,8 +194,8 @@ public:
         settleLeaf();
         if (tree_.depth() > 1)
             throw DocumentError(QStringLiteral("o arquivo termina antes do fim de <%1> (linha %2): está incompleto.")
-                                         .arg(tree_.top().element.name)
-                                         .arg(tree_.top().element.line));
+                                    .arg(tree_.top().element.name)
+                                    .arg(tree_.top().element.line));
         if (!tree_.hasMainElement()) throw DocumentError(QStringLiteral("não há conteúdo OFX."));
     }
 
@@ -212,7 +217,8 @@ private:
                 const qsizetype end = buffer_.indexOf(u"]]>", open + cdata.size());
                 if (end < 0 && !atEnd) return waitFor(open);
                 if (end < 0) throw DocumentError(QStringLiteral("CDATA sem \"]]>\" na linha %1.").arg(lineAt(open)));
-                appendText(buffer_.sliced(open + cdata.size(), end - open - cdata.size()).replace(u'&', QStringLiteral("&amp;")));
+                appendText(buffer_.sliced(open + cdata.size(), end - open - cdata.size())
+                               .replace(u'&', QStringLiteral("&amp;")));
                 pos_ = end + 3;
                 continue;
             }
@@ -247,7 +253,9 @@ private:
         const bool empty = !end && tag.endsWith(u'/');
         const QStringView name = end ? tag.sliced(1).trimmed() : empty ? tag.chopped(1).trimmed() : tag;
         if (!isTagName(name))
-            throw DocumentError(QStringLiteral("marca inválida %1 na linha %2.").arg(platform::quotedValue(u'<' + tag.toString() + u'>')).arg(line));
+            throw DocumentError(QStringLiteral("marca inválida %1 na linha %2.")
+                                    .arg(platform::quotedValue(u'<' + tag.toString() + u'>'))
+                                    .arg(line));
         if (end) return closeElement(upper(name), line);
         settleLeaf();
         tree_.open(upper(name), line);
@@ -277,7 +285,8 @@ private:
                 tree_.closeTop();
                 return;
             }
-        throw DocumentError(QStringLiteral("</%1> na linha %2 fecha um elemento que não está aberto.").arg(name).arg(line));
+        throw DocumentError(
+            QStringLiteral("</%1> na linha %2 fecha um elemento que não está aberto.").arg(name).arg(line));
     }
 
     Tree tree_;
@@ -334,7 +343,8 @@ private:
     }
 
     DocumentError malformed() const {
-        return DocumentError(QStringLiteral("XML malformado na linha %1, coluna %2.").arg(xml_.lineNumber()).arg(xml_.columnNumber()));
+        return DocumentError(
+            QStringLiteral("XML malformado na linha %1, coluna %2.").arg(xml_.lineNumber()).arg(xml_.columnNumber()));
     }
 
     Tree tree_;
@@ -364,7 +374,8 @@ bool looksLikeOfx(QStringView start) {
 }
 
 DocumentReader::DocumentReader(Form form, DocumentHandler& handler)
-    : parser_(form == Form::Xml ? std::unique_ptr<Parser>(std::make_unique<XmlForm>(handler)) : std::make_unique<SgmlForm>(handler)) {}
+    : parser_(form == Form::Xml ? std::unique_ptr<Parser>(std::make_unique<XmlForm>(handler))
+                                : std::make_unique<SgmlForm>(handler)) {}
 
 DocumentReader::~DocumentReader() = default;
 

@@ -18,7 +18,8 @@ bool onlyZeros(const QString& fitid) {
 }
 
 store::SqlBindings keyBindings(const StatementEntry& entry, const QString& fitid) {
-    return {{QStringLiteral("XAG"), entry.ag}, {QStringLiteral("XCONTA"), entry.conta}, {QStringLiteral("XFITID"), fitid}};
+    return {
+        {QStringLiteral("XAG"), entry.ag}, {QStringLiteral("XCONTA"), entry.conta}, {QStringLiteral("XFITID"), fitid}};
 }
 
 bool positiveCount(fb::Query& query) { return query.field(QStringLiteral("QTD")).asInteger() > 0; }
@@ -27,13 +28,16 @@ bool positiveCount(fb::Query& query) { return query.field(QStringLiteral("QTD"))
 
 FitidRegister::FitidRegister(fb::Database& database, fb::Transaction& batch)
     : database_(database), lookup_(database, batch), insert_(database, batch) {
-    lookup_.setSql({QStringLiteral("SELECT CASE WHEN (DATA = :XDATA) AND (VALOR = :XVALOR) AND (SITUACAO = :XSITUACAO)"),
-                    QStringLiteral("THEN 1 ELSE 0 END AS MESMA,"),
-                    QStringLiteral("CASE WHEN (DOCUMENTO = :XDOCUMENTO) AND (HISTORICO = :XHISTORICO) THEN 1 ELSE 0 END AS MESMAS_PALAVRAS"),
-                    QStringLiteral("FROM EXTRATO_OFX_FITID"),
-                    QStringLiteral("WHERE (AG = :XAG) AND (CONTA = :XCONTA) AND (FITID = :XFITID)")});
-    insert_.setSql({QStringLiteral("INSERT INTO EXTRATO_OFX_FITID(AG, CONTA, FITID, DATA, DOCUMENTO, HISTORICO, VALOR, SITUACAO)"),
-                    QStringLiteral("VALUES(:XAG, :XCONTA, :XFITID, :XDATA, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO)")});
+    lookup_.setSql(
+        {QStringLiteral("SELECT CASE WHEN (DATA = :XDATA) AND (VALOR = :XVALOR) AND (SITUACAO = :XSITUACAO)"),
+         QStringLiteral("THEN 1 ELSE 0 END AS MESMA,"),
+         QStringLiteral(
+             "CASE WHEN (DOCUMENTO = :XDOCUMENTO) AND (HISTORICO = :XHISTORICO) THEN 1 ELSE 0 END AS MESMAS_PALAVRAS"),
+         QStringLiteral("FROM EXTRATO_OFX_FITID"),
+         QStringLiteral("WHERE (AG = :XAG) AND (CONTA = :XCONTA) AND (FITID = :XFITID)")});
+    insert_.setSql(
+        {QStringLiteral("INSERT INTO EXTRATO_OFX_FITID(AG, CONTA, FITID, DATA, DOCUMENTO, HISTORICO, VALOR, SITUACAO)"),
+         QStringLiteral("VALUES(:XAG, :XCONTA, :XFITID, :XDATA, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO)")});
 }
 
 bool FitidRegister::present() {
@@ -42,8 +46,9 @@ bool FitidRegister::present() {
         probe.start();
         fb::Query query(database_, probe);
         present_ = store::readStatement(
-            query, {QStringLiteral("SELECT COUNT(*) AS QTD FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'EXTRATO_OFX_FITID'")}, {},
-            positiveCount);
+            query,
+            {QStringLiteral("SELECT COUNT(*) AS QTD FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'EXTRATO_OFX_FITID'")},
+            {}, positiveCount);
         probe.rollback();
     }
     return *present_;
@@ -61,7 +66,8 @@ FitidRegister::Identity FitidRegister::identify(const StatementEntry& entry, con
     if (onlyZeros(id)) return ignore();
     // Within one file a repeated id is no identity: the transactions after the first are told
     // apart by their values, as lines of a ".bbt" file are.
-    const QStringList key{platform::withoutTrailingBlanks(entry.ag).toString(), platform::withoutTrailingBlanks(entry.conta).toString(), id};
+    const QStringList key{platform::withoutTrailingBlanks(entry.ag).toString(),
+                          platform::withoutTrailingBlanks(entry.conta).toString(), id};
     if (usedInFile_.contains(key)) return ignore();
     usedInFile_.insert(key);
     // The text is unchanged: the statement stays prepared.

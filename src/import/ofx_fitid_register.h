@@ -14,7 +14,7 @@
 namespace fb {
 class Database;
 class Transaction;
-}
+}  // namespace fb
 
 namespace importer {
 

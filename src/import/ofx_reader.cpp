@@ -15,7 +15,8 @@ const QString kNothingStored = QStringLiteral(" Nada foi gravado.");
 
 // The refusal keeps its kind for the error log.
 [[noreturn]] void refuse(const platform::AppError& error, const QString& message) {
-    if (dynamic_cast<const platform::ConversionError*>(&error)) throw platform::ConversionError(message + kNothingStored);
+    if (dynamic_cast<const platform::ConversionError*>(&error))
+        throw platform::ConversionError(message + kNothingStored);
     throw platform::AppError(message + kNothingStored);
 }
 
@@ -23,7 +24,8 @@ const QString kNothingStored = QStringLiteral(" Nada foi gravado.");
 void advance(const ReadingProgress& progress, qint64 done, qint64 total, const QString& name) {
     if (progress.advanced) progress.advanced(done, total);
     if (progress.stopRequested && progress.stopRequested())
-        throw ReadingStopped(QStringLiteral("Importação interrompida durante a leitura de %1: nada foi gravado.").arg(name));
+        throw ReadingStopped(
+            QStringLiteral("Importação interrompida durante a leitura de %1: nada foi gravado.").arg(name));
 }
 
 }  // namespace
@@ -37,9 +39,11 @@ bool isOfxFile(const QString& path) {
     }
     if (ofx::looksLikeOfx(ofx::startText(file->read(4096)))) return true;
     if (path.endsWith(QStringLiteral(".ofx"), Qt::CaseInsensitive))
-        throw platform::AppError(QStringLiteral("Arquivo %1: não é um arquivo OFX (não começa com o cabeçalho OFX nem tem o elemento <OFX>).")
-                                     .arg(QFileInfo(path).fileName()) +
-                                 kNothingStored);
+        throw platform::AppError(
+            QStringLiteral(
+                "Arquivo %1: não é um arquivo OFX (não começa com o cabeçalho OFX nem tem o elemento <OFX>).")
+                .arg(QFileInfo(path).fileName()) +
+            kNothingStored);
     return false;
 }
 
@@ -49,7 +53,8 @@ OfxReader::OfxReader(const QString& path, const ReadingProgress& progress)
 OfxReader::OfxReader(QIODevice& device, const QString& name, const ReadingProgress& progress)
     : OfxReader(nullptr, &device, name, progress) {}
 
-OfxReader::OfxReader(std::unique_ptr<QFile> file, QIODevice* device, const QString& name, const ReadingProgress& progress)
+OfxReader::OfxReader(std::unique_ptr<QFile> file, QIODevice* device, const QString& name,
+                     const ReadingProgress& progress)
     : file_(std::move(file)), device_(device ? *device : *file_), name_(name) {
     try {
         check(progress);
@@ -62,7 +67,8 @@ OfxReader::OfxReader(std::unique_ptr<QFile> file, QIODevice* device, const QStri
     }
     chunks_ = std::make_unique<ofx::TextChunks>(device_, coding_);
     collector_ = std::make_unique<ofx::StatementCollector>(
-        name_, [this](ofx::Transaction&& transaction) { ready_.push_back(std::move(transaction)); }, &statement_.accounts);
+        name_, [this](ofx::Transaction&& transaction) { ready_.push_back(std::move(transaction)); },
+        &statement_.accounts);
     document_ = std::make_unique<ofx::DocumentReader>(form_, *collector_);
 }
 
@@ -118,7 +124,8 @@ std::optional<StatementItem> OfxReader::next() {
         throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação e não pode mais ser lido."));
     }
     if (ready_.empty()) {
-        if (last_.position < lineCount()) throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação (ficou mais curto)."));
+        if (last_.position < lineCount())
+            throw platform::AppError(QStringLiteral("o arquivo mudou durante a importação (ficou mais curto)."));
         return std::nullopt;
     }
     last_ = std::move(ready_.front());

@@ -42,8 +42,9 @@ QString firstNonEmpty(std::initializer_list<QString> values) {
 }  // namespace
 
 QString transactionName(const Transaction& transaction, const QString& fileName) {
-    const QString which =
-        transaction.fitid.isEmpty() ? QStringLiteral("sem FITID") : QStringLiteral("FITID ") + platform::quotedValue(transaction.fitid);
+    const QString which = transaction.fitid.isEmpty()
+                              ? QStringLiteral("sem FITID")
+                              : QStringLiteral("FITID ") + platform::quotedValue(transaction.fitid);
     return QStringLiteral("Transação %1 (%2) de %3").arg(transaction.position).arg(which, fileName);
 }
 
@@ -61,7 +62,9 @@ platform::AppError StatementCollector::fileError(const QString& what) const {
     return platform::AppError(QStringLiteral("Arquivo %1: %2").arg(fileName_, what));
 }
 
-bool StatementCollector::isRecord(QStringView name) const { return name == kTransaction || name == kAccount || name == kLedger; }
+bool StatementCollector::isRecord(QStringView name) const {
+    return name == kTransaction || name == kAccount || name == kLedger;
+}
 
 void StatementCollector::opened(const QString& name, int line, const Path& path) {
     if (!isStatement(name) || insideStatement(path, path.size() - 1)) return;
@@ -83,7 +86,8 @@ void StatementCollector::closed(const QString& name, const Path& path) {
     if (name != kBank || !inBankStatement_ || insideStatement(path, path.size())) return;
     inBankStatement_ = false;
     const AccountStatement& account = result_.accounts.back();
-    if (account.conta.isEmpty()) throw fileError(QStringLiteral("o extrato da linha %1 não diz a conta (ACCTID).").arg(account.line));
+    if (account.conta.isEmpty())
+        throw fileError(QStringLiteral("o extrato da linha %1 não diz a conta (ACCTID).").arg(account.line));
 }
 
 AccountStatement* StatementCollector::currentAccount() { return inBankStatement_ ? &result_.accounts.back() : nullptr; }
@@ -138,7 +142,8 @@ Transaction StatementCollector::readTransaction(const Element& element, const Ac
     const auto refuse = [&](const QString& what) {
         return platform::ConversionError(QStringLiteral("%1: %2.").arg(transactionName(transaction, fileName_), what));
     };
-    if (transaction.fitid.size() > kFitidWidth) throw refuse(QStringLiteral("FITID com mais de %1 caracteres").arg(kFitidWidth));
+    if (transaction.fitid.size() > kFitidWidth)
+        throw refuse(QStringLiteral("FITID com mais de %1 caracteres").arg(kFitidWidth));
     importer::StatementEntry& entry = transaction.entry;
     entry.ag = account.ag;
     entry.conta = account.conta;
@@ -153,11 +158,13 @@ Transaction StatementCollector::readTransaction(const Element& element, const Ac
     const QString amountText = element.childText(u"TRNAMT");
     if (amountText.isEmpty()) throw refuse(QStringLiteral("valor (TRNAMT) ausente"));
     const AmountReading amount = readAmount(amountText);
-    if (amount.problem != AmountProblem::None) throw refuse(amountProblemText(QStringLiteral("valor (TRNAMT)"), amountText, amount.problem));
+    if (amount.problem != AmountProblem::None)
+        throw refuse(amountProblemText(QStringLiteral("valor (TRNAMT)"), amountText, amount.problem));
     entry.valor = std::abs(amount.value);
     entry.situacao = (amount.value < 0 ? store::situation::kDebit : store::situation::kCredit).toString();
 
-    entry.documento = firstNonEmpty({element.childText(u"CHECKNUM"), element.childText(u"REFNUM"), transaction.fitid}).left(kDocumentWidth);
+    entry.documento = firstNonEmpty({element.childText(u"CHECKNUM"), element.childText(u"REFNUM"), transaction.fitid})
+                          .left(kDocumentWidth);
     entry.historico = firstNonEmpty({element.childText(u"MEMO"), element.childText(u"NAME")});
     if (entry.historico.size() > kHistoryWidth) {
         entry.historico = entry.historico.first(kHistoryWidth).trimmed();
@@ -178,13 +185,16 @@ void StatementCollector::readLedger(const Element& ledger, AccountStatement& acc
         return;
     }
     account.ledger.reset();
-    account.unreadableLedger = QStringLiteral("BALAMT %1, DTASOF %2").arg(platform::quotedValue(amountText), platform::quotedValue(dateText));
+    account.unreadableLedger =
+        QStringLiteral("BALAMT %1, DTASOF %2").arg(platform::quotedValue(amountText), platform::quotedValue(dateText));
 }
 
 Statement StatementCollector::finish() {
     if (result_.accounts.isEmpty()) {
         const bool card = result_.cardStatements > 0, investment = result_.investmentStatements > 0;
-        if (card && investment) throw fileError(QStringLiteral("é um extrato de cartão de crédito e de investimentos, não de conta bancária."));
+        if (card && investment)
+            throw fileError(
+                QStringLiteral("é um extrato de cartão de crédito e de investimentos, não de conta bancária."));
         if (card) throw fileError(QStringLiteral("é um extrato de cartão de crédito, não de conta bancária."));
         if (investment) throw fileError(QStringLiteral("é um extrato de investimentos, não de conta bancária."));
         throw fileError(QStringLiteral("não contém extrato de conta bancária."));

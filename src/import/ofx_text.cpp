@@ -20,7 +20,8 @@ QByteArray readChunk(QIODevice& device) {
 }
 
 void rewind(QIODevice& device) {
-    if (!device.seek(0)) throw platform::AppError(QStringLiteral("Não foi possível ler o arquivo: %1").arg(device.errorString()));
+    if (!device.seek(0))
+        throw platform::AppError(QStringLiteral("Não foi possível ler o arquivo: %1").arg(device.errorString()));
 }
 
 QStringDecoder decoderFor(Coding coding) {
@@ -57,7 +58,8 @@ Coding scanCoding(QIODevice& device, const std::function<void(qint64 bytes)>& ch
     return scan.encoding() == platform::TextEncoding::Utf8 ? Coding::Utf8 : Coding::Windows1252;
 }
 
-TextChunks::TextChunks(QIODevice& device, Coding coding) : device_(device), coding_(coding), decoder_(decoderFor(coding)) {
+TextChunks::TextChunks(QIODevice& device, Coding coding)
+    : device_(device), coding_(coding), decoder_(decoderFor(coding)) {
     rewind(device);
 }
 
@@ -69,7 +71,8 @@ bool TextChunks::next(QString& text) {
     if (bytes.isEmpty()) {
         // An odd byte left over is half a character.
         if (utf16 && read_ % 2 != 0)
-            throw DocumentError(QStringLiteral("o arquivo começa com a marca de UTF-16, mas o texto UTF-16 termina no meio de um caractere."));
+            throw DocumentError(QStringLiteral(
+                "o arquivo começa com a marca de UTF-16, mas o texto UTF-16 termina no meio de um caractere."));
         return false;
     }
     text = coding_ == Coding::Windows1252 ? platform::fromWin1252(bytes) : QString(decoder_.decode(bytes));

@@ -21,7 +21,8 @@ std::optional<QString> ungrouped(QStringView integer, QChar group) {
     QString digits;
     qsizetype groups = 0;
     for (const QStringView part : integer.split(group)) {
-        if (part.isEmpty() || part.size() > 3 || (groups > 0 && part.size() != 3) || !isAllDigits(part)) return std::nullopt;
+        if (part.isEmpty() || part.size() > 3 || (groups > 0 && part.size() != 3) || !isAllDigits(part))
+            return std::nullopt;
         digits += part;
         ++groups;
     }
@@ -33,7 +34,8 @@ std::optional<QString> ungrouped(QStringView integer, QChar group) {
 AmountReading readAmount(QStringView text) {
     const bool negative = text.startsWith(u'-');
     QStringView body = negative || text.startsWith(u'+') ? text.sliced(1) : text;
-    if (body.isEmpty() || !std::all_of(body.begin(), body.end(), [](QChar c) { return c == u'.' || c == u',' || (c >= u'0' && c <= u'9'); }))
+    if (body.isEmpty() || !std::all_of(body.begin(), body.end(),
+                                       [](QChar c) { return c == u'.' || c == u',' || (c >= u'0' && c <= u'9'); }))
         return {0, AmountProblem::NotANumber};
     const qsizetype points = body.count(u'.'), commas = body.count(u',');
     QString integer;
@@ -87,13 +89,15 @@ QString amountProblemText(const QString& field, const QString& text, AmountProbl
     case AmountProblem::Ambiguous:
         return QStringLiteral("%1 %2 ambíguo: não se sabe qual é a marca decimal").arg(field, value);
     case AmountProblem::TooLarge:
-        return QStringLiteral("%1 %2 grande demais: o máximo é %3").arg(field, value, platform::formatAmount(9'999'999'999'999.99));
+        return QStringLiteral("%1 %2 grande demais: o máximo é %3")
+            .arg(field, value, platform::formatAmount(9'999'999'999'999.99));
     }
     return {};
 }
 
 std::optional<QDate> readDate(const QString& value) {
-    static const QRegularExpression form(QStringLiteral(R"(^(\d{4})(\d{2})(\d{2})(\d{4}(\d{2}(\.\d{1,3})?)?)?(\[[^\]]*\])?$)"));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d{4})(\d{2})(\d{2})(\d{4}(\d{2}(\.\d{1,3})?)?)?(\[[^\]]*\])?$)"));
     const QRegularExpressionMatch match = form.match(value);
     if (!match.hasMatch()) return std::nullopt;
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());

@@ -30,12 +30,17 @@ QString failure(int error, const QByteArray& path) {
         if (lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode))
             return QStringLiteral("é um link simbólico para algo que não existe.");
         return QStringLiteral("o arquivo não existe.");
-    case ELOOP: return QStringLiteral("os links simbólicos do caminho formam um laço.");
-    case ENOTDIR: return QStringLiteral("uma parte do caminho não é uma pasta.");
+    case ELOOP:
+        return QStringLiteral("os links simbólicos do caminho formam um laço.");
+    case ENOTDIR:
+        return QStringLiteral("uma parte do caminho não é uma pasta.");
     case EACCES:
-    case EPERM: return QStringLiteral("sem permissão de leitura.");
-    case ENAMETOOLONG: return QStringLiteral("o caminho é longo demais.");
-    default: return QStringLiteral("erro do sistema %1 (%2).").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    case EPERM:
+        return QStringLiteral("sem permissão de leitura.");
+    case ENAMETOOLONG:
+        return QStringLiteral("o caminho é longo demais.");
+    default:
+        return QStringLiteral("erro do sistema %1 (%2).").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 

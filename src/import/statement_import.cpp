@@ -86,8 +86,8 @@ class Batch {
 public:
     Batch(ImportTarget& target, const BatchLimits& limits)
         : target_(target), count_(target.insertQuery.database(), target.insertTransaction),
-          fitids_(target.insertQuery.database(), target.insertTransaction),
-          locks_(target.insertQuery.database()), limits_(limits) {
+          fitids_(target.insertQuery.database(), target.insertTransaction), locks_(target.insertQuery.database()),
+          limits_(limits) {
         count_.setSql(countSql());
     }
     ~Batch() { abandon(); }
@@ -96,7 +96,8 @@ public:
     // transaction whose bank id was imported before with its date, amount and situation is
     // stored, whatever its memo says now.
     // `before`: what earlier batches did, for the history's row of a commit within the batch.
-    bool store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences, const ImportResult& before) {
+    bool store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences,
+               const ImportResult& before) {
         before_ = &before;
         begin(entry);
         if (target_.history) target_.history->seen(entry);
@@ -257,7 +258,8 @@ bool valueRefused(const platform::AppError& error) {
 
 const QStringList& entryInsertSql() {
     static const QStringList sql{
-        QStringLiteral("INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
+        QStringLiteral(
+            "INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
         QStringLiteral("VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, '%1', :XAG, :XCONTA)")
             .arg(store::located::kNo)};
     return sql;
@@ -325,7 +327,8 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
             result.stored += kept;
             const bool fileAtFault = reading || valueRefused(error);
             throw ImportLineError(QStringLiteral("%1: %2\n%3")
-                                      .arg(reader.itemName(line), errors::clerkMessage(error), whatStayed(result.stored, fileAtFault, result.unit)),
+                                      .arg(reader.itemName(line), errors::clerkMessage(error),
+                                           whatStayed(result.stored, fileAtFault, result.unit)),
                                   error.className());
         }
     }

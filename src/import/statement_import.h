@@ -12,7 +12,7 @@
 namespace fb {
 class Query;
 class Transaction;
-}
+}  // namespace fb
 
 namespace importer {
 
@@ -49,7 +49,8 @@ struct BatchLimits {
 // stored; keeps the cause's kind.
 class ImportLineError : public platform::AppError {
 public:
-    ImportLineError(const QString& message, QString causeClass) : AppError(message), causeClass_(std::move(causeClass)) {}
+    ImportLineError(const QString& message, QString causeClass)
+        : AppError(message), causeClass_(std::move(causeClass)) {}
     QString className() const override { return causeClass_; }
 
 private:

@@ -56,7 +56,8 @@ std::optional<fb::UserRecord> readOwnRecord(fb::Database& connection, const QStr
     // The parameter lines are the typed password's copies here; on every path they are wiped.
     const WipedParams wiped{connection.params(), IBUsuarios.params()};
     connection.setDatabaseName(databasePath);
-    const QStringList credentials{QStringLiteral("user_name=") + typedUser, QStringLiteral("password=") + typedPassword};
+    const QStringList credentials{QStringLiteral("user_name=") + typedUser,
+                                  QStringLiteral("password=") + typedPassword};
     connection.params() = credentials;
     if (!role.isEmpty()) connection.params() << QStringLiteral("sql_role_name=") + role;
     connection.connect();

@@ -40,9 +40,8 @@ using DescriptionProc = void (*)(char16_t** result);
 using CategoryProc = void (*)(char16_t** result);
 using SelectIconProc = std::int32_t (*)();
 using CategoryIconProc = std::int32_t (*)();
-using CallProcProc = void (*)(const char* caption, void* parentWindow, std::int32_t moduleNumber,
-                              std::int32_t reserved, const char* databaseName, const char* userName,
-                              const char* password, const char* extra);
+using CallProcProc = void (*)(const char* caption, void* parentWindow, std::int32_t moduleNumber, std::int32_t reserved,
+                              const char* databaseName, const char* userName, const char* password, const char* extra);
 using NewPositionProc = void (*)();
 
 // Host exports the module calls, looked up in the running executable.

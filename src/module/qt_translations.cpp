@@ -10,9 +10,7 @@ namespace module {
 namespace {
 
 // A text every Qt catalogue translates: the Cancel button of input and message boxes.
-bool qtTextsTranslated() {
-    return QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel");
-}
+bool qtTextsTranslated() { return QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel"); }
 
 }  // namespace
 

@@ -25,7 +25,9 @@ std::int32_t moduleNumberState = 0;
 // Keeps a child window the size of the host's container, as a maximized child fills its parent.
 class FillParent : public QObject {
 public:
-    explicit FillParent(QWidget* child) : QObject(child), child_(child) { child->parentWidget()->installEventFilter(this); }
+    explicit FillParent(QWidget* child) : QObject(child), child_(child) {
+        child->parentWidget()->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize && watched == child_->parentWidget())
@@ -49,7 +51,8 @@ std::chrono::seconds statementTimeoutSetting() {
     bool valid = false;
     const int seconds = settings.value(QStringLiteral("Database/StatementTimeoutSeconds")).toInt(&valid);
     constexpr int kLongest = 3600;
-    return valid && seconds > 0 && seconds <= kLongest ? std::chrono::seconds(seconds) : fb::Database::kDefaultStatementTimeout;
+    return valid && seconds > 0 && seconds <= kLongest ? std::chrono::seconds(seconds)
+                                                       : fb::Database::kDefaultStatementTimeout;
 }
 
 // The Firebird client goes down with the application object, after the host has closed the

@@ -32,9 +32,7 @@ const ExceptionHandler* handlerFor(const QObject* origin) {
 
 }  // namespace
 
-QString exeName() {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-}
+QString exeName() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); }
 
 void installExceptionHandler(const QObject* owner, ExceptionHandler handler) {
     removeExceptionHandler(owner);
@@ -58,7 +56,8 @@ void handleException(const AppError& error, const QObject* origin) {
 
 namespace detail {
 void handleForeignException(const char* what, const QObject* origin) {
-    handleException(AppError(what ? QString::fromUtf8(what) : QStringLiteral("Falha inesperada sem descrição.")), origin);
+    handleException(AppError(what ? QString::fromUtf8(what) : QStringLiteral("Falha inesperada sem descrição.")),
+                    origin);
 }
 }  // namespace detail
 

@@ -28,7 +28,7 @@ void handleException(const AppError& error, const QObject* origin = nullptr);
 namespace detail {
 // `what` is null when the exception had no text.
 void handleForeignException(const char* what, const QObject* origin);
-}
+}  // namespace detail
 
 // Runs a handler body; any failure ends in the exception handler and the caller goes on.
 template <class F>

@@ -3,7 +3,6 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -36,7 +35,8 @@ public:
         box.exec();
     }
     bool showMessageWithAction(const QString& text, const QString& action, QWidget* parent) override {
-        QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                        parent);
         QPushButton* chosen = box.addButton(action, QMessageBox::ActionRole);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
@@ -44,7 +44,8 @@ public:
         return box.clickedButton() == chosen;
     }
     bool askQuestion(const QString& text, const QString& act, const QString& cancel, QWidget* parent) override {
-        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
+        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                        parent);
         QPushButton* yes = box.addButton(act, QMessageBox::AcceptRole);
         QPushButton* no = box.addButton(cancel, QMessageBox::RejectRole);
         box.setDefaultButton(no);

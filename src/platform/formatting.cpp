@@ -14,9 +14,7 @@ QString formatAmount(double value) {
     return locale.toString(rounded, 'f', 2);
 }
 
-QString formatShortDate(const QDate& date) {
-    return QLocale().toString(date, QLocale::ShortFormat);
-}
+QString formatShortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
 QString formatLogDateTime(const QDateTime& moment) {
     const QLocale locale;
@@ -30,8 +28,6 @@ QString formatLogDateTime(const QDateTime& moment) {
     return text;
 }
 
-QDateTime dateTimeOrigin() {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-}
+QDateTime dateTimeOrigin() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
 
 }  // namespace platform

@@ -11,7 +11,9 @@ using ExportedProc = void (*)(std::int32_t);
 #ifdef _WIN32
 // The Windows form, kept so the code ports: the running image is already loaded.
 void* moduleHandle(const QString& exePath) { return GetModuleHandleW(reinterpret_cast<LPCWSTR>(exePath.utf16())); }
-void* lookUp(void* handle, const char* name) { return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name)); }
+void* lookUp(void* handle, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
 void release(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 #else
 // dlopen(nullptr) gives the handle of the main program, which is the running executable.

@@ -36,16 +36,11 @@ Overloaded(F...) -> Overloaded<F...>;
 class Layouter {
 public:
     Layouter(const Report& report, const QDateTime& preparedAt)
-        : report_(report),
-          preparedAt_(platform::formatLogDateTime(preparedAt)),
-          screen_(screenDevice()),
+        : report_(report), preparedAt_(platform::formatLogDateTime(preparedAt)), screen_(screenDevice()),
           // Full hinting gives the whole-pixel advances of a screen, as the design was measured.
-          fonts_(&screen_, QFont::PreferFullHinting),
-          pageHeader_(report.band(BandKind::PageHeader)),
-          groupHeader_(report.band(BandKind::GroupHeader)),
-          detail_(report.band(BandKind::Detail)),
-          groupFooter_(report.band(BandKind::GroupFooter)),
-          summary_(report.band(BandKind::Summary)),
+          fonts_(&screen_, QFont::PreferFullHinting), pageHeader_(report.band(BandKind::PageHeader)),
+          groupHeader_(report.band(BandKind::GroupHeader)), detail_(report.band(BandKind::Detail)),
+          groupFooter_(report.band(BandKind::GroupFooter)), summary_(report.band(BandKind::Summary)),
           pageFooter_(report.band(BandKind::PageFooter)) {
         model_.title = report.title();
         model_.paperSize = report.paperSize();
@@ -182,7 +177,8 @@ private:
         page.bands.push_back({band.objectName(), QRectF(left, top, bandWidth, band.height())});
         for (const ReportElement* element : band.elements()) {
             if (std::holds_alternative<ContinuedMark>(element->content()) && !repeating_) continue;
-            if (const auto* data = std::get_if<SystemData>(&element->content()); data && data->value == SystemValue::PageOfPages)
+            if (const auto* data = std::get_if<SystemData>(&element->content());
+                data && data->value == SystemValue::PageOfPages)
                 pageCounts_.push_back({model_.pages.size() - 1, page.texts.size(), element, QPointF(left, top)});
             TextItem item = placeText(*element, left, top);
             item.background = !element->format().transparent && coversEarlierText(page, item.rect);

@@ -15,9 +15,7 @@ namespace {
 class PagePainter {
 public:
     PagePainter(QPainter& painter, const QPagedPaintDevice& device)
-        : painter_(painter),
-          dpiX_(device.logicalDpiX()),
-          dpiY_(device.logicalDpiY()),
+        : painter_(painter), dpiX_(device.logicalDpiX()), dpiY_(device.logicalDpiY()),
           fonts_(&device, QFont::PreferDefaultHinting) {
         // A printer that keeps margins of its own paints from the corner of its printable area.
         const QPageLayout layout = device.pageLayout();
@@ -101,8 +99,7 @@ void setUpPrinter(QPrinter& printer, const PageModel& pages) {
 void paintPages(const PageModel& pages, QPagedPaintDevice& device) {
     if (pages.pages.empty()) return;
     QPainter painter;
-    if (!painter.begin(&device))
-        throw platform::AppError(QStringLiteral("Não foi possível imprimir o relatório."));
+    if (!painter.begin(&device)) throw platform::AppError(QStringLiteral("Não foi possível imprimir o relatório."));
     PagePainter pagePainter(painter, device);
     for (std::size_t i = 0; i < pages.pages.size(); ++i) {
         if (i > 0 && !device.newPage())

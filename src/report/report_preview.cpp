@@ -13,7 +13,8 @@
 namespace report {
 
 ReportPreview::ReportPreview(PageModel pages, const QString& pdfFileName, QWidget* parent)
-    : pages_(std::move(pages)), pdfFileName_(pdfFileName), printer_(QPrinter::HighResolution), dialog_(&printer_, parent) {
+    : pages_(std::move(pages)), pdfFileName_(pdfFileName), printer_(QPrinter::HighResolution),
+      dialog_(&printer_, parent) {
     // The default printer, one copy (QPrinter's defaults), on the report's paper.
     setUpPrinter(printer_, pages_);
     printer_.setCopyCount(1);
@@ -49,8 +50,8 @@ ReportPreview::ReportPreview(PageModel pages, const QString& pdfFileName, QWidge
 int ReportPreview::exec() { return platform::dialogs().execModal(dialog_); }
 
 void ReportPreview::savePdf() {
-    QString path = platform::dialogs().saveFile(QStringLiteral("Salvar PDF"), QStringLiteral("Arquivos PDF (*.pdf)|*.pdf"),
-                                                pdfFileName_, &dialog_);
+    QString path = platform::dialogs().saveFile(QStringLiteral("Salvar PDF"),
+                                                QStringLiteral("Arquivos PDF (*.pdf)|*.pdf"), pdfFileName_, &dialog_);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
     writePdf(pages_, path);

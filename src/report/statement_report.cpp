@@ -32,8 +32,7 @@ ReportElement* label(const char* name, ReportBand* band, const ElementFormat& fo
     return element;
 }
 
-ReportElement* field(const char* name, ReportBand* band, const ElementFormat& format,
-                     std::function<QString()> value) {
+ReportElement* field(const char* name, ReportBand* band, const ElementFormat& format, std::function<QString()> value) {
     return new ReportElement(QString::fromLatin1(name), band, format, RowField{std::move(value)});
 }
 
@@ -52,12 +51,8 @@ ElementFormat autoLeft(double left, double top, const Font& font, bool transpare
 }
 
 ElementFormat centredOnBand(double top, const Font& font) {
-    return {.top = top,
-            .autoWidth = true,
-            .centerOnBand = true,
-            .align = Align::Center,
-            .font = font,
-            .transparent = true};
+    return {
+        .top = top, .autoWidth = true, .centerOnBand = true, .align = Align::Center, .font = font, .transparent = true};
 }
 
 ElementFormat column(double left, double width, Align align) {
@@ -82,10 +77,8 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
     QrPeriodo = label("QrPeriodo", QRBand3, centredOnBand(8.73, base), QString());
     QrConta = label("QrConta", QRBand3, autoLeft(1.32, 8.73, base, true), QString());
     // The blanks carry the underline across the column below.
-    label("QRLabel3", QRBand3, autoLeft(1.32, 14.29, columnTitle),
-          QStringLiteral("Documento") + QString(56, u' '));
-    label("QRLabel19", QRBand3, autoLeft(66.67, 14.29, columnTitle),
-          QStringLiteral("Histórico") + QString(50, u' '));
+    label("QRLabel3", QRBand3, autoLeft(1.32, 14.29, columnTitle), QStringLiteral("Documento") + QString(56, u' '));
+    label("QRLabel19", QRBand3, autoLeft(66.67, 14.29, columnTitle), QStringLiteral("Histórico") + QString(50, u' '));
     label("QRLabel9", QRBand3, autoLeft(124.88, 14.29, columnTitle), QStringLiteral("A.G. Origem"));
     label("QRLabel1", QRBand3, autoLeft(152.66, 14.29, columnTitle), QStringLiteral("Valor"));
     label("QRLabel7", QRBand3, autoLeft(162.72, 14.29, columnTitle), QStringLiteral("Situação"));
@@ -117,10 +110,10 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
     label("QRLabel2", QrSubTotal, autoLeft(116.95, 0, caption, true), QStringLiteral("SUB-TOTAL:"));
     new ReportElement(
         QStringLiteral("QRExpr1"), QrSubTotal, rightEdge(160.60, 0, base),
-        RunningSum{[this] { return row_.situacao == store::situation::kDebit ? -row_.valor : row_.valor; }, &platform::formatAmount});
+        RunningSum{[this] { return row_.situacao == store::situation::kDebit ? -row_.valor : row_.valor; },
+                   &platform::formatAmount});
 
-    QrSaldos =
-        new ReportBand(QStringLiteral("QrSaldos"), BandKind::Summary, report::mmFromPixels96(60), QuickRep1);
+    QrSaldos = new ReportBand(QStringLiteral("QrSaldos"), BandKind::Summary, report::mmFromPixels96(60), QuickRep1);
     QrSaldos->setTopLine(true);
     // Each caption is right-aligned against its value, so it ends just before it in any font.
     label("QRLabel5", QrSaldos, rightEdge(53.44, 1.85, caption, true), QStringLiteral("TOTAL DO CRÉDITO :"));

@@ -67,9 +67,7 @@ const WidgetProperty* widgetProperty(const QObject& object, const char* name) {
     return nullptr;
 }
 
-int declaredIndex(const QObject& object, const char* name) {
-    return object.metaObject()->indexOfProperty(name);
-}
+int declaredIndex(const QObject& object, const char* name) { return object.metaObject()->indexOfProperty(name); }
 
 [[noreturn]] void missing(const QObject& object, const char* name) {
     throw platform::AppError(QStringLiteral("O componente \"%1\" não tem a propriedade \"%2\".")

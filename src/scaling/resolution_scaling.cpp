@@ -34,9 +34,7 @@ QList<QObject*> scalableControls(const QObject& owner, const QStringList& except
 }
 
 // Nearest integer, an exact half to the even neighbour (the default rounding mode).
-int scaled(int value, double factor) {
-    return static_cast<int>(std::nearbyint(value * factor));
-}
+int scaled(int value, double factor) { return static_cast<int>(std::nearbyint(value * factor)); }
 
 void scaleIntProperty(QObject& control, const char* name, double factor) {
     if (!hasControlProperty(control, name)) return;

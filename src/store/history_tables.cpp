@@ -21,10 +21,13 @@ Present presentObjects(fb::Query& query) {
         QStringLiteral("SELECT"),
         QStringLiteral("  (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN"),
         QStringLiteral("    ('EXTRATO_IMPORTACOES', 'EXTRATO_IMPORTACAO_LANCAMENTOS')) AS IMPORT_TABLES,"),
-        QStringLiteral("  (SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'EXTRATO_IMPORTACOES_SEQ') AS IMPORT_SEQUENCE,"),
-        QStringLiteral("  (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'EXTRATO_MARCACOES') AS MARK_TABLE,"),
+        QStringLiteral(
+            "  (SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'EXTRATO_IMPORTACOES_SEQ') AS IMPORT_SEQUENCE,"),
+        QStringLiteral(
+            "  (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'EXTRATO_MARCACOES') AS MARK_TABLE,"),
         QStringLiteral("  (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = 'EXTRATOS'"),
-        QStringLiteral("    AND RDB$TRIGGER_NAME = 'EXTRATOS_MARCACOES' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0) AS MARK_TRIGGER"),
+        QStringLiteral(
+            "    AND RDB$TRIGGER_NAME = 'EXTRATOS_MARCACOES' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0) AS MARK_TRIGGER"),
         QStringLiteral("FROM RDB$DATABASE")};
     return readStatement(query, sql, {}, [](fb::Query& row) {
         const auto count = [&row](const char* name) { return row.field(QString::fromLatin1(name)).asInteger(); };
@@ -45,9 +48,11 @@ bool mayUseAll(fb::Query& query, std::initializer_list<std::pair<const char*, ch
 // the right granted to them, to PUBLIC or to the role they connected with.
 bool mayUse(fb::Query& query, const char* object, char privilege) {
     const QStringList sql{
-        QStringLiteral("SELECT COUNT(*) AS QTD FROM RDB$DATABASE WHERE CURRENT_USER = 'SYSDBA' OR CURRENT_ROLE = 'RDB$ADMIN'"),
+        QStringLiteral(
+            "SELECT COUNT(*) AS QTD FROM RDB$DATABASE WHERE CURRENT_USER = 'SYSDBA' OR CURRENT_ROLE = 'RDB$ADMIN'"),
         QStringLiteral("  OR EXISTS (SELECT 1 FROM MON$DATABASE WHERE MON$OWNER = CURRENT_USER)"),
-        QStringLiteral("  OR EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :XOBJETO AND RDB$OWNER_NAME = CURRENT_USER)"),
+        QStringLiteral(
+            "  OR EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :XOBJETO AND RDB$OWNER_NAME = CURRENT_USER)"),
         QStringLiteral("  OR EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = :XOBJETO"),
         QStringLiteral("    AND RDB$PRIVILEGE = :XDIREITO AND RDB$USER IN (CURRENT_USER, 'PUBLIC', CURRENT_ROLE))")};
     return readStatement(query, sql,

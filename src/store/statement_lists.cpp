@@ -14,15 +14,17 @@ namespace store {
 namespace {
 
 QStringList readDistinct(fb::Query& general, const QString& expression) {
-    return readFresh(general, {QStringLiteral("SELECT DISTINCT %1 AS LIST_VALUE FROM EXTRATOS ORDER BY 1").arg(expression)},
-                     {}, [](fb::Query& list) {
-                         list.last();
-                         QStringList values;
-                         values.reserve(list.rowCount());
-                         for (list.first(); !list.eof(); list.next())
-                             values << platform::withoutTrailingBlanks(list.field(QStringLiteral("LIST_VALUE")).asString()).toString();
-                         return values;
-                     });
+    return readFresh(
+        general, {QStringLiteral("SELECT DISTINCT %1 AS LIST_VALUE FROM EXTRATOS ORDER BY 1").arg(expression)}, {},
+        [](fb::Query& list) {
+            list.last();
+            QStringList values;
+            values.reserve(list.rowCount());
+            for (list.first(); !list.eof(); list.next())
+                values
+                    << platform::withoutTrailingBlanks(list.field(QStringLiteral("LIST_VALUE")).asString()).toString();
+            return values;
+        });
 }
 
 }  // namespace
@@ -34,20 +36,24 @@ QStringList readDistinct(fb::Query& general, const QString& expression) {
 // breaks the rule could cycle for ever.
 std::optional<QStringList> listByIndexSkip(fb::Query& general, const QString& expression) {
     QStringList values;
-    if (readFresh(general, {QStringLiteral("SELECT FIRST 1 1 AS FOUND FROM EXTRATOS WHERE %1 IS NULL").arg(expression)}, {},
-                  [](fb::Query& probe) { return !probe.eof(); }))
+    if (readFresh(general, {QStringLiteral("SELECT FIRST 1 1 AS FOUND FROM EXTRATOS WHERE %1 IS NULL").arg(expression)},
+                  {}, [](fb::Query& probe) { return !probe.eof(); }))
         values << QString();
     // One prepared statement for every probe.
-    setStatement(general, {QStringLiteral("SELECT FIRST 1 %1 AS LIST_VALUE FROM EXTRATOS").arg(expression),
-                           QStringLiteral("WHERE %1 >= COALESCE(TRIM(TRAILING FROM CAST(:XLAST AS VARCHAR(1000))) || ASCII_CHAR(1), '')").arg(expression),
-                           QStringLiteral("ORDER BY %1").arg(expression)});
+    setStatement(
+        general,
+        {QStringLiteral("SELECT FIRST 1 %1 AS LIST_VALUE FROM EXTRATOS").arg(expression),
+         QStringLiteral("WHERE %1 >= COALESCE(TRIM(TRAILING FROM CAST(:XLAST AS VARCHAR(1000))) || ASCII_CHAR(1), '')")
+             .arg(expression),
+         QStringLiteral("ORDER BY %1").arg(expression)});
     QVariant last;  // null: from the first value on
     QSet<QString> seen;
     for (;;) {
         general.setParam(QStringLiteral("XLAST"), last);
         general.open();
         if (general.eof()) break;
-        const QString value = platform::withoutTrailingBlanks(general.field(QStringLiteral("LIST_VALUE")).asString()).toString();
+        const QString value =
+            platform::withoutTrailingBlanks(general.field(QStringLiteral("LIST_VALUE")).asString()).toString();
         general.close();
         if (seen.contains(value)) return std::nullopt;
         seen.insert(value);
@@ -69,7 +75,8 @@ QStringList readList(fb::Query& general, ListRead read, const QString& expressio
 
 }  // namespace
 
-QStringList distinctHistories(fb::Query& general, ListRead read, const std::function<void(int total, int done)>& progress) {
+QStringList distinctHistories(fb::Query& general, ListRead read,
+                              const std::function<void(int total, int done)>& progress) {
     const QStringList histories = readList(general, read, QStringLiteral("HISTORICO"));
     // The list is read whole before either report: a report per history would only repaint the
     // bar once for each of them.

@@ -72,7 +72,8 @@ TableIndexes readTableIndexes(fb::Database& database) {
             if (!names.contains(name)) names << name;
             if (isAccountKeyExpression(rows.field(QStringLiteral("EXPRESSION")).asString()) && keyIndex.isEmpty())
                 keyIndex = name;
-            if (!rows.field(QStringLiteral("SEGMENT")).isNull()) segments[name] << rows.field(QStringLiteral("SEGMENT")).asString();
+            if (!rows.field(QStringLiteral("SEGMENT")).isNull())
+                segments[name] << rows.field(QStringLiteral("SEGMENT")).asString();
         }
         return keyIndex;
     });
@@ -82,8 +83,10 @@ TableIndexes readTableIndexes(fb::Database& database) {
     indexes.accountKeyIndex = accountKeyIndex;
     for (const QString& name : names) {
         const QStringList& columns = segments.value(name);
-        if (columns == QStringList{QStringLiteral("HISTORICO")}) indexes.historiesByIndex = padded.value(QStringLiteral("HISTORICO"));
-        if (columns == QStringList{QStringLiteral("DATA"), QStringLiteral("HISTORICO")} && indexes.dateHistoryIndex.isEmpty())
+        if (columns == QStringList{QStringLiteral("HISTORICO")})
+            indexes.historiesByIndex = padded.value(QStringLiteral("HISTORICO"));
+        if (columns == QStringList{QStringLiteral("DATA"), QStringLiteral("HISTORICO")} &&
+            indexes.dateHistoryIndex.isEmpty())
             indexes.dateHistoryIndex = name;
     }
     indexes.accountsByIndex =

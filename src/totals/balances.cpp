@@ -10,7 +10,8 @@ namespace totals {
 namespace {
 
 QString balanceColumnSql(const char* column) {
-    return QStringLiteral("SELECT %1 FROM EXTRATO_SALDOS WHERE %2").arg(QLatin1String(column), store::accountCondition());
+    return QStringLiteral("SELECT %1 FROM EXTRATO_SALDOS WHERE %2")
+        .arg(QLatin1String(column), store::accountCondition());
 }
 
 QDateTime startOfDay(QDate day) { return QDateTime(day, QTime(0, 0)); }
@@ -33,7 +34,9 @@ BalanceRow readBalanceRowOn(fb::Database& connection, const QString& accountKey)
                           store::accountCondition()};
     return store::readFresh(query, sql, {{QStringLiteral("XCONTA"), accountKey}}, [](fb::Query& result) {
         // Null or missing values read as the one-shot queries read them.
-        const auto field = [&](const QString& name) { return result.eof() ? fb::Field(QVariant(), name) : result.field(name); };
+        const auto field = [&](const QString& name) {
+            return result.eof() ? fb::Field(QVariant(), name) : result.field(name);
+        };
         return BalanceRow{field(QStringLiteral("SALDO")).asDouble(), field(QStringLiteral("SALDO_ANTERIOR")).asDouble(),
                           field(QStringLiteral("DATA_BASE")).asDateTime().date()};
     });

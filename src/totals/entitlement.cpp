@@ -34,7 +34,8 @@ bool mayReadBalances(fb::Database& own) {
         transaction.start();
         // The columns the panel reads: the server checks the right of each column a statement
         // names, and none at all for a statement that names none.
-        probe.setSql({QStringLiteral("SELECT FIRST 1 AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE FROM EXTRATO_SALDOS")});
+        probe.setSql(
+            {QStringLiteral("SELECT FIRST 1 AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE FROM EXTRATO_SALDOS")});
         probe.open();
     } catch (const fb::Error& error) {
         if (error.kind() == fb::ErrorKind::NoPermission) return false;

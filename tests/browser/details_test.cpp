@@ -13,9 +13,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -50,8 +50,10 @@ void type(QWidget* target, const QString& text) {
 TEST(DetailsDialog, EnterAndEscapeDoNotCloseIt) {
     TFormDetalhes dialog;
     dialog.show();
-    for (QWidget* focus : {static_cast<QWidget*>(control<QComboBox>(dialog, "CLocalizar")), static_cast<QWidget*>(control<QPlainTextEdit>(dialog, "MObs")),
-                           static_cast<QWidget*>(control<QPushButton>(dialog, "BtOk")), static_cast<QWidget*>(control<QPushButton>(dialog, "BtCancelar"))}) {
+    for (QWidget* focus : {static_cast<QWidget*>(control<QComboBox>(dialog, "CLocalizar")),
+                           static_cast<QWidget*>(control<QPlainTextEdit>(dialog, "MObs")),
+                           static_cast<QWidget*>(control<QPushButton>(dialog, "BtOk")),
+                           static_cast<QWidget*>(control<QPushButton>(dialog, "BtCancelar"))}) {
         SCOPED_TRACE(focus->objectName().toStdString());
         QTest::keyClick(focus, Qt::Key_Escape);
         QTest::keyClick(focus, Qt::Key_Return);
@@ -108,11 +110,15 @@ TEST(DetailsDialog, NoteAcceptsAtMost300StoredCharacters) {
         std::function<void(TFormDetalhes&)> add;
         QString after;
     } cases[] = {
-        {"typing up to the limit", QString(299, u'x'), [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "yz"); }, QString(299, u'x') + "y"},
-        {"Enter needs two places", QString(299, u'x'), [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "\n"); }, QString(299, u'x')},
-        {"Enter in the last two", QString(298, u'x'), [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "\nz"); }, QString(298, u'x') + "\n"},
+        {"typing up to the limit", QString(299, u'x'),
+         [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "yz"); }, QString(299, u'x') + "y"},
+        {"Enter needs two places", QString(299, u'x'),
+         [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "\n"); }, QString(299, u'x')},
+        {"Enter in the last two", QString(298, u'x'),
+         [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "\nz"); }, QString(298, u'x') + "\n"},
         {"typing over a full note", QString(150, u'x') + "\n" + QString(148, u'x'),
-         [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "y"); }, QString(150, u'x') + "\n" + QString(148, u'x')},
+         [](TFormDetalhes& d) { type(control<QPlainTextEdit>(d, "MObs"), "y"); },
+         QString(150, u'x') + "\n" + QString(148, u'x')},
         {"pasting keeps what fits", QString(295, u'x'),
          [&](TFormDetalhes& d) {
              QApplication::clipboard()->setText(clip);
@@ -120,7 +126,8 @@ TEST(DetailsDialog, NoteAcceptsAtMost300StoredCharacters) {
          },
          QString(295, u'x') + "abcde"},
         {"pasting lines", QString(296, u'x'),
-         [](TFormDetalhes& d) { control<QPlainTextEdit>(d, "MObs")->insertPlainText(QStringLiteral("a\nb\nc")); }, QString(296, u'x') + "a\nb"},
+         [](TFormDetalhes& d) { control<QPlainTextEdit>(d, "MObs")->insertPlainText(QStringLiteral("a\nb\nc")); },
+         QString(296, u'x') + "a\nb"},
         {"pasting over a selection", QString(300, u'x'),
          [&](TFormDetalhes& d) {
              QTextCursor cursor = control<QPlainTextEdit>(d, "MObs")->textCursor();
@@ -330,7 +337,8 @@ TEST(DetailsWithoutEntries, NoAccountTabOpensEmptyAndChangesNothing) {
 }
 
 TEST_F(DetailsTest, RefusedSaveShowsWhyAndGivesTheTypedTextBack) {
-    db.exec(QStringLiteral("ALTER TABLE EXTRATOS ADD CONSTRAINT OBS_SEM_PROIBIDO CHECK (OBS NOT CONTAINING 'proibido')"));
+    db.exec(
+        QStringLiteral("ALTER TABLE EXTRATOS ADD CONSTRAINT OBS_SEM_PROIBIDO CHECK (OBS NOT CONTAINING 'proibido')"));
     openWindow(march(1), march(31));
     const std::vector<StoredMark> before = storedMarks();
     insertLateEntry();
@@ -341,7 +349,8 @@ TEST_F(DetailsTest, RefusedSaveShowsWhyAndGivesTheTypedTextBack) {
     control<QAction>(*window, "Detalhes1")->trigger();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("OBS_SEM_PROIBIDO"))) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("OBS_SEM_PROIBIDO")))
+        << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(markBack, QStringLiteral("SIM"));
     EXPECT_EQ(noteBack, QStringLiteral("texto proibido\ncom duas linhas"));
     EXPECT_EQ(currentRow(), 1);
@@ -459,7 +468,8 @@ TEST_F(ConcurrentDetailsTest, AChangeByAnotherClerkIsNotOverwritten) {
     EXPECT_EQ(noteBack, QStringLiteral("minha nota"));
     // The list shows the colleague's note, so reopening starts from it.
     EXPECT_EQ(currentRow(), 1);
-    EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), QStringLiteral("nota do colega"));
+    EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(),
+              QStringLiteral("nota do colega"));
     EXPECT_FALSE(control<fb::Query>(*window, "Qry_Geral")->transaction().active());
     answerDetails(QStringLiteral("NÃO"), QStringLiteral("revista"));
     control<QAction>(*window, "Detalhes1")->trigger();
@@ -493,7 +503,8 @@ TEST_F(DetailsTest, DoubleClickOrEnterOnARowOpensItsDetails) {
     QObject::connect(grid, &QAbstractItemView::doubleClicked, [&] { ++opened; });
     answerShowingEntry();
     // A double click as the window system delivers it: press and release, then the double click.
-    const QPoint onTarifa = grid->visualRect(control<browser::StatementModel>(*window, "DS_Extratos")->index(2, 3)).center();
+    const QPoint onTarifa =
+        grid->visualRect(control<browser::StatementModel>(*window, "DS_Extratos")->index(2, 3)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onTarifa);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, onTarifa);
     EXPECT_EQ(currentRow(), 2);
@@ -537,7 +548,8 @@ TEST_F(DetailsLongListTest, TheEditedEntryStaysCurrentAndInView) {
 
     EXPECT_EQ(currentRow(), 1500);
     EXPECT_EQ(gridCurrentRow(), 1500);
-    EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), QStringLiteral("conferido"));
+    EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(),
+              QStringLiteral("conferido"));
     const QTableView* grid = control<QTableView>(*window, "RxDBGrid1");
     const QRect shown = grid->visualRect(grid->currentIndex());
     EXPECT_TRUE(grid->viewport()->rect().contains(shown)) << "scrolled into view";
@@ -549,13 +561,15 @@ TEST(DetailsDialogLayout, ShowsTheEntryReadOnlyAndNoLabelIsCut) {
     dialog.setEntry(QStringLiteral("04/03/2024  –  00000000000012345  –  DEPOSITO  –  150,50"));
     dialog.show();
     EXPECT_TRUE(control<QLineEdit>(dialog, "ERegistro")->isReadOnly());
-    EXPECT_LT(control<QLineEdit>(dialog, "ERegistro")->geometry().bottom(), control<QLabel>(dialog, "Label1")->geometry().top());
+    EXPECT_LT(control<QLineEdit>(dialog, "ERegistro")->geometry().bottom(),
+              control<QLabel>(dialog, "Label1")->geometry().top());
     for (QLabel* label : {control<QLabel>(dialog, "Label1"), control<QLabel>(dialog, "Label2")}) {
         SCOPED_TRACE(label->text().toStdString());
         EXPECT_GE(label->width(), label->sizeHint().width());
         EXPECT_TRUE(dialog.rect().contains(label->geometry()));
     }
-    EXPECT_LT(control<QLabel>(dialog, "Label1")->geometry().right(), control<QComboBox>(dialog, "CLocalizar")->geometry().left());
+    EXPECT_LT(control<QLabel>(dialog, "Label1")->geometry().right(),
+              control<QComboBox>(dialog, "CLocalizar")->geometry().left());
     EXPECT_TRUE(dialog.rect().contains(control<QComboBox>(dialog, "CLocalizar")->geometry()));
 }
 

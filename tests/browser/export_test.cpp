@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,12 +93,13 @@ TEST_F(ExportTest, CsvIsWhatABrazilianSpreadsheetOpensInTheOrderShown) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a byte-order mark";
-    EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
-              QStringLiteral("Data;A.G. Origem;Documento;Histórico;Valor;Situação;Localizado;Obs\r\n"
-                             // A text a spreadsheet would run as a formula stays text.
-                             "03/03/2024;0101;3;\"'=HYPERLINK(\"\"x\"\")\";1234,50;*;NÃO;\r\n"
-                             "02/03/2024;0101;\"DOC;2\";\"PAGTO \"\"URGENTE\"\"\";40,00;D;SIM;\"primeira\r\nsegunda\"\r\n"
-                             "01/03/2024;0101;00000000000000001;ABERTURA;0,50;C;NÃO;\r\n"));
+    EXPECT_EQ(
+        QString::fromUtf8(bytes.mid(3)),
+        QStringLiteral("Data;A.G. Origem;Documento;Histórico;Valor;Situação;Localizado;Obs\r\n"
+                       // A text a spreadsheet would run as a formula stays text.
+                       "03/03/2024;0101;3;\"'=HYPERLINK(\"\"x\"\")\";1234,50;*;NÃO;\r\n"
+                       "02/03/2024;0101;\"DOC;2\";\"PAGTO \"\"URGENTE\"\"\";40,00;D;SIM;\"primeira\r\nsegunda\"\r\n"
+                       "01/03/2024;0101;00000000000000001;ABERTURA;0,50;C;NÃO;\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"lista.csv"}) << "no temporary file left";
 }
 
@@ -143,12 +144,13 @@ TEST_F(ExportTest, AFolderThatCannotBeWrittenSaysSoAndLeavesNoFile) {
 }
 
 TEST(Exporter, StopsWhereTheProgressSaysSoInBothFormats) {
-    const std::vector<browser::StatementRow> rows(10, browser::StatementRow{march(1), "1", "H", "0101", 1, "C", "NÃO", {}});
+    const std::vector<browser::StatementRow> rows(10,
+                                                  browser::StatementRow{march(1), "1", "H", "0101", 1, "C", "NÃO", {}});
     for (browser::ExportFormat format : {browser::ExportFormat::Csv, browser::ExportFormat::Xlsx}) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        const browser::ExportResult result = browser::exportStatement(
-            buffer, format, {}, browser::statementRows(rows), [](int written) { return written < 3; });
+        const browser::ExportResult result = browser::exportStatement(buffer, format, {}, browser::statementRows(rows),
+                                                                      [](int written) { return written < 3; });
         EXPECT_TRUE(result.stopped);
         EXPECT_EQ(result.rows, 3);
     }

@@ -71,8 +71,10 @@ protected:
 
     void selectTab(const QString& key) {
         for (int i = 0; i < control<QTabBar>(*window, "TabConta")->count(); ++i)
-            if (control<QTabBar>(*window, "TabConta")->tabText(i) == key) control<QTabBar>(*window, "TabConta")->setCurrentIndex(i);
-        ASSERT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()), key);
+            if (control<QTabBar>(*window, "TabConta")->tabText(i) == key)
+                control<QTabBar>(*window, "TabConta")->setCurrentIndex(i);
+        ASSERT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()),
+                  key);
     }
     // As the user's pick in the drop-down list.
     void chooseHistory(const QString& history) {
@@ -183,7 +185,9 @@ TEST_P(FilterTest, AnAmountWithADecimalPointListsThatAmount) {
         const char* amount;
         QStringList documents;
     } cases[] = {
-        {"150.5", {"2", "5"}}, {"150.50", {"2", "5"}}, {"75", {"4"}}, {"75.", {"4"}}, {"150", {}}, {"", {"7", "3", "2", "6", "5", "4", "1"}},
+        {"150.5", {"2", "5"}}, {"150.50", {"2", "5"}},
+        {"75", {"4"}},         {"75.", {"4"}},
+        {"150", {}},           {"", {"7", "3", "2", "6", "5", "4", "1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount);
@@ -194,9 +198,9 @@ TEST_P(FilterTest, AnAmountWithADecimalPointListsThatAmount) {
 
 TEST_P(FilterTest, AnAmountThatIsNoNumberEmptiesTheListUntilTheNextChange) {
     const QString tooLarge(400, u'9');
-    for (const QString& amount : {QStringLiteral("1.234.50"), QStringLiteral("150,50"), QStringLiteral("1e2"), QStringLiteral("abc"),
-                                  QStringLiteral(" 150.5"), QStringLiteral("150.5."), QStringLiteral("-"),
-                                  tooLarge}) {
+    for (const QString& amount :
+         {QStringLiteral("1.234.50"), QStringLiteral("150,50"), QStringLiteral("1e2"), QStringLiteral("abc"),
+          QStringLiteral(" 150.5"), QStringLiteral("150.5."), QStringLiteral("-"), tooLarge}) {
         SCOPED_TRACE(amount.toStdString());
         dialogs.messages.clear();
         ASSERT_EQ(gridDocuments().size(), 7);
@@ -236,20 +240,27 @@ TEST_P(FilterTest, HistoriesAndTabsComeFromTheTableWithTodosFirst) {
     QStringList histories;
     const QComboBox* list = control<QComboBox>(*window, "CAgrupamento");
     for (int i = 0; i < list->count(); ++i) histories << list->itemText(i);
-    EXPECT_EQ(histories, (QStringList{"Todos", "ABERTURA", "BLOQ", "CHEQUE", "D'AVILA PAGTO", "DEPOSITO", "TARIFA", "TED"}));
+    EXPECT_EQ(histories,
+              (QStringList{"Todos", "ABERTURA", "BLOQ", "CHEQUE", "D'AVILA PAGTO", "DEPOSITO", "TARIFA", "TED"}));
     QStringList tabs;
-    for (int i = 0; i < control<QTabBar>(*window, "TabConta")->count(); ++i) tabs << control<QTabBar>(*window, "TabConta")->tabText(i);
+    for (int i = 0; i < control<QTabBar>(*window, "TabConta")->count(); ++i)
+        tabs << control<QTabBar>(*window, "TabConta")->tabText(i);
     EXPECT_EQ(tabs, (QStringList{kApostropheAccount, kAccount, kOtherAccount}));
 }
 
 TEST_P(FilterTest, TheListKeepsTheAccountIndexInItsPlanWhereTheDateHistoryIndexExists) {
-    const bool planned = control<fb::Query>(*window, "Qry_Extratos")->sql().contains(
-        QStringLiteral("PLAN (EXTRATOS ORDER \"IDX_EXTRATOS_DATA_HISTORICO\" INDEX (\"IDX_EXTRATOS_CONTA\"))"));
+    const bool planned =
+        control<fb::Query>(*window, "Qry_Extratos")
+            ->sql()
+            .contains(
+                QStringLiteral("PLAN (EXTRATOS ORDER \"IDX_EXTRATOS_DATA_HISTORICO\" INDEX (\"IDX_EXTRATOS_CONTA\"))"));
     EXPECT_EQ(planned, GetParam() == Indexes::All);
     EXPECT_EQ(gridDocuments(), (QStringList{"7", "3", "2", "6", "5", "4", "1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, FilterTest, testing::Values(Indexes::All, Indexes::WithoutTheNewOnes),
-                         [](const auto& info) { return info.param == Indexes::All ? "WithAllIndexes" : "WithoutTheNewIndexes"; });
+                         [](const auto& info) {
+                             return info.param == Indexes::All ? "WithAllIndexes" : "WithoutTheNewIndexes";
+                         });
 
 }  // namespace

@@ -26,8 +26,9 @@ TEST(GridColors, RuleTable) {
         {"located with no situation", "", "SIM", false, green},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(browser::RxDBGrid1GetCellParams(QString::fromUtf8(c.situacao), QString::fromUtf8(c.localizado), c.selected),
-                  c.colour)
+        EXPECT_EQ(
+            browser::RxDBGrid1GetCellParams(QString::fromUtf8(c.situacao), QString::fromUtf8(c.localizado), c.selected),
+            c.colour)
             << c.name;
     }
 }

@@ -32,10 +32,8 @@ TEST_F(KeyboardTest, ButtonsKeepTheirCaptionsAndNameTheirKeysInTheTooltip) {
         const char* caption;
         const char* keys;
     } buttons[] = {
-        {"BtImportar", "Importar", "Ctrl+I"},
-        {"SpeedButton2", "Localizar Documento na Lista", "Ctrl+F"},
-        {"BtImprimir", "Imprimir", "Ctrl+P"},
-        {"Button2", "Localizar por Valor", "Ctrl+Shift+F"},
+        {"BtImportar", "Importar", "Ctrl+I"}, {"SpeedButton2", "Localizar Documento na Lista", "Ctrl+F"},
+        {"BtImprimir", "Imprimir", "Ctrl+P"}, {"Button2", "Localizar por Valor", "Ctrl+Shift+F"},
         {"BtExportar", "Exportar", "Ctrl+E"},
     };
     for (const auto& b : buttons) {
@@ -43,7 +41,8 @@ TEST_F(KeyboardTest, ButtonsKeepTheirCaptionsAndNameTheirKeysInTheTooltip) {
         const auto* button = control<QAbstractButton>(*window, b.name);
         EXPECT_EQ(button->text(), QString::fromUtf8(b.caption));
         EXPECT_EQ(button->shortcut(), QKeySequence(QString::fromLatin1(b.keys)));
-        EXPECT_TRUE(button->toolTip().endsWith(QStringLiteral("(%1)").arg(QString::fromLatin1(b.keys)))) << button->toolTip().toStdString();
+        EXPECT_TRUE(button->toolTip().endsWith(QStringLiteral("(%1)").arg(QString::fromLatin1(b.keys))))
+            << button->toolTip().toStdString();
     }
     // Pressed from the grid: the open dialog of the import comes.
     window->activateWindow();
@@ -62,21 +61,24 @@ TEST_F(KeyboardTest, EveryControlHasAPortugueseNameAndTabGoesFromTheTopLeft) {
         if (name.startsWith(QLatin1String("Label"))) continue;  // captions read as themselves
         EXPECT_FALSE(widget->accessibleName().isEmpty()) << name.toStdString();
     }
-    const QStringList expected{"BtImportar", "Data1", "Data2", "CAgrupamento", "SpeedButton2", "RSituacao",
-                               "TabConta", "RxDBGrid1", "BtImprimir", "BtSaldos", "Button2", "BtExportar"};
+    const QStringList expected{"BtImportar", "Data1",     "Data2",      "CAgrupamento", "SpeedButton2", "RSituacao",
+                               "TabConta",   "RxDBGrid1", "BtImprimir", "BtSaldos",     "Button2",      "BtExportar"};
     QStringList order;
     QWidget* widget = control<QWidget>(*window, "BtImportar");
     for (int step = 0; step < 500 && order.size() < expected.size(); ++step, widget = widget->nextInFocusChain())
-        if (expected.contains(widget->objectName()) && !order.contains(widget->objectName())) order << widget->objectName();
+        if (expected.contains(widget->objectName()) && !order.contains(widget->objectName()))
+            order << widget->objectName();
     EXPECT_EQ(order, expected);
 }
 
 TEST_F(KeyboardTest, F5ShowsWhatOthersStoredAndKeepsTheCurrentEntry) {
-    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(1, 0)).center());
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                      grid()->visualRect(grid()->model()->index(1, 0)).center());
     insert({{march(1), "3", "AAA PRIMEIRO", 5}});
     QTest::keyClick(grid(), Qt::Key_F5);
     EXPECT_EQ(listDocuments(), (QStringList{"3", "1", "2"}));
-    EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("HISTORICO")).asString(), QStringLiteral("CHEQUE"));
+    EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("HISTORICO")).asString(),
+              QStringLiteral("CHEQUE"));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -49,7 +49,8 @@ protected:
         QTest::mouseClick(titles()->viewport(), Qt::LeftButton, {}, QPoint(x, titles()->height() / 2));
     }
     void clickRow(int row, Qt::KeyboardModifiers keys = {}) {
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, keys, grid()->visualRect(grid()->model()->index(row, 0)).center());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, keys,
+                          grid()->visualRect(grid()->model()->index(row, 0)).center());
     }
     QString currentHistory() const {
         return control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("HISTORICO")).asString();
@@ -90,7 +91,10 @@ TEST_F(ListOrderTest, LocateFollowsTheOrderShownAndANewListTakesTheDateOrderAgai
         if (button->text() == QStringLiteral("Débito")) QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(listDocuments(), (QStringList{doc(2), doc(4)}));
     EXPECT_FALSE(titles()->isSortIndicatorShown());
-    EXPECT_TRUE(control<fb::Query>(*window, "Qry_Extratos")->sql().join(u' ').contains(QStringLiteral("ORDER BY DATA, HISTORICO")));
+    EXPECT_TRUE(control<fb::Query>(*window, "Qry_Extratos")
+                    ->sql()
+                    .join(u' ')
+                    .contains(QStringLiteral("ORDER BY DATA, HISTORICO")));
 }
 
 TEST_F(ListOrderTest, CtrlCCopiesTheSelectedRowsAsTheGridShowsThem) {
@@ -114,8 +118,9 @@ protected:
     QTableView* grid() const { return control<QTableView>(*window, "RxDBGrid1"); }
     void select(int from, int to) {
         const QAbstractItemModel* model = grid()->model();
-        grid()->selectionModel()->select(QItemSelection(model->index(from, 0), model->index(to, browser::ColumnCount - 1)),
-                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid()->selectionModel()->select(
+            QItemSelection(model->index(from, 0), model->index(to, browser::ColumnCount - 1)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QCoreApplication::processEvents();  // the line follows once per turn of the event loop
     }
 };

@@ -129,7 +129,8 @@ TEST_F(LocateTest, SearchByValueTakesTheAmountAsTheGridShowsIt) {
         EXPECT_EQ(control<QLabel>(*window, "LValor")->text(), c.indicator);
         EXPECT_EQ(currentRow(), c.amounts.empty() ? -1 : 0);
         const QStringList expected = c.amounts.empty()
-            ? QStringList{QStringLiteral("Nenhum lançamento de 1.234,00 neste período.")} : QStringList();
+                                         ? QStringList{QStringLiteral("Nenhum lançamento de 1.234,00 neste período.")}
+                                         : QStringList();
         EXPECT_EQ(dialogs.messageTexts(), expected);
     }
     EXPECT_EQ(dialogs.inputCaptions.front(), QStringLiteral("Localizar"));
@@ -144,8 +145,10 @@ TEST_F(LocateTest, WhatIsNotAnAmountReachesTheExceptionPath) {
         searchByValue(typed);
         ASSERT_EQ(dialogs.messages.size(), 1u);
         // The message names the text as the filter received it: every comma a point.
-        EXPECT_TRUE(dialogs.messages[0].text.contains(QString(typed).replace(u',', u'.'))) << dialogs.messages[0].text.toStdString();
-        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("1.234,56"))) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QString(typed).replace(u',', u'.')))
+            << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("1.234,56")))
+            << dialogs.messages[0].text.toStdString();
         EXPECT_FALSE(control<fb::Query>(*window, "Qry_Extratos")->isOpen());
         EXPECT_EQ(control<QLabel>(*window, "LValor")->text(), QString());
     }
@@ -156,7 +159,8 @@ TEST_F(LocateTest, AnEmptySearchByValueNamesTheSituationChoiceWhenOneIsOn) {
     window->ApplyFilter({});
     searchByValue(QStringLiteral("1.234,50"));  // a credit
     EXPECT_TRUE(listAmounts().empty());
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Nenhum lançamento de 1.234,50 neste período com a situação escolhida."});
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"Nenhum lançamento de 1.234,50 neste período com a situação escolhida."});
 }
 
 TEST_F(LocateTest, NextFilterChangeDropsTheAmountAndItsIndicator) {

@@ -50,7 +50,8 @@ protected:
         dialogs.answerModal([&](QDialog& dialog) {
             auto& details = dynamic_cast<TFormDetalhes&>(dialog);
             shown.historyButton = control<QPushButton>(details, "BtHistorico")->isVisibleTo(&details);
-            if (control<QLabel>(details, "LUltimaMarcacao")->isVisibleTo(&details)) shown.lastChange = control<QLabel>(details, "LUltimaMarcacao")->text();
+            if (control<QLabel>(details, "LUltimaMarcacao")->isVisibleTo(&details))
+                shown.lastChange = control<QLabel>(details, "LUltimaMarcacao")->text();
             if (shown.historyButton) {
                 dialogs.answerModal([&](QDialog& list) {
                     const QTableWidget* table = dynamic_cast<TFormHistorico&>(list).GHistorico;
@@ -113,12 +114,14 @@ TEST_F(MarkHistoryTest, ChangesOfOtherProgramsShowWithTheirUserAndTwinsKeepTheir
         fb::Transaction transaction(other);
         transaction.start();
         fb::Query update(other, transaction);
-        update.setSql({QStringLiteral("UPDATE EXTRATOS SET LOCALIZADO = 'NÃO', OBS = 'devolvido' WHERE HISTORICO = 'DEPOSITO'")});
+        update.setSql(
+            {QStringLiteral("UPDATE EXTRATOS SET LOCALIZADO = 'NÃO', OBS = 'devolvido' WHERE HISTORICO = 'DEPOSITO'")});
         update.execSql();
         transaction.commit();
     }
     const Shown deposit = openDetails(0);
-    EXPECT_TRUE(deposit.lastChange.startsWith(QStringLiteral("Marcado como NÃO por CONFERENTE em "))) << deposit.lastChange.toStdString();
+    EXPECT_TRUE(deposit.lastChange.startsWith(QStringLiteral("Marcado como NÃO por CONFERENTE em ")))
+        << deposit.lastChange.toStdString();
     ASSERT_EQ(deposit.historyRows.size(), 2u);
     EXPECT_EQ(deposit.historyRows[0], (QStringList{"CONFERENTE", "", "SIM → NÃO", "devolvido"}));
     EXPECT_EQ(deposit.historyRows[1], (QStringList{"CAIXA", "", "NÃO → SIM", ""}));

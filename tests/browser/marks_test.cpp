@@ -77,11 +77,9 @@ TEST_F(MarksTest, MarkingWritesTheNoteOnlyWhereThereIsNoneAndKeepsTheSelection) 
 
     EXPECT_EQ(count, QStringLiteral("3 lançamentos selecionados"));
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"3 lançamentos marcados."});
-    EXPECT_EQ(storedMarks(), (std::vector<StoredMark>{{"SIM", "conferido"},
-                                                      {"SIM", "nota antiga"},
-                                                      {"SIM", "conferido"},
-                                                      {"NÃO", kNull},
-                                                      {"NÃO", kNull}}));
+    EXPECT_EQ(storedMarks(),
+              (std::vector<StoredMark>{
+                  {"SIM", "conferido"}, {"SIM", "nota antiga"}, {"SIM", "conferido"}, {"NÃO", kNull}, {"NÃO", kNull}}));
     // The list is rebuilt and shows it, with the same entries selected and current.
     EXPECT_EQ(selectedRows(), (QList<int>{0, 1, 2}));
     EXPECT_EQ(currentRow(), 2);

@@ -32,18 +32,19 @@ const StatementFilter kShort{QStringLiteral("0002 - 2"), kFrom, kTo};
 
 // Documents 0 to count - 1 in list order, 5-digit histories: the list reads them in that order.
 void fill(const testsupport::TempDatabase& db, const QString& ag, const QString& conta, int count, int firstDocument) {
-    db.exec(QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
-                "  WHILE (i < %1) DO BEGIN\n"
-                "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
-                "    VALUES (DATE '2024-01-01' + :i * 365 / %1, '0101', LPAD(%4 + :i, 17, '0'), 'H' || LPAD(:i, 5, '0'),\n"
-                "            1, 'C', 'NÃO', '%2', '%3');\n"
-                "    i = i + 1;\n"
-                "  END\n"
-                "END")
-                .arg(count)
-                .arg(ag, conta)
-                .arg(firstDocument));
+    db.exec(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+            "  WHILE (i < %1) DO BEGIN\n"
+            "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
+            "    VALUES (DATE '2024-01-01' + :i * 365 / %1, '0101', LPAD(%4 + :i, 17, '0'), 'H' || LPAD(:i, 5, '0'),\n"
+            "            1, 'C', 'NÃO', '%2', '%3');\n"
+            "    i = i + 1;\n"
+            "  END\n"
+            "END")
+            .arg(count)
+            .arg(ag, conta)
+            .arg(firstDocument));
 }
 
 QString document(int number) { return browser::documentKey(QString::number(number)); }
@@ -129,8 +130,9 @@ TEST_F(ReadAhead, ANewListStopsTheOldListsReadingAndReadsItsOwn) {
     ASSERT_TRUE(readAhead.running());
     transaction.restart();
     EXPECT_FALSE(readAhead.running());
-    EXPECT_THROW(open(StatementFilter{kLong.accountKey, kFrom, kTo, {}, browser::Situation::All, QStringLiteral("1,5")}),
-                 platform::AppError);
+    EXPECT_THROW(
+        open(StatementFilter{kLong.accountKey, kFrom, kTo, {}, browser::Situation::All, QStringLiteral("1,5")}),
+        platform::AppError);
     EXPECT_FALSE(readAhead.running());
     EXPECT_EQ(finished, 1);
 }

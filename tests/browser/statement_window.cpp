@@ -11,20 +11,20 @@ using testsupport::control;
 
 namespace browsertest {
 
-void StatementWindowTest::insert(const std::vector<Entry>& entries) {
-    testsupport::insertEntries(db, entries);
-}
+void StatementWindowTest::insert(const std::vector<Entry>& entries) { testsupport::insertEntries(db, entries); }
 
 void StatementWindowTest::insertNumberedEntries(int count) {
-    db.exec(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
-        "  WHILE (i < %1) DO BEGIN\n"
-        "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
-        "    VALUES (DATE '2024-03-01' + :i / 100, '0101', LPAD(:i, 17, '0'), 'H' || LPAD(:i, 5, '0'), 1, 'C', 'NÃO',\n"
-        "            '0001', '12345-6');\n"
-        "    i = i + 1;\n"
-        "  END\n"
-        "END").arg(count));
+    db.exec(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+            "  WHILE (i < %1) DO BEGIN\n"
+            "    INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA)\n"
+            "    VALUES (DATE '2024-03-01' + :i / 100, '0101', LPAD(:i, 17, '0'), 'H' || LPAD(:i, 5, '0'), 1, 'C', 'NÃO',\n"
+            "            '0001', '12345-6');\n"
+            "    i = i + 1;\n"
+            "  END\n"
+            "END")
+            .arg(count));
 }
 
 void StatementWindowTest::openWindow(QDate from, QDate to) {
@@ -39,7 +39,8 @@ void StatementWindowTest::openWindow(QDate from, QDate to) {
 std::vector<StoredMark> StatementWindowTest::storedMarks() {
     testsupport::Session session(db);
     fb::Query& query = session.query;
-    query.setSql({QStringLiteral("SELECT LOCALIZADO, OBS FROM EXTRATOS ORDER BY AG, CONTA, DATA, HISTORICO, DOCUMENTO, VALOR")});
+    query.setSql(
+        {QStringLiteral("SELECT LOCALIZADO, OBS FROM EXTRATOS ORDER BY AG, CONTA, DATA, HISTORICO, DOCUMENTO, VALOR")});
     query.open();
     std::vector<StoredMark> marks;
     for (bool more = query.first(); more; more = query.next())
@@ -49,8 +50,7 @@ std::vector<StoredMark> StatementWindowTest::storedMarks() {
 
 QStringList StatementWindowTest::listDocuments() {
     fb::Query& list = *control<fb::Query>(*window, "Qry_Extratos");
-    while (list.fetchMore()) {
-    }
+    while (list.fetchMore()) {}
     const int column = list.columnIndex(QStringLiteral("DOCUMENTO"));
     QStringList documents;
     for (int row = 0; row < list.rowCount(); ++row) documents << list.value(row, column).toString();
@@ -59,8 +59,7 @@ QStringList StatementWindowTest::listDocuments() {
 
 std::vector<double> StatementWindowTest::listAmounts() {
     fb::Query& list = *control<fb::Query>(*window, "Qry_Extratos");
-    while (list.fetchMore()) {
-    }
+    while (list.fetchMore()) {}
     const int column = list.columnIndex(QStringLiteral("VALOR"));
     std::vector<double> amounts;
     for (int row = 0; row < list.rowCount(); ++row) amounts.push_back(list.value(row, column).toDouble());
@@ -69,6 +68,8 @@ std::vector<double> StatementWindowTest::listAmounts() {
 
 int StatementWindowTest::currentRow() const { return control<fb::Query>(*window, "Qry_Extratos")->currentRow(); }
 
-int StatementWindowTest::gridCurrentRow() const { return control<QTableView>(*window, "RxDBGrid1")->currentIndex().row(); }
+int StatementWindowTest::gridCurrentRow() const {
+    return control<QTableView>(*window, "RxDBGrid1")->currentIndex().row();
+}
 
 }  // namespace browsertest

@@ -17,8 +17,8 @@ namespace {
 using platform::MessageKind;
 
 const QString kHint = QStringLiteral("\n\nPara mais informações fale com o Administrador do Sistema");
-const QString kConcurrentChange = QStringLiteral(
-    "A alteração não foi gravada: o registro está sendo alterado por outro usuário. Tente novamente.");
+const QString kConcurrentChange =
+    QStringLiteral("A alteração não foi gravada: o registro está sendo alterado por outro usuário. Tente novamente.");
 
 // As the database layer reports it: "TABLE"."COLUMN" and the server's continuation lines.
 const QString kServerNullMessage = QStringLiteral(
@@ -35,9 +35,9 @@ TEST(NullFieldMessage, RecognisesTheServersNotNullViolation) {
     const Case cases[] = {
         {"server message", kServerNullMessage, true,
          QStringLiteral("O campo \"EXTRATOS\".\"DATA\" não pode ficar nulo.")},
-        {"column text cut at 255", QStringLiteral("validation error for column ") + longColumn +
-                                        QStringLiteral(", value \"*** null ***\""),
-         true, QStringLiteral("O campo ") + QString(255, u'X') + QStringLiteral(" não pode ficar nulo.")},
+        {"column text cut at 255",
+         QStringLiteral("validation error for column ") + longColumn + QStringLiteral(", value \"*** null ***\""), true,
+         QStringLiteral("O campo ") + QString(255, u'X') + QStringLiteral(" não pode ficar nulo.")},
         {"markers missing", QStringLiteral("campo com valor \"*** null ***\""), true,
          QStringLiteral("O campo não pode ficar nulo.")},
         {"null not quoted", QStringLiteral("validation error for column C, value *** null ***"), false, {}},
@@ -86,7 +86,11 @@ TEST_F(AppExceptionTest, SortsEachFailureIntoOneMessageAndLogsOnlyTheUnexpected)
     const Case cases[] = {
         {"not null", kServerNullMessage, MessageKind::Error,
          QStringLiteral("O campo \"EXTRATOS\".\"DATA\" não pode ficar nulo."), false},
-        {"update conflict", conflict, MessageKind::Information, kConcurrentChange, false,
+        {"update conflict",
+         conflict,
+         MessageKind::Information,
+         kConcurrentChange,
+         false,
          {isc_deadlock, isc_update_conflict, isc_concurrent_transaction}},
         // The kind decides, never the words: a message that only says "deadlock" is unexpected.
         {"deadlock only in the text", conflict, MessageKind::Information, conflict + kHint, true},

@@ -25,34 +25,37 @@ QByteArray readAll(const QString& path) {
 TEST(ErrorLog, NewFileThenAppendedRecordByteForByte) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    errors::appendErrorRecord(dir.path(), {QDateTime(QDate(2005, 1, 31), QTime(14, 5, 9)),
-                                           QStringLiteral("Conversão inválida"), QStringLiteral("ConversionError"),
-                                           QStringLiteral("Extratos"), QStringLiteral("BtImportar")});
+    errors::appendErrorRecord(
+        dir.path(), {QDateTime(QDate(2005, 1, 31), QTime(14, 5, 9)), QStringLiteral("Conversão inválida"),
+                     QStringLiteral("ConversionError"), QStringLiteral("Extratos"), QStringLiteral("BtImportar")});
     // Midnight shows the date only; no focused control leaves line 4 ending after ": ".
-    errors::appendErrorRecord(dir.path(), {QDateTime(QDate(2005, 2, 1), QTime(0, 0)),
-                                           QStringLiteral("linha 1\r\nlinha 2\nlinha 3"),
-                                           QStringLiteral("DatabaseError"), QStringLiteral("Extratos Bancários"),
-                                           QString()});
+    errors::appendErrorRecord(dir.path(),
+                              {QDateTime(QDate(2005, 2, 1), QTime(0, 0)), QStringLiteral("linha 1\r\nlinha 2\nlinha 3"),
+                               QStringLiteral("DatabaseError"), QStringLiteral("Extratos Bancários"), QString()});
 
-    const QByteArray expected =
-        QByteArray(62, '=') + "\r\n"
-        "\r\n"
-        "DATA/HORA............: 31/01/2005 14:05:09\r\n"
-        "Tipo de Erro.........: ConversionError\r\n"
-        "Descri\xE7\xE3o............: Convers\xE3o inv\xE1lida\r\n"
-        "Objeto com foco......: BtImportar\r\n"
-        "M\xF3" "dulo...............: Extratos\r\n"
-        "\r\n"
-        "\r\n" + QByteArray(62, '-') + "\r\n"
-        "\r\n"
-        "DATA/HORA............: 01/02/2005\r\n"
-        "Tipo de Erro.........: DatabaseError\r\n"
-        "Descri\xE7\xE3o............: linha 1\r\n"
-        "linha 2\r\n"
-        "linha 3\r\n"
-        "Objeto com foco......: \r\n"
-        "M\xF3" "dulo...............: Extratos Banc\xE1rios\r\n"
-        "\r\n";
+    const QByteArray expected = QByteArray(62, '=') +
+                                "\r\n"
+                                "\r\n"
+                                "DATA/HORA............: 31/01/2005 14:05:09\r\n"
+                                "Tipo de Erro.........: ConversionError\r\n"
+                                "Descri\xE7\xE3o............: Convers\xE3o inv\xE1lida\r\n"
+                                "Objeto com foco......: BtImportar\r\n"
+                                "M\xF3"
+                                "dulo...............: Extratos\r\n"
+                                "\r\n"
+                                "\r\n" +
+                                QByteArray(62, '-') +
+                                "\r\n"
+                                "\r\n"
+                                "DATA/HORA............: 01/02/2005\r\n"
+                                "Tipo de Erro.........: DatabaseError\r\n"
+                                "Descri\xE7\xE3o............: linha 1\r\n"
+                                "linha 2\r\n"
+                                "linha 3\r\n"
+                                "Objeto com foco......: \r\n"
+                                "M\xF3"
+                                "dulo...............: Extratos Banc\xE1rios\r\n"
+                                "\r\n";
     EXPECT_EQ(readAll(QDir(dir.path()).filePath(QStringLiteral("ZVKError.log"))), expected);
 }
 
@@ -117,7 +120,8 @@ TEST(ErrorLog, OnlyARegularFileTakesTheRecordElseTheNextFolderDoes) {
 
         const QFileInfo after(log);
         EXPECT_EQ(after.isSymLink(), before.isSymLink());
-        EXPECT_EQ(QFileInfo(target).exists() ? readAll(target) : QByteArray(), QFileInfo(target).exists() ? targetText : QByteArray());
+        EXPECT_EQ(QFileInfo(target).exists() ? readAll(target) : QByteArray(),
+                  QFileInfo(target).exists() ? targetText : QByteArray());
         if (reader >= 0) {
             char byte = 0;
             EXPECT_LE(::read(reader, &byte, 1), 0) << "the record went into the pipe";
@@ -145,7 +149,8 @@ TEST(ErrorLog, WriteErrorLogAppendsBesideTheRunningExecutable) {
     EXPECT_TRUE(text.endsWith("Descri\xE7\xE3o............: " + marker.toLatin1() +
                               "\r\n"
                               "Objeto com foco......: Data1\r\n"
-                              "M\xF3" "dulo...............: Extratos\r\n"
+                              "M\xF3"
+                              "dulo...............: Extratos\r\n"
                               "\r\n"))
         << text.right(200).toStdString();
 }

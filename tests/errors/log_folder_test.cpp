@@ -29,8 +29,9 @@ public:
     ReadOnlyFolder() {
         if (!dir_.isValid()) return;
         if (::geteuid() == 0) {
-            mounted_ = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                     QStringLiteral("ro,size=4k"), QStringLiteral("tmpfs"), dir_.path()});
+            mounted_ =
+                run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("ro,size=4k"), QStringLiteral("tmpfs"), dir_.path()});
             ready_ = mounted_;
         } else {
             ready_ = QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -38,7 +39,9 @@ public:
     }
     ~ReadOnlyFolder() {
         if (mounted_) run(QStringLiteral("umount"), {dir_.path()});
-        else QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        else
+            QFile::setPermissions(dir_.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     bool ready() const { return ready_; }
     QString path() const { return dir_.path(); }
@@ -53,9 +56,10 @@ TEST(LogFolder, BesideTheProgramOnlyWhereThatFolderCanBeWritten) {
     QTemporaryDir writable, foreign;
     ASSERT_TRUE(writable.isValid() && foreign.isValid());
     // Root may give a folder away; anyone else finds one that is not his in /tmp.
-    const QString othersFolder = ::geteuid() == 0 && ::chown(QFile::encodeName(foreign.path()).constData(), 65534, 65534) == 0
-                                     ? foreign.path()
-                                     : QStringLiteral("/tmp");
+    const QString othersFolder =
+        ::geteuid() == 0 && ::chown(QFile::encodeName(foreign.path()).constData(), 65534, 65534) == 0
+            ? foreign.path()
+            : QStringLiteral("/tmp");
     ASSERT_TRUE(::geteuid() == 0 || QFileInfo(othersFolder).ownerId() != ::geteuid());
     ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin"), QDir(writable.path()).filePath(QStringLiteral("bin"))));
     ReadOnlyFolder readOnly;
@@ -90,8 +94,8 @@ TEST(LogFolder, TheUserDataFolderIsMadeWhenTheFirstRecordGoesThere) {
     const QString folder = errors::userDataDirectory();
     EXPECT_EQ(folder, QDir(home.path()).filePath(QStringLiteral("extratos")));
 
-    errors::appendErrorRecord(folder, {QDateTime::currentDateTime(), QStringLiteral("falha"), QStringLiteral("AppError"),
-                                       QStringLiteral("Extratos"), QString()});
+    errors::appendErrorRecord(folder, {QDateTime::currentDateTime(), QStringLiteral("falha"),
+                                       QStringLiteral("AppError"), QStringLiteral("Extratos"), QString()});
 
     QFile log(QDir(folder).filePath(QStringLiteral("ZVKError.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -75,7 +75,8 @@ TEST_F(ServerErrors, UpdateConflictTellsTheUserToRetryAndLogsNothing) {
         query.execSql();
     }
     newer.commit();
-    const fb::Error error = failure(older, QStringLiteral("UPDATE T_NN SET NOME = :NOME WHERE ID = 1"), QStringLiteral("C"));
+    const fb::Error error =
+        failure(older, QStringLiteral("UPDATE T_NN SET NOME = :NOME WHERE ID = 1"), QStringLiteral("C"));
     ASSERT_TRUE(error.message().contains(QStringLiteral("deadlock"))) << error.message().toStdString();
 
     handle(error);

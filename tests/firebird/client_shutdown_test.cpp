@@ -12,8 +12,8 @@
 
 #include <QTemporaryDir>
 #include <csignal>
-#include <ibase.h>
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 namespace {
 
@@ -61,9 +61,10 @@ TEST(ClientShutdown, TheShutdownItsSignalHandlerStartsIsRefusedAndTheConnectionG
 
 TEST(ClientShutdown, InOrderEveryConnectionClosesFirstAndNoHandleOutlivesIt) {
     const TempDatabase db;
-    db.exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                           "SELECT CURRENT_DATE, '0101', R.RDB$RELATION_ID, 'TARIFA', 1, 'D', 'NÃO', '0001', '1' "
-                           "FROM RDB$RELATIONS R"));
+    db.exec(
+        QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                       "SELECT CURRENT_DATE, '0101', R.RDB$RELATION_ID, 'TARIFA', 1, 'D', 'NÃO', '0001', '1' "
+                       "FROM RDB$RELATIONS R"));
     // A reader with rows still to fetch, and a writer with an uncommitted change; all of them are
     // destroyed after the shutdown.
     testsupport::Session reader(db);

@@ -11,9 +11,10 @@ class FetchTest : public DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        temp.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 5000) DO BEGIN "
-                                 "INSERT INTO EXTRATOS (DATA, DOCUMENTO, VALOR) VALUES (DATE '2005-01-01' + :i / 100, "
-                                 ":i, :i * 0.5); i = i + 1; END END"));
+        temp.exec(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 5000) DO BEGIN "
+                           "INSERT INTO EXTRATOS (DATA, DOCUMENTO, VALOR) VALUES (DATE '2005-01-01' + :i / 100, "
+                           ":i, :i * 0.5); i = i + 1; END END"));
         transaction.restart();
     }
 };
@@ -78,10 +79,11 @@ TEST_F(FetchTest, EveryColumnReadsBackWhateverItsNeighboursHold) {
         std::vector<std::vector<QVariant>> rows;
     } cases[] = {
         {"without blobs",
-         QStringLiteral("SELECT CAST('' AS VARCHAR(10)), CAST(1 AS INTEGER), CAST('x' AS CHAR(3)), CAST(0.5 AS DOUBLE PRECISION),"
-                        " DATE '2024-01-02', CAST('fim' AS VARCHAR(300)) FROM RDB$DATABASE UNION ALL"
-                        " SELECT NULL, NULL, NULL, NULL, NULL, 'só o último' FROM RDB$DATABASE UNION ALL"
-                        " SELECT 'Cobrança', -7, NULL, NULL, DATE '1800-03-01', NULL FROM RDB$DATABASE"),
+         QStringLiteral(
+             "SELECT CAST('' AS VARCHAR(10)), CAST(1 AS INTEGER), CAST('x' AS CHAR(3)), CAST(0.5 AS DOUBLE PRECISION),"
+             " DATE '2024-01-02', CAST('fim' AS VARCHAR(300)) FROM RDB$DATABASE UNION ALL"
+             " SELECT NULL, NULL, NULL, NULL, NULL, 'só o último' FROM RDB$DATABASE UNION ALL"
+             " SELECT 'Cobrança', -7, NULL, NULL, DATE '1800-03-01', NULL FROM RDB$DATABASE"),
          {{QString(""), qint64(1), QStringLiteral("x  "), 0.5, date, QStringLiteral("fim")},
           {null, null, null, null, null, QStringLiteral("só o último")},
           {QStringLiteral("Cobrança"), qint64(-7), null, null, old, null}}},
@@ -91,12 +93,13 @@ TEST_F(FetchTest, EveryColumnReadsBackWhateverItsNeighboursHold) {
                         " SELECT 'abc', NULL, NULL FROM RDB$DATABASE"),
          {{null, QStringLiteral("Função"), qint64(2)}, {QStringLiteral("abc"), null, null}}},
         {"ten columns, long texts",
-         QStringLiteral("SELECT CAST(LPAD('', 255, 'a') AS VARCHAR(255)), CAST(LPAD('', 256, 'b') AS VARCHAR(300)),"
-                        " CAST(LPAD('', 299, 'ç') AS VARCHAR(300)), 1, 2, 3, 4, 5, CAST(NULL AS INTEGER), CAST('z' AS VARCHAR(256))"
-                        " FROM RDB$DATABASE UNION ALL"
-                        " SELECT NULL, '', NULL, 1, 2, 3, 4, 5, 9, NULL FROM RDB$DATABASE"),
-         {{QString(255, u'a'), QString(256, u'b'), QString(299, u'ç'), qint64(1), qint64(2), qint64(3), qint64(4), qint64(5), null,
-           QStringLiteral("z")},
+         QStringLiteral(
+             "SELECT CAST(LPAD('', 255, 'a') AS VARCHAR(255)), CAST(LPAD('', 256, 'b') AS VARCHAR(300)),"
+             " CAST(LPAD('', 299, 'ç') AS VARCHAR(300)), 1, 2, 3, 4, 5, CAST(NULL AS INTEGER), CAST('z' AS VARCHAR(256))"
+             " FROM RDB$DATABASE UNION ALL"
+             " SELECT NULL, '', NULL, 1, 2, 3, 4, 5, 9, NULL FROM RDB$DATABASE"),
+         {{QString(255, u'a'), QString(256, u'b'), QString(299, u'ç'), qint64(1), qint64(2), qint64(3), qint64(4),
+           qint64(5), null, QStringLiteral("z")},
           {null, QString(""), null, qint64(1), qint64(2), qint64(3), qint64(4), qint64(5), qint64(9), null}}},
     };
     for (const auto& c : cases) {
@@ -153,7 +156,8 @@ TEST_F(FetchTest, AnEmptyResultIsAtItsEnd) {
 }
 
 TEST_F(FetchTest, AProcedureCallGivesItsOutputRowAndAnInsertNone) {
-    temp.exec(QStringLiteral("CREATE PROCEDURE DOBRAR (N INTEGER) RETURNS (DOBRO INTEGER) AS BEGIN DOBRO = 2 * N; END"));
+    temp.exec(
+        QStringLiteral("CREATE PROCEDURE DOBRAR (N INTEGER) RETURNS (DOBRO INTEGER) AS BEGIN DOBRO = 2 * N; END"));
     transaction.restart();
     fb::Query query(database, transaction);
     query.setSql({QStringLiteral("EXECUTE PROCEDURE DOBRAR :N")});
@@ -173,10 +177,10 @@ TEST_F(FetchTest, PreparesOncePerTextAcrossTransactionsAndLogsNoValues) {
     static QStringList logged;
     logged.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("extratos.sql.debug=true"));
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
-                                                                const QString& message) {
-        if (QByteArray(context.category) == "extratos.sql") logged << message;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category) == "extratos.sql") logged << message;
+        });
 
     fb::Transaction other(database);
     fb::Query query(database, transaction);

@@ -10,8 +10,9 @@ namespace {
 
 using testsupport::Charset;
 
-const QStringList kInsert{QStringLiteral("INSERT INTO EXTRATOS (HISTORICO, DOCUMENTO, AG, CONTA, AGO, LOCALIZADO, OBS)"),
-                          QStringLiteral("VALUES (:XHISTORICO, :XDOCUMENTO, :XAG, :XCONTA, :XAGO, :XLOCALIZADO, :XOBS)")};
+const QStringList kInsert{
+    QStringLiteral("INSERT INTO EXTRATOS (HISTORICO, DOCUMENTO, AG, CONTA, AGO, LOCALIZADO, OBS)"),
+    QStringLiteral("VALUES (:XHISTORICO, :XDOCUMENTO, :XAG, :XCONTA, :XAGO, :XLOCALIZADO, :XOBS)")};
 
 struct TooLong {
     const char* name;
@@ -23,16 +24,20 @@ struct TooLong {
 // Around the 16-bit length of a message's VARCHAR: 65,536 and more wrapped to a short text.
 const TooLong kTooLong[] = {
     {"HistoryOneOverItsColumn", "XHISTORICO", QString(31, u'H'), "o histórico tem 31 caracteres; o máximo é 30."},
-    {"HistoryThatWrapped", "XHISTORICO", "CHEQ" + QString(65536, u'9'), "o histórico tem 65.540 caracteres; o máximo é 30."},
+    {"HistoryThatWrapped", "XHISTORICO", "CHEQ" + QString(65536, u'9'),
+     "o histórico tem 65.540 caracteres; o máximo é 30."},
     {"BranchThatWrapped", "XAG", "99" + QString(65536, u'0'), "a agência tem 65.538 caracteres; o máximo é 10."},
     {"DocumentOfExactly65536", "XDOCUMENTO", QString(65536, u'7'), "o documento tem 65.536 caracteres; o máximo é 20."},
     {"AccountOf32767", "XCONTA", QString(32767, u'1'), "a conta tem 32.767 caracteres; o máximo é 20."},
     {"OriginOf65535", "XAGO", QString(65535, u'2'), "a A.G. origem tem 65.535 caracteres; o máximo é 10."},
-    {"LocatedMarkTalvez", "XLOCALIZADO", QStringLiteral("talvez"), "o campo localizado tem 6 caracteres; o máximo é 3."},
+    {"LocatedMarkTalvez", "XLOCALIZADO", QStringLiteral("talvez"),
+     "o campo localizado tem 6 caracteres; o máximo é 3."},
     {"NoteOfAccentedLetters", "XOBS", QString(301, u'ç'), "a observação tem 301 caracteres; o máximo é 300."},
     // Only blanks past the width are dropped: a letter after them is refused with the whole count.
-    {"HistoryPaddedThenALetter", "XHISTORICO", "TARIFA" + QString(40, u' ') + u'X', "o histórico tem 47 caracteres; o máximo é 30."},
-    {"BranchWithATabPastTheWidth", "XAG", "0001" + QString(8, u' ') + u'\t', "a agência tem 13 caracteres; o máximo é 10."},
+    {"HistoryPaddedThenALetter", "XHISTORICO", "TARIFA" + QString(40, u' ') + u'X',
+     "o histórico tem 47 caracteres; o máximo é 30."},
+    {"BranchWithATabPastTheWidth", "XAG", "0001" + QString(8, u' ') + u'\t',
+     "a agência tem 13 caracteres; o máximo é 10."},
 };
 
 void PrintTo(const TooLong& c, std::ostream* out) { *out << c.name; }
@@ -61,7 +66,8 @@ TEST_P(RefusedValues, ATextLongerThanItsParameterIsRefusedBeforeAnythingIsSent) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedValues,
-                         testing::Combine(testing::Values(Charset::Win1252, Charset::Utf8), testing::ValuesIn(kTooLong)),
+                         testing::Combine(testing::Values(Charset::Win1252, Charset::Utf8),
+                                          testing::ValuesIn(kTooLong)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) == Charset::Utf8 ? "Utf8_" : "Win1252_") +
                                     std::get<1>(info.param).name;
@@ -100,14 +106,18 @@ TEST_P(Limits, BlanksPastAColumnsWidthAreDroppedAsTheServerDropsThem) {
         QString text;
         int width;
     } columns[] = {
-        {"XHISTORICO", "HISTORICO", QStringLiteral("TARIFA"), 30}, {"XDOCUMENTO", "DOCUMENTO", QStringLiteral("778899"), 20},
-        {"XAG", "AG", QStringLiteral("0001"), 10},                {"XCONTA", "CONTA", QStringLiteral("12345-6"), 20},
-        {"XAGO", "AGO", QStringLiteral("0000"), 10},              {"XOBS", "OBS", QStringLiteral("conferido ção"), 300},
+        {"XHISTORICO", "HISTORICO", QStringLiteral("TARIFA"), 30},
+        {"XDOCUMENTO", "DOCUMENTO", QStringLiteral("778899"), 20},
+        {"XAG", "AG", QStringLiteral("0001"), 10},
+        {"XCONTA", "CONTA", QStringLiteral("12345-6"), 20},
+        {"XAGO", "AGO", QStringLiteral("0000"), 10},
+        {"XOBS", "OBS", QStringLiteral("conferido ção"), 300},
         {"XLOCALIZADO", "LOCALIZADO", QStringLiteral("NÃO"), 3},
     };
     fb::Query insert(database, transaction);
     insert.setSql(kInsert);
-    for (const auto& c : columns) insert.setParam(QString::fromLatin1(c.parameter), c.text + QString(c.width + 40, u' '));
+    for (const auto& c : columns)
+        insert.setParam(QString::fromLatin1(c.parameter), c.text + QString(c.width + 40, u' '));
     insert.execSql();
     fb::Query count(database, transaction);
     for (const auto& c : columns) {
@@ -115,7 +125,8 @@ TEST_P(Limits, BlanksPastAColumnsWidthAreDroppedAsTheServerDropsThem) {
         const QString padded = (c.text + QString(c.width, u' ')).first(c.width);
         EXPECT_EQ(stored(QString::fromLatin1(c.column)), padded);
         // A condition bound with the padded text finds the row, as the server's own comparison does.
-        count.setSql({QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE %1 = :X").arg(QString::fromLatin1(c.column))});
+        count.setSql(
+            {QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE %1 = :X").arg(QString::fromLatin1(c.column))});
         count.setParam(QStringLiteral("X"), c.text + QString(c.width * 3, u' '));
         count.open();
         EXPECT_EQ(count.value(0, 0).toInt(), 1);
@@ -134,7 +145,8 @@ struct Unheld {
 
 const Unheld kUnheld[] = {
     {"OneEmoji", QStringLiteral("Pago 😀 ok"), QStringLiteral("O caractere 😀 não pode ser gravado.")},
-    {"SeveralListedOnce", QStringLiteral("😀 ✓ Ω 😀 ✓"), QStringLiteral("Os caracteres 😀, ✓ e Ω não podem ser gravados.")},
+    {"SeveralListedOnce", QStringLiteral("😀 ✓ Ω 😀 ✓"),
+     QStringLiteral("Os caracteres 😀, ✓ e Ω não podem ser gravados.")},
     {"ManyListedUpToTen", QStringLiteral("αβγδεζηθικλμ"),
      QStringLiteral("Os caracteres α, β, γ, δ, ε, ζ, η, θ, ι, κ, … não podem ser gravados.")},
     {"LoneSurrogate", QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"),

@@ -1,8 +1,8 @@
 // The services manager's user records on the private server.
+#include "firebird/security_service.h"
 #include "firebird/database.h"
 #include "firebird/error.h"
 #include "firebird/query.h"
-#include "firebird/security_service.h"
 #include "firebird/transaction.h"
 #include "test_server.h"
 

@@ -66,8 +66,9 @@ TEST_F(NoneCharsetTest, StoresWindows1252Bytes) {
     transaction.start();
 
     fb::Query select(database, transaction);
-    select.setSql({QStringLiteral("SELECT CAST(LOCALIZADO AS VARCHAR(3) CHARACTER SET OCTETS) AS L,"),
-                   QStringLiteral("CAST(HISTORICO AS VARCHAR(30) CHARACTER SET OCTETS) AS H, LOCALIZADO FROM EXTRATOS")});
+    select.setSql(
+        {QStringLiteral("SELECT CAST(LOCALIZADO AS VARCHAR(3) CHARACTER SET OCTETS) AS L,"),
+         QStringLiteral("CAST(HISTORICO AS VARCHAR(30) CHARACTER SET OCTETS) AS H, LOCALIZADO FROM EXTRATOS")});
     select.open();
     EXPECT_EQ(select.value(0, 0).toByteArray(), QByteArray("N\xC3O"));
     EXPECT_EQ(select.value(0, 1).toByteArray(), QByteArray("Fun\xE7\xE3o \x80 "));

@@ -4,7 +4,6 @@
 
 #include "firebird/error.h"
 
-
 namespace {
 
 class TransactionsTest : public DatabaseTest {
@@ -111,9 +110,18 @@ TEST_F(TransactionsTest, AFailedStatementRollsBackItsTransactionAndLeavesNoLock)
         QVariant value;
         bool opens;
     } failures[] = {
-        {"server refuses the value", {QStringLiteral("INSERT INTO EXTRATOS (DATA) VALUES (:X)")}, QStringLiteral("31/02"), false},
-        {"layer refuses the value", {QStringLiteral("INSERT INTO EXTRATOS (SITUACAO) VALUES (:X)")}, QStringLiteral("CD"), false},
-        {"cursor fails to open", {QStringLiteral("SELECT CAST(:X AS INTEGER) FROM EXTRATOS")}, QStringLiteral("um"), true},
+        {"server refuses the value",
+         {QStringLiteral("INSERT INTO EXTRATOS (DATA) VALUES (:X)")},
+         QStringLiteral("31/02"),
+         false},
+        {"layer refuses the value",
+         {QStringLiteral("INSERT INTO EXTRATOS (SITUACAO) VALUES (:X)")},
+         QStringLiteral("CD"),
+         false},
+        {"cursor fails to open",
+         {QStringLiteral("SELECT CAST(:X AS INTEGER) FROM EXTRATOS")},
+         QStringLiteral("um"),
+         true},
         {"statement does not prepare", {QStringLiteral("UPDATE EXTRATOS SET NADA = :X")}, 1, false},
     };
     fb::Database other;

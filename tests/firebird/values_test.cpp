@@ -86,8 +86,9 @@ TEST_F(BindTest, ServerConvertsBoundValuesToTheColumnTypes) {
 
 TEST_F(BindTest, NullAndUnboundParametersAreNull) {
     fb::Query query(database, transaction);
-    query.setSql({QStringLiteral("SELECT IIF(CAST(:A AS DATE) IS NULL, 1, 0) + IIF(CAST(:B AS INTEGER) IS NULL, 10, 0)"),
-                  QStringLiteral("+ IIF(CAST(:C AS VARCHAR(5)) IS NULL, 100, 0) FROM RDB$DATABASE")});
+    query.setSql(
+        {QStringLiteral("SELECT IIF(CAST(:A AS DATE) IS NULL, 1, 0) + IIF(CAST(:B AS INTEGER) IS NULL, 10, 0)"),
+         QStringLiteral("+ IIF(CAST(:C AS VARCHAR(5)) IS NULL, 100, 0) FROM RDB$DATABASE")});
     const auto result = [&] {
         query.open();
         return query.value(0, 0).toInt();

@@ -11,14 +11,15 @@
 namespace {
 
 // Seconds of work for the engine, on any database.
-const QString kEndlessCount =
-    QStringLiteral("SELECT COUNT(*) FROM RDB$FIELDS A CROSS JOIN RDB$FIELDS B CROSS JOIN RDB$FIELDS C CROSS JOIN RDB$FIELDS D");
+const QString kEndlessCount = QStringLiteral(
+    "SELECT COUNT(*) FROM RDB$FIELDS A CROSS JOIN RDB$FIELDS B CROSS JOIN RDB$FIELDS C CROSS JOIN RDB$FIELDS D");
 
 class Watchdog : public DatabaseTest {};
 
 TEST_F(Watchdog, AStatementPastItsLimitIsCancelledAndWhatItsTransactionChangedIsNotStored) {
-    temp.exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                             "VALUES (CURRENT_DATE, '0101', '1', 'TARIFA', 1, 'D', 'NÃO', '0001', '12345-6')"));
+    temp.exec(
+        QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                       "VALUES (CURRENT_DATE, '0101', '1', 'TARIFA', 1, 'D', 'NÃO', '0001', '12345-6')"));
     database.setStatementTimeout(std::chrono::milliseconds(300));
     fb::Query update(database, transaction);
     update.setSql({QStringLiteral("UPDATE EXTRATOS SET OBS = 'conferido'")});
@@ -33,9 +34,10 @@ TEST_F(Watchdog, AStatementPastItsLimitIsCancelledAndWhatItsTransactionChangedIs
         EXPECT_EQ(error.kind(), fb::ErrorKind::TimedOut);
         EXPECT_EQ(error.ending(), fb::TimedOut::Ending::Cancelled);
         EXPECT_TRUE(error.hasCode(isc_cancelled));
-        EXPECT_EQ(errors::clerkMessage(error),
-                  QStringLiteral("O servidor de banco de dados não respondeu em 1 s e o comando foi cancelado: o que ele "
-                                 "alterava não foi gravado; o que já estava gravado continua."));
+        EXPECT_EQ(
+            errors::clerkMessage(error),
+            QStringLiteral("O servidor de banco de dados não respondeu em 1 s e o comando foi cancelado: o que ele "
+                           "alterava não foi gravado; o que já estava gravado continua."));
     }
 
     EXPECT_FALSE(transaction.active());

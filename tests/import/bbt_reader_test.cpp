@@ -56,7 +56,11 @@ TEST(BbtReader, LineEndsTheEndOfTheTextAndTheBlankEnd) {
         {"Ctrl-Z ending the last line", "a\r\nb\x1A", {"a", "b"}},
         {"Ctrl-Z and blank lines", "a\r\n\x1A\r\n\r\n", {"a"}},
         {"Ctrl-Z in the middle is text", "a\r\n\x1A\r\nb", {"a", "\x1A", "b"}},
-        {"Ctrl-Z inside the last line is text", "a\x1A" "b", {"a\x1A" "b"}},
+        {"Ctrl-Z inside the last line is text",
+         "a\x1A"
+         "b",
+         {"a\x1A"
+          "b"}},
         {"blanks in the last field stay", "a  \r\n", {"a  "}},
         {"empty file", "", {}},
         {"only line breaks", "\r\n\n", {}},
@@ -84,7 +88,9 @@ TEST(BbtReader, LineEndsAcrossChunks) {
 }
 
 TEST(BbtReader, TheEncodingIsDecidedOverTheWholeFile) {
-    const QByteArray w1252 = "Fun\xE7\xE3o Cobran\xE7" "a N\xC3O \x80";
+    const QByteArray w1252 =
+        "Fun\xE7\xE3o Cobran\xE7"
+        "a N\xC3O \x80";
     const QByteArray utf8Bytes = QStringLiteral("Função Cobrança NÃO €").toUtf8();
     const QByteArray mark = "\xEF\xBB\xBF";
     const QString text = QStringLiteral("Função Cobrança NÃO €");
@@ -101,7 +107,9 @@ TEST(BbtReader, TheEncodingIsDecidedOverTheWholeFile) {
         {"a byte-order mark alone means UTF-8", mark + "0001;x", TextEncoding::Utf8, {"0001;x"}},
         {"a mark on a later line is dropped too", "a\r\n" + mark + "b", TextEncoding::Utf8, {"a", "b"}},
         {"a mark before bytes that are not UTF-8", mark + w1252, TextEncoding::Windows1252, {text}},
-        {"UTF-8 lines, then one that is not", utf8Bytes + "\r\n" + utf8Bytes + "\r\n" + w1252, TextEncoding::Windows1252,
+        {"UTF-8 lines, then one that is not",
+         utf8Bytes + "\r\n" + utf8Bytes + "\r\n" + w1252,
+         TextEncoding::Windows1252,
          {"FunÃ§Ã£o CobranÃ§a NÃƒO â‚¬", "FunÃ§Ã£o CobranÃ§a NÃƒO â‚¬", text}},
         {"overlong encoding", "\xC0\xAF", TextEncoding::Windows1252, {"À¯"}},
         {"encoded surrogate", "\xED\xA0\x80", TextEncoding::Windows1252, {"í\u00A0€"}},
@@ -139,7 +147,8 @@ TEST(BbtReader, AFileChangedAfterTheScanIsRefused) {
         const char* message;
     } cases[] = {
         {"shorter", "a\r\nb\r\nc", "a\r\nb", "o arquivo mudou durante a importação (ficou mais curto)."},
-        {"no longer UTF-8", "a\r\n\xC3\xA7", "a\r\n\xE7", "o arquivo mudou durante a importação (esta linha não é UTF-8)."},
+        {"no longer UTF-8", "a\r\n\xC3\xA7", "a\r\n\xE7",
+         "o arquivo mudou durante a importação (esta linha não é UTF-8)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +243,8 @@ TEST(OpenRegularFile, RefusesWhatIsNotARegularFileSayingWhatItIs) {
             importer::openRegularFile(c.path);
             ADD_FAILURE() << "opened";
         } catch (const platform::AppError& error) {
-            EXPECT_EQ(error.message(), QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(c.path, c.reason));
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(c.path, c.reason));
         }
     }
 }

@@ -12,7 +12,6 @@
 #include "window_controls.h"
 
 #include <QCoreApplication>
-#include <QWindow>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -22,6 +21,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using testsupport::bankLine;
@@ -52,7 +52,8 @@ protected:
     // One column of the newest import's row, as text.
     QString newest(const char* column) const {
         testsupport::Session session(db);
-        session.query.setSql({QStringLiteral("SELECT %1 FROM EXTRATO_IMPORTACOES ORDER BY ID DESC ROWS 1").arg(QLatin1String(column))});
+        session.query.setSql(
+            {QStringLiteral("SELECT %1 FROM EXTRATO_IMPORTACOES ORDER BY ID DESC ROWS 1").arg(QLatin1String(column))});
         session.query.open();
         return session.query.first() ? session.query.value(0, 0).toString().trimmed() : QString();
     }
@@ -146,11 +147,14 @@ TEST_F(ImportHistory, EveryEndOfAnImportLeavesAHistoryThatAgreesWithTheTable) {
         db.exec(QStringLiteral("DELETE FROM EXTRATO_IMPORTACAO_LANCAMENTOS"));
         QMetaObject::Connection stopAt;
         if (c.stop)
-            stopAt = QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(), [&](int line) {
-                if (line == 150)
-                    QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-            });
-        const QString path = writeFile(QStringLiteral("%1.bbt").arg(QString::fromLatin1(c.name).section(u' ', 0, 0)), c.lines);
+            stopAt = QObject::connect(
+                control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(), [&](int line) {
+                    if (line == 150)
+                        QCoreApplication::postEvent(window->windowHandle(),
+                                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                });
+        const QString path =
+            writeFile(QStringLiteral("%1.bbt").arg(QString::fromLatin1(c.name).section(u' ', 0, 0)), c.lines);
         importFile(path);
         QObject::disconnect(stopAt);
 
@@ -159,7 +163,8 @@ TEST_F(ImportHistory, EveryEndOfAnImportLeavesAHistoryThatAgreesWithTheTable) {
         EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 0);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(newest("SHA256"), QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
+        EXPECT_EQ(newest("SHA256"),
+                  QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
         EXPECT_EQ(newest("TAMANHO"), QString::number(file.size()));
         EXPECT_EQ(newest("ARQUIVO"), QFileInfo(path).fileName());
         EXPECT_EQ(newest("FORMATO"), QStringLiteral("BBT"));
@@ -173,15 +178,18 @@ TEST_F(ImportHistory, EveryEndOfAnImportLeavesAHistoryThatAgreesWithTheTable) {
 
 TEST_F(ImportHistory, TheSameFileAgainIsAskedAboutAndCancelarImportsNothing) {
     openWindow();
-    const QString path = writeFile(QStringLiteral("extrato.bbt"), {bankLine({.documento = "1"}), bankLine({.documento = "2"})});
+    const QString path =
+        writeFile(QStringLiteral("extrato.bbt"), {bankLine({.documento = "1"}), bankLine({.documento = "2"})});
     importFile(path);
     const QDateTime started = QDateTime::fromString(newest("INICIO"), Qt::ISODate);
 
     dialogs.answerQuestion(false);
     importFile(path);
-    const QString question = QStringLiteral("Este arquivo já foi importado em %1 às %2 por SYSDBA (2 lançamentos gravados). "
-                                            "Importar mesmo assim? [Importar|Cancelar]")
-                                 .arg(started.date().toString(QStringLiteral("dd/MM/yyyy")), started.time().toString(QStringLiteral("HH:mm")));
+    const QString question = QStringLiteral(
+                                 "Este arquivo já foi importado em %1 às %2 por SYSDBA (2 lançamentos gravados). "
+                                 "Importar mesmo assim? [Importar|Cancelar]")
+                                 .arg(started.date().toString(QStringLiteral("dd/MM/yyyy")),
+                                      started.time().toString(QStringLiteral("HH:mm")));
     EXPECT_EQ(dialogs.questions, QStringList{question});
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATO_IMPORTACOES")), 1);
@@ -189,8 +197,9 @@ TEST_F(ImportHistory, TheSameFileAgainIsAskedAboutAndCancelarImportsNothing) {
     // Importing anyway works as ever: everything is a duplicate.
     dialogs.answerQuestion(true);
     importFile(path);
-    EXPECT_EQ(dialogs.messages.back().text.section(u'\n', 0, 2),
-              QStringLiteral("Importação Concluída.\n0 lançamentos gravados.\n2 já estavam gravados e foram ignorados."));
+    EXPECT_EQ(
+        dialogs.messages.back().text.section(u'\n', 0, 2),
+        QStringLiteral("Importação Concluída.\n0 lançamentos gravados.\n2 já estavam gravados e foram ignorados."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATO_IMPORTACOES")), 2);
     EXPECT_EQ(newest("DUPLICADOS"), QStringLiteral("2"));
     // A file with other bytes is not asked about; a name the database's characters cannot hold is
@@ -206,8 +215,9 @@ TEST_F(ImportHistory, UndoRemovesWhatIsUnchangedKeepsMarkedAndNotedOnesAndTellsT
     const QString fee = bankLine({.documento = "9", .historico = "TARIFA PACOTE"});
     // The first file has one fee of the day, the second two: the second stores only the second fee.
     importFile(writeFile(QStringLiteral("extrato-jan.bbt"), {bankLine({.documento = "1"}), fee}));
-    importFile(writeFile(QStringLiteral("extrato-fev.bbt"),
-                         {fee, fee, bankLine({.documento = "2"}), bankLine({.documento = "3"}), bankLine({.documento = "4"})}));
+    importFile(writeFile(
+        QStringLiteral("extrato-fev.bbt"),
+        {fee, fee, bankLine({.documento = "2"}), bankLine({.documento = "3"}), bankLine({.documento = "4"})}));
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 6);
     db.exec(QStringLiteral("UPDATE EXTRATOS SET LOCALIZADO = 'SIM' WHERE DOCUMENTO = '2'"));
     db.exec(QStringLiteral("UPDATE EXTRATOS SET OBS = 'ver com o banco' WHERE DOCUMENTO = '3'"));
@@ -221,11 +231,14 @@ TEST_F(ImportHistory, UndoRemovesWhatIsUnchangedKeepsMarkedAndNotedOnesAndTellsT
         EXPECT_TRUE(imports.LLimpeza->text().contains(QStringLiteral("não voltam")));
     });
     undoRow(0, false);
-    EXPECT_EQ(dialogs.questions.back(), QStringLiteral("Desfazer a importação de extrato-fev.bbt (4 lançamentos)? [Desfazer|Cancelar]"));
+    EXPECT_EQ(dialogs.questions.back(),
+              QStringLiteral("Desfazer a importação de extrato-fev.bbt (4 lançamentos)? [Desfazer|Cancelar]"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 6);
 
     const QString state = undoRow(0);
-    EXPECT_EQ(state, QStringLiteral("extrato-fev.bbt — 4 lançamentos gravados: 2 como gravados, 1 já localizado, 1 alterado depois."));
+    EXPECT_EQ(state,
+              QStringLiteral(
+                  "extrato-fev.bbt — 4 lançamentos gravados: 2 como gravados, 1 já localizado, 1 alterado depois."));
     EXPECT_EQ(dialogs.messages.back().text,
               QStringLiteral("Importação de extrato-fev.bbt desfeita.\n2 lançamentos removidos.\n"
                              "1 lançamento já localizado foi mantido.\n"
@@ -246,8 +259,9 @@ TEST_F(ImportHistory, UndoRemovesWhatIsUnchangedKeepsMarkedAndNotedOnesAndTellsT
         imports.GImportacoes->selectRow(0);
         EXPECT_FALSE(imports.BtDesfazer->isEnabled());
         EXPECT_TRUE(imports.GImportacoes->item(0, 9)->text().startsWith(QStringLiteral("Desfeita por SYSDBA em ")));
-        EXPECT_EQ(imports.LLancamentos->text(), QStringLiteral("extrato-fev.bbt — 4 lançamentos gravados: 2 removidos ao "
-                                                               "desfazer, 1 já localizado, 1 alterado depois."));
+        EXPECT_EQ(imports.LLancamentos->text(),
+                  QStringLiteral("extrato-fev.bbt — 4 lançamentos gravados: 2 removidos ao "
+                                 "desfazer, 1 já localizado, 1 alterado depois."));
     });
 
     // The first file's undo takes its two entries, the remaining fee among them.
@@ -262,15 +276,17 @@ TEST_F(ImportHistory, AnUndoTwiceRemovesNothingMoreAndEntriesGoneElsewhereAreSho
     // Another program removed one of them.
     db.exec(QStringLiteral("DELETE FROM EXTRATOS WHERE DOCUMENTO = '1'"));
     EXPECT_EQ(undoRow(0), QStringLiteral("extrato.bbt — 2 lançamentos gravados: 1 como gravados, 1 fora da tabela."));
-    EXPECT_EQ(dialogs.messages.back().text,
-              QStringLiteral("Importação de extrato.bbt desfeita.\n1 lançamento removido.\n1 lançamento já não estava na tabela."));
+    EXPECT_EQ(
+        dialogs.messages.back().text,
+        QStringLiteral(
+            "Importação de extrato.bbt desfeita.\n1 lançamento removido.\n1 lançamento já não estava na tabela."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 0);
 
     // The same entry imported again by another file is not the undone import's.
     importFile(writeFile(QStringLiteral("outro.bbt"), {bankLine({.documento = "2"})}));
     // A second undo of the first import (as from a second window opened before the first undo).
-    const importer::UndoResult again = importer::undoImport(*control<fb::Query>(*window, "Qry_Geral"),
-                                                             count(QStringLiteral("SELECT MIN(ID) FROM EXTRATO_IMPORTACOES")));
+    const importer::UndoResult again = importer::undoImport(
+        *control<fb::Query>(*window, "Qry_Geral"), count(QStringLiteral("SELECT MIN(ID) FROM EXTRATO_IMPORTACOES")));
     EXPECT_FALSE(again.done);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 1);
 }

@@ -68,10 +68,12 @@ Outcome Model::import(const std::vector<Line>& lines) {
         const QString id = trimmedEnd(line.fitid);
         if (fitidTable_ && !id.isEmpty()) {
             const bool usedBefore = std::any_of(lines.begin(), lines.begin() + qsizetype(i), [&](const Line& earlier) {
-                return earlier.kind == Line::Kind::Entry && sameAccount(earlier.entry, entry) && trimmedEnd(earlier.fitid) == id;
+                return earlier.kind == Line::Kind::Entry && sameAccount(earlier.entry, entry) &&
+                       trimmedEnd(earlier.fitid) == id;
             });
             const auto row = std::find_if(fitids_.begin(), fitids_.end(), [&](const FitidRow& r) {
-                return trimmedEnd(r.ag) == trimmedEnd(entry.ag) && trimmedEnd(r.conta) == trimmedEnd(entry.conta) && r.fitid == id;
+                return trimmedEnd(r.ag) == trimmedEnd(entry.ag) && trimmedEnd(r.conta) == trimmedEnd(entry.conta) &&
+                       r.fitid == id;
             });
             if (id.count(u'0') == id.size() || usedBefore) {
                 identity = Ignored;
@@ -100,7 +102,8 @@ Outcome Model::import(const std::vector<Line>& lines) {
             if (counted[j] && sameValues(lines[j].entry, entry)) ++occurrence;
         }
         counted[i] = true;
-        const auto alike = std::count_if(rows_.begin(), rows_.end(), [&](const StatementEntry& row) { return sameValues(row, entry); });
+        const auto alike = std::count_if(rows_.begin(), rows_.end(),
+                                         [&](const StatementEntry& row) { return sameValues(row, entry); });
         if (alike >= occurrence) {
             ++outcome.duplicates;
         } else {
@@ -115,8 +118,8 @@ Outcome Model::import(const std::vector<Line>& lines) {
 QStringList Model::rows() const {
     QStringList texts;
     for (const StatementEntry& row : rows_)
-        texts << QStringList{row.ag,        row.conta,     row.data.toString(Qt::ISODate), row.ago, row.documento,
-                             row.historico, QString::number(row.valor, 'f', 2), row.situacao}
+        texts << QStringList{row.ag,        row.conta,     row.data.toString(Qt::ISODate),     row.ago,
+                             row.documento, row.historico, QString::number(row.valor, 'f', 2), row.situacao}
                      .join(u'|');
     texts.sort();
     return texts;

@@ -5,8 +5,8 @@
 //
 // A fixed set of seeds runs with the tests; EXTRATOS_MODEL_SEEDS=N runs seeds 1 to N (scripts/fuzz
 // runs many), EXTRATOS_MODEL_SEED=S only seed S.
-#include "bank_file.h"
 #include "import_model.h"
+#include "bank_file.h"
 #include "qstring_printer.h"
 #include "temp_database.h"
 
@@ -28,8 +28,8 @@
 namespace importmodel {
 
 void PrintTo(const Outcome& o, std::ostream* out) {
-    *out << "{stored " << o.stored << ", duplicates " << o.duplicates << ", balances " << o.balances << ", ignored FITIDs "
-         << o.ignoredFitids << ", failed at " << (o.failedAtLine ? *o.failedAtLine : 0) << '}';
+    *out << "{stored " << o.stored << ", duplicates " << o.duplicates << ", balances " << o.balances
+         << ", ignored FITIDs " << o.ignoredFitids << ", failed at " << (o.failedAtLine ? *o.failedAtLine : 0) << '}';
 }
 
 }  // namespace importmodel
@@ -66,11 +66,18 @@ private:
 // past the column (which the database layer refuses).
 QString bankText(const Line& line, bool letterPastWidth) {
     if (line.kind == Line::Kind::Bad)
-        return letterPastWidth ? testsupport::bankLine({.historico = QStringLiteral("TARIFA") + QString(30, u' ') + u'X'})
-                               : QStringLiteral("0001;12345-6;x");
+        return letterPastWidth
+                   ? testsupport::bankLine({.historico = QStringLiteral("TARIFA") + QString(30, u' ') + u'X'})
+                   : QStringLiteral("0001;12345-6;x");
     const StatementEntry& e = line.entry;
-    return testsupport::bankLine({.documento = e.documento, .historico = e.historico, .cents = qRound64(e.valor * 100),
-                                  .situacao = e.situacao, .data = e.data, .ago = e.ago, .ag = e.ag, .conta = e.conta});
+    return testsupport::bankLine({.documento = e.documento,
+                                  .historico = e.historico,
+                                  .cents = qRound64(e.valor * 100),
+                                  .situacao = e.situacao,
+                                  .data = e.data,
+                                  .ago = e.ago,
+                                  .ag = e.ag,
+                                  .conta = e.conta});
 }
 
 // One database as the import sees it, on a connection kept for the whole test.
@@ -79,8 +86,8 @@ public:
     explicit Store(bool fitidTable) : fitidTable_(fitidTable) {
         if (!fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
         // Thousands of small commits: without forced writes they take the engine's time, not the disk's.
-        QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-write"),
-                                                   QStringLiteral("async"), db.path()});
+        QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                                   QStringLiteral("-write"), QStringLiteral("async"), db.path()});
         db.connect(database);
         insert.setSql(importer::entryInsertSql());
     }
@@ -94,15 +101,21 @@ public:
         transaction.start();
         fb::Query query(database, transaction);
         query.setSql(importer::entryInsertSql());
-        const std::pair<const char*, QVariant> values[] = {{"XDATA", e.data},         {"XAGO", e.ago},         {"XDOCUMENTO", e.documento},
-                                                           {"XHISTORICO", e.historico}, {"XVALOR", e.valor},      {"XSITUACAO", e.situacao},
-                                                           {"XAG", e.ag},             {"XCONTA", e.conta}};
+        const std::pair<const char*, QVariant> values[] = {{"XDATA", e.data},
+                                                           {"XAGO", e.ago},
+                                                           {"XDOCUMENTO", e.documento},
+                                                           {"XHISTORICO", e.historico},
+                                                           {"XVALOR", e.valor},
+                                                           {"XSITUACAO", e.situacao},
+                                                           {"XAG", e.ag},
+                                                           {"XCONTA", e.conta}};
         for (const auto& [name, value] : values) query.setParam(QString::fromLatin1(name), value);
         query.execSql();
         transaction.commit();
     }
 
-    Outcome import(const std::vector<Line>& lines, bool asBbt, bool letterPastWidth, const importer::BatchLimits& limits) {
+    Outcome import(const std::vector<Line>& lines, bool asBbt, bool letterPastWidth,
+                   const importer::BatchLimits& limits) {
         importer::ImportTarget target{transaction, insert};
         Outcome outcome;
         QByteArray bytes;
@@ -140,15 +153,18 @@ public:
         fb::Transaction reading(database);
         reading.start();
         fb::Query query(database, reading);
-        query.setSql({QStringLiteral("SELECT AG, CONTA, DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO FROM EXTRATOS")});
+        query.setSql(
+            {QStringLiteral("SELECT AG, CONTA, DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO FROM EXTRATOS")});
         query.open();
         QStringList texts;
         for (bool more = query.first(); more; more = query.next()) {
             QStringList row;
             for (const char* column : {"AG", "CONTA"}) row << query.field(QString::fromLatin1(column)).asString();
             row << query.field(QStringLiteral("DATA")).asDate().toString(Qt::ISODate);
-            for (const char* column : {"AGO", "DOCUMENTO", "HISTORICO"}) row << query.field(QString::fromLatin1(column)).asString();
-            row << QString::number(query.field(QStringLiteral("VALOR")).asDouble(), 'f', 2) << query.field(QStringLiteral("SITUACAO")).asString();
+            for (const char* column : {"AGO", "DOCUMENTO", "HISTORICO"})
+                row << query.field(QString::fromLatin1(column)).asString();
+            row << QString::number(query.field(QStringLiteral("VALOR")).asDouble(), 'f', 2)
+                << query.field(QStringLiteral("SITUACAO")).asString();
             texts << row.join(u'|');
         }
         texts.sort();
@@ -186,8 +202,9 @@ public:
             accounts_.push_back({QString::fromLatin1(ag), QString::fromLatin1(conta)});
         }
         // A few kinds of entry per file, so that equal lines come often.
-        static const char* const kHistories[] = {"TARIFA", "TARIFA PACOTE", "TARIFA  ", "DEPOSITO", "TARIFA                                        ",
-                                                 "Cobrança"};
+        static const char* const kHistories[] = {
+            "TARIFA",  "TARIFA PACOTE", "TARIFA  ", "DEPOSITO", "TARIFA                                        ",
+            "Cobrança"};
         static const char* const kDocuments[] = {"1", "9", "9                              ", "778899"};
         static const qint64 kCents[] = {1500, 38, 120000};
         static const char* const kSituations[] = {"D", "C", "*"};
@@ -216,7 +233,8 @@ public:
                 line.entry.data = QDate(2024, 3, 10).addDays(day);
                 if (pick(1, 10) == 1) {
                     line.kind = Line::Kind::Balance;
-                    line.entry.historico = pick(0, 1) ? QStringLiteral("Saldo Anterior") : QStringLiteral("  S A L D O  ");
+                    line.entry.historico =
+                        pick(0, 1) ? QStringLiteral("Saldo Anterior") : QStringLiteral("  S A L D O  ");
                 }
                 line.fitid = fitidFor(line.entry);
                 lines.push_back(line);
@@ -231,7 +249,8 @@ public:
     // The lines of days [from, to], as one export holds them.
     std::vector<Line> exportOf(int from, int to) const {
         std::vector<Line> lines;
-        for (int day = from; day <= to; ++day) lines.insert(lines.end(), history_[size_t(day)].begin(), history_[size_t(day)].end());
+        for (int day = from; day <= to; ++day)
+            lines.insert(lines.end(), history_[size_t(day)].begin(), history_[size_t(day)].end());
         return lines;
     }
 
@@ -253,7 +272,8 @@ public:
         std::vector<StatementEntry> rows;
         for (const std::vector<Line>& day : history_)
             for (const Line& line : day)
-                if (line.kind == Line::Kind::Entry && pick(1, 4) == 1) rows.insert(rows.end(), size_t(pick(1, 2)), line.entry);
+                if (line.kind == Line::Kind::Entry && pick(1, 4) == 1)
+                    rows.insert(rows.end(), size_t(pick(1, 2)), line.entry);
         return rows;
     }
 
@@ -297,7 +317,9 @@ private:
 std::string describe(const std::vector<Line>& lines) {
     std::string text;
     for (const Line& line : lines)
-        text += (line.kind == Line::Kind::Bad ? QStringLiteral("<bad>") : bankText(line, false) + u' ' + line.fitid).toStdString() + '\n';
+        text += (line.kind == Line::Kind::Bad ? QStringLiteral("<bad>") : bankText(line, false) + u' ' + line.fitid)
+                    .toStdString() +
+                '\n';
     return text;
 }
 
@@ -320,7 +342,9 @@ struct Pair {
 
 std::vector<unsigned> seeds() {
     if (qEnvironmentVariableIsSet("EXTRATOS_MODEL_SEED")) return {qEnvironmentVariable("EXTRATOS_MODEL_SEED").toUInt()};
-    const int count = qEnvironmentVariableIsSet("EXTRATOS_MODEL_SEEDS") ? qEnvironmentVariableIntValue("EXTRATOS_MODEL_SEEDS") : kDefaultSeeds;
+    const int count = qEnvironmentVariableIsSet("EXTRATOS_MODEL_SEEDS")
+                          ? qEnvironmentVariableIntValue("EXTRATOS_MODEL_SEEDS")
+                          : kDefaultSeeds;
     std::vector<unsigned> all;
     for (int seed = 1; seed <= count; ++seed) all.push_back(unsigned(seed));
     return all;
@@ -366,7 +390,9 @@ TEST(ImportModel, TheRealImportStoresWhatTheModelStoresAndASecondImportNothing) 
             if (same) same = pair->import(file, asBbt, letterPastWidth, limits);
             const QStringList stored = pair->store.rows();
             if (same) same = pair->import(file, asBbt, letterPastWidth, limits);
-            EXPECT_EQ(pair->store.rows(), stored) << "the second import stored something\n" << describe(earlier) << "--\n" << describe(file);
+            EXPECT_EQ(pair->store.rows(), stored) << "the second import stored something\n"
+                                                  << describe(earlier) << "--\n"
+                                                  << describe(file);
             if (!same) return;
         }
         // Without earlier FITIDs, the table changes nothing of what a file stores.

@@ -10,28 +10,28 @@
 #include "platform/win1252.h"
 #include "window_controls.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWindow>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTabBar>
 #include <QTableView>
-#include <QSettings>
 #include <QTemporaryDir>
+#include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <ostream>
 
 using testsupport::control;
@@ -56,7 +56,8 @@ protected:
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = QDir(files.path()).filePath(name);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << name.toStdString();
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            ADD_FAILURE() << "cannot write " << name.toStdString();
         return path;
     }
 
@@ -73,9 +74,10 @@ protected:
     QStringList storedRows() const {
         testsupport::Session session(db);
         fb::Query& query = session.query;
-        query.setSql({QStringLiteral("SELECT AG ||' - '|| CONTA AS CHAVE, DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO,"),
-                      QStringLiteral("LOCALIZADO, COALESCE(OBS, '<null>') AS OBS FROM EXTRATOS"),
-                      QStringLiteral("ORDER BY 1, DATA, DOCUMENTO, VALOR, HISTORICO")});
+        query.setSql(
+            {QStringLiteral("SELECT AG ||' - '|| CONTA AS CHAVE, DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO,"),
+             QStringLiteral("LOCALIZADO, COALESCE(OBS, '<null>') AS OBS FROM EXTRATOS"),
+             QStringLiteral("ORDER BY 1, DATA, DOCUMENTO, VALOR, HISTORICO")});
         query.open();
         QStringList rows;
         for (bool more = query.first(); more; more = query.next()) {
@@ -117,9 +119,10 @@ protected:
 TEST_F(Import, FirstImportIntoAnEmptyTableStoresTheLinesAndFillsTabsAndHistories) {
     openWindow();
     ASSERT_EQ(control<QTabBar>(*window, "TabConta")->count(), 0);
-    importLines({bankLine({.documento = "7", .historico = "CHEQUE COMPENSADO   ", .cents = 15050, .ag = "0002", .conta = "9"}),
-                 bankLine({.documento = "0", .historico = "Saldo Anterior", .cents = 99999, .situacao = "C"}),
-                 bankLine({.documento = "5", .historico = "Depósito", .cents = 1, .situacao = "*", .ago = "0000"})});
+    importLines(
+        {bankLine({.documento = "7", .historico = "CHEQUE COMPENSADO   ", .cents = 15050, .ag = "0002", .conta = "9"}),
+         bankLine({.documento = "0", .historico = "Saldo Anterior", .cents = 99999, .situacao = "C"}),
+         bankLine({.documento = "5", .historico = "Depósito", .cents = 1, .situacao = "*", .ago = "0000"})});
 
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(dialogs.messages.at(0).kind, MessageKind::Information);
@@ -161,8 +164,10 @@ TEST_F(Import, TheOpenDialogStartsInTheFolderOfTheLastImport) {
 
 TEST_F(Import, BalanceLinesAreNeverStored) {
     openWindow();
-    importLines({bankLine({.documento = "1", .historico = "Saldo Anterior"}), bankLine({.documento = "2", .historico = "  S A L D O  "}),
-                 bankLine({.documento = "3", .historico = "S A L D O"}), bankLine({.documento = "4", .historico = "S A L D O S"})});
+    importLines({bankLine({.documento = "1", .historico = "Saldo Anterior"}),
+                 bankLine({.documento = "2", .historico = "  S A L D O  "}),
+                 bankLine({.documento = "3", .historico = "S A L D O"}),
+                 bankLine({.documento = "4", .historico = "S A L D O S"})});
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});
     EXPECT_EQ(storedDocuments(), QStringList{"4"});
 }
@@ -170,7 +175,8 @@ TEST_F(Import, BalanceLinesAreNeverStored) {
 TEST_F(Import, DuplicatesAreCountedPerOccurrenceOfAllEightValues) {
     openWindow();
     const QString fee = bankLine({.documento = "9", .historico = "TARIFA PACOTE"});
-    const QStringList first{bankLine({.documento = "1"}), fee, fee, bankLine({.documento = "9", .historico = "TARIFA PACOTE", .cents = 1200})};
+    const QStringList first{bankLine({.documento = "1"}), fee, fee,
+                            bankLine({.documento = "9", .historico = "TARIFA PACOTE", .cents = 1200})};
     importLines(first);
     // Two identical fees of one day are two entries; an entry that differs only in its amount is another one.
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "9", "9", "9"}));
@@ -181,7 +187,8 @@ TEST_F(Import, DuplicatesAreCountedPerOccurrenceOfAllEightValues) {
 
     // A later statement of the same days: the lines already stored are skipped, a third identical
     // fee of that day and the new entry are stored.
-    importLines({fee, fee, fee, bankLine({.documento = "2", .cents = 500}), bankLine({.documento = "1"})}, QStringLiteral("posterior.bbt"));
+    importLines({fee, fee, fee, bankLine({.documento = "2", .cents = 500}), bankLine({.documento = "1"})},
+                QStringLiteral("posterior.bbt"));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "9", "9", "9", "9"}));
     EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone, kDone}));
 }
@@ -189,7 +196,8 @@ TEST_F(Import, DuplicatesAreCountedPerOccurrenceOfAllEightValues) {
 TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
     // The database compares texts without their trailing blanks, so do the occurrences in a file.
     openWindow();
-    const QStringList lines{bankLine({.historico = "TARIFA"}), bankLine({.historico = "TARIFA  "}), bankLine({.historico = "TARIFA"})};
+    const QStringList lines{bankLine({.historico = "TARIFA"}), bankLine({.historico = "TARIFA  "}),
+                            bankLine({.historico = "TARIFA"})};
     importLines(lines);
     EXPECT_EQ(storedRows().size(), 3);
     dialogs.answerQuestion(true);  // the same file again
@@ -205,7 +213,9 @@ TEST_F(Import, LinesDifferingOnlyInTrailingBlanksAreOccurrencesOfOneEntry) {
 TEST_F(Import, EqualEntriesOfAnAccountAndDayStaySeparateAcrossOtherAccountsAndJoinedExportsAreMatched) {
     openWindow();
     const QString fee = bankLine({.documento = "9", .historico = "TARIFA PACOTE", .cents = 1500});
-    const auto other = [](const char* documento) { return bankLine({.documento = documento, .ag = "0002", .conta = "9"}); };
+    const auto other = [](const char* documento) {
+        return bankLine({.documento = documento, .ag = "0002", .conta = "9"});
+    };
     const QStringList interleaved{fee, other("a"), fee, other("b"), fee, other("c")};
     importLines(interleaved);
     EXPECT_EQ(dialogs.messages.back().text.section(u'\n', 1, 1), QStringLiteral("6 lançamentos gravados."));
@@ -228,16 +238,26 @@ TEST_F(Import, EqualEntriesOfAnAccountAndDayStaySeparateAcrossOtherAccountsAndJo
 TEST_F(Import, FieldsPaddedWiderThanTheirColumnsAreStoredCutToTheWidth) {
     openWindow();
     const auto blanks = [](int n) { return QString(n, u' '); };
-    const QStringList lines{bankLine({.documento = "7" + blanks(40), .historico = "TARIFA" + blanks(40), .ago = "0000" + blanks(30),
-                                      .ag = "0001" + blanks(30), .conta = "12345-6" + blanks(30)})};
+    const QStringList lines{bankLine({.documento = "7" + blanks(40),
+                                      .historico = "TARIFA" + blanks(40),
+                                      .ago = "0000" + blanks(30),
+                                      .ag = "0001" + blanks(30),
+                                      .conta = "12345-6" + blanks(30)})};
     importLines(lines);
     dialogs.answerQuestion(true);  // the same file again
     importLines(lines);
     EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone}));
     EXPECT_EQ(dialogs.messages.back().text.section(u'\n', 1, 2),
               QStringLiteral("0 lançamentos gravados.\n1 já estava gravado e foi ignorado."));
-    const QStringList row{"0001" + blanks(6) + " - 12345-6" + blanks(13), "2024-03-12", "0000" + blanks(6), "7" + blanks(19),
-                          "TARIFA" + blanks(24), "10.00", "D", "NÃO", "<null>"};
+    const QStringList row{"0001" + blanks(6) + " - 12345-6" + blanks(13),
+                          "2024-03-12",
+                          "0000" + blanks(6),
+                          "7" + blanks(19),
+                          "TARIFA" + blanks(24),
+                          "10.00",
+                          "D",
+                          "NÃO",
+                          "<null>"};
     EXPECT_EQ(storedRows(), QStringList{row.join(u'|')});
     // A letter past the width is still refused, naming the field.
     dialogs.messages.clear();
@@ -256,7 +276,8 @@ TEST_F(Import, NewAccountsAndHistoriesAppearKeepingTheSelection) {
     importLines({bankLine({.documento = "2", .historico = "A", .ag = "0001", .conta = "9"}),
                  bankLine({.documento = "3", .historico = "A", .ag = "0002", .conta = "5"})});
     EXPECT_EQ(tabs(), (QStringList{"0001 - 9", "0002 - 5"}));
-    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()), QStringLiteral("0002 - 5"));
+    EXPECT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()),
+              QStringLiteral("0002 - 5"));
     EXPECT_EQ(histories(), (QStringList{"Todos", "A", "B"}));
     EXPECT_EQ(control<QComboBox>(*window, "CAgrupamento")->currentText(), QStringLiteral("B"));
     EXPECT_EQ(listDocuments(), QStringList{"1"});
@@ -309,8 +330,12 @@ const CleanupCase kCleanupCases[] = {
 QStringList cleanupLines() {
     QStringList lines;
     for (const CleanupCase& c : kCleanupCases)
-        lines << bankLine({.documento = c.documento, .historico = c.historico, .situacao = c.situacao, .data = c.data, .ago = c.ago,
-                       .ag = c.ag});
+        lines << bankLine({.documento = c.documento,
+                           .historico = c.historico,
+                           .situacao = c.situacao,
+                           .data = c.data,
+                           .ago = c.ago,
+                           .ag = c.ag});
     return lines;
 }
 
@@ -345,7 +370,8 @@ TEST_F(Import, LimparRunsTheSameRemovalAlone) {
 
     control<QDateEdit>(*window, "Data1")->setDate(QDate(2024, 3, 10));
     control<QDateEdit>(*window, "Data2")->setDate(QDate(2024, 3, 14));
-    ASSERT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()), QStringLiteral("0001 - 12345-6"));
+    ASSERT_EQ(control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex()),
+              QStringLiteral("0001 - 12345-6"));
     control<QPushButton>(*window, "Button1")->click();
     QStringList stored = storedDocuments();
     stored.sort();
@@ -386,8 +412,9 @@ TEST_P(BadFiles, EndTheImportAtTheBadLineSayingWhatStayedAndShowTheStoredLines) 
     ASSERT_EQ(storedDocuments(), QStringList{"0"});  // stored while no tab existed, so not cleaned
     dialogs.messages.clear();
     int largestMaximum = 0;
-    QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(),
-                     [&] { largestMaximum = std::max(largestMaximum, control<QProgressBar>(*window, "P1")->maximum()); });
+    QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(), [&] {
+        largestMaximum = std::max(largestMaximum, control<QProgressBar>(*window, "P1")->maximum());
+    });
 
     importFile(writeFile(QString::fromLatin1(file.fileName), file.bytes));
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -396,10 +423,17 @@ TEST_P(BadFiles, EndTheImportAtTheBadLineSayingWhatStayedAndShowTheStoredLines) 
     const QString headline = message.section(u'\n', 0, -2);
     EXPECT_EQ(headline, file.message);
     const int before = file.badLine - 1;
-    EXPECT_EQ(message.section(u'\n', -1),
-              before == 0   ? QStringLiteral("Nenhum lançamento novo foi gravado; importar de novo o arquivo corrigido grava só o que falta.")
-              : before == 1 ? QStringLiteral("1 lançamento das linhas anteriores foi gravado; importar de novo o arquivo corrigido grava só o que falta.")
-                            : QStringLiteral("%1 lançamentos das linhas anteriores foram gravados; importar de novo o arquivo corrigido grava só o que falta.").arg(before));
+    EXPECT_EQ(
+        message.section(u'\n', -1),
+        before == 0
+            ? QStringLiteral(
+                  "Nenhum lançamento novo foi gravado; importar de novo o arquivo corrigido grava só o que falta.")
+        : before == 1
+            ? QStringLiteral(
+                  "1 lançamento das linhas anteriores foi gravado; importar de novo o arquivo corrigido grava só o que falta.")
+            : QStringLiteral(
+                  "%1 lançamentos das linhas anteriores foram gravados; importar de novo o arquivo corrigido grava só o que falta.")
+                  .arg(before));
     QStringList expected{"0"};
     for (int i = 1; i < file.badLine; ++i) expected << QString::number(i);
     EXPECT_EQ(storedDocuments(), expected) << "the clean-up did not run, the lines after the bad one were not read";
@@ -426,19 +460,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "Linha 2 de brancos.bbt: a linha tem 1 campo; são necessários 12"},
         BadFile{"eleven_fields", "onze.bbt", bankFileBytes({kGood1, kGood2.section(u';', 0, 10)}), 2, 2,
                 "Linha 2 de onze.bbt: a linha tem 11 campos; são necessários 12"},
-        BadFile{"bad_date", "extrato.bbt", sixLinesThenABadDate(), 7, 8, "Linha 7 de extrato.bbt: data inválida \"3113\""},
+        BadFile{"bad_date", "extrato.bbt", sixLinesThenABadDate(), 7, 8,
+                "Linha 7 de extrato.bbt: data inválida \"3113\""},
         // A 2 MiB bad value is quoted by its first characters only.
-        BadFile{"huge_bad_date", "enorme.bbt", bankFileBytes({kGood1, bankLine({.documento = "2"}).replace("12032024", QString(2 << 20, u'9'))}), 2, 2,
+        BadFile{"huge_bad_date", "enorme.bbt",
+                bankFileBytes({kGood1, bankLine({.documento = "2"}).replace("12032024", QString(2 << 20, u'9'))}), 2, 2,
                 "Linha 2 de enorme.bbt: data inválida \"" + QString(59, u'9') + "…\""},
-        BadFile{"blank_line_before_the_blank_end", "meio.bbt", bankFileBytes({kGood1, kGood2, {}, bankLine({.documento = "3"}), {}, {}}), 3, 4,
+        BadFile{"blank_line_before_the_blank_end", "meio.bbt",
+                bankFileBytes({kGood1, kGood2, {}, bankLine({.documento = "3"}), {}, {}}), 3, 4,
                 "Linha 3 de meio.bbt: a linha tem 1 campo; são necessários 12"},
         BadFile{"long_history", "historico.bbt",
-                bankFileBytes({kGood1, bankLine({.documento = "2", .historico = QString(31, u'H')}), bankLine({.documento = "3"})}), 2, 3,
-                "Linha 2 de historico.bbt: o histórico tem 31 caracteres; o máximo é 30."},
+                bankFileBytes({kGood1, bankLine({.documento = "2", .historico = QString(31, u'H')}),
+                               bankLine({.documento = "3"})}),
+                2, 3, "Linha 2 de historico.bbt: o histórico tem 31 caracteres; o máximo é 30."},
         // A NUL ends the text, here inside the history of the second line.
         BadFile{"nul_inside_a_line", "nul.bbt",
-                bankFileBytes({kGood1}) + platform::toWin1252(kGood2).replace("TARIFA", QByteArray("TAR\0IFA", 7)) + "\r\n" + bankFileBytes({kGood1}), 2, 2,
-                "Linha 2 de nul.bbt: a linha tem 10 campos; são necessários 12"},
+                bankFileBytes({kGood1}) + platform::toWin1252(kGood2).replace("TARIFA", QByteArray("TAR\0IFA", 7)) +
+                    "\r\n" + bankFileBytes({kGood1}),
+                2, 2, "Linha 2 de nul.bbt: a linha tem 10 campos; são necessários 12"},
         // The Ctrl-Z line after the first one ends the file.
         BadFile{"binary", "imagem.bbt", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20), 1, 1,
                 "Linha 1 de imagem.bbt: a linha tem 1 campo; são necessários 12"}),
@@ -448,7 +487,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A fault of the database, not of the file: the advice is to import the same file again once
 // it is mended, never to correct the file.
 TEST_F(Import, AFaultOfTheDatabaseAsksForTheSameFileNotACorrectedOne) {
-    const QString again = QStringLiteral("Nenhum lançamento novo foi gravado; importar o arquivo de novo grava só o que falta.");
+    const QString again =
+        QStringLiteral("Nenhum lançamento novo foi gravado; importar o arquivo de novo grava só o que falta.");
     const struct {
         const char* name;
         std::function<void()> fault;
@@ -479,11 +519,14 @@ TEST_F(Import, AFaultOfTheDatabaseAsksForTheSameFileNotACorrectedOne) {
 
 TEST_F(Import, CarriageReturnLineEndsAndAnEndingNulImportNormally) {
     openWindow();
-    importFile(writeFile(QStringLiteral("cr.bbt"), platform::toWin1252(QStringList{kGood1, kGood2, bankLine({.documento = "3"})}.join(u'\r'))));
+    importFile(writeFile(QStringLiteral("cr.bbt"),
+                         platform::toWin1252(QStringList{kGood1, kGood2, bankLine({.documento = "3"})}.join(u'\r'))));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "3"}));
 
     // The text ends at a NUL byte: what follows it is not read.
-    importFile(writeFile(QStringLiteral("nul.bbt"), bankFileBytes({bankLine({.documento = "4"})}) + QByteArray("\0", 1) + bankFileBytes({bankLine({.documento = "5"})})));
+    importFile(writeFile(QStringLiteral("nul.bbt"), bankFileBytes({bankLine({.documento = "4"})}) +
+                                                        QByteArray("\0", 1) +
+                                                        bankFileBytes({bankLine({.documento = "5"})})));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "3", "4"}));
     EXPECT_EQ(dialogs.messageHeadlines(), (QStringList{kDone, kDone}));
 }
@@ -502,7 +545,8 @@ TEST_F(Import, Utf8CopiesOfAFileStoreTheSameBytesAsTheWindows1252File) {
     ASSERT_EQ(messages.size(), 3);
     EXPECT_EQ(messages[0].section(u'\n', 1, 1), QStringLiteral("2 lançamentos gravados."));
     for (int i : {1, 2}) {
-        EXPECT_EQ(messages[i].section(u'\n', 1, 2), QStringLiteral("0 lançamentos gravados.\n2 já estavam gravados e foram ignorados."))
+        EXPECT_EQ(messages[i].section(u'\n', 1, 2),
+                  QStringLiteral("0 lançamentos gravados.\n2 já estavam gravados e foram ignorados."))
             << messages[i].toStdString();
     }
     // The mark is not part of the first entry's branch.
@@ -510,9 +554,11 @@ TEST_F(Import, Utf8CopiesOfAFileStoreTheSameBytesAsTheWindows1252File) {
 
     window.reset();
     QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db.path()});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db.path()});
     ASSERT_TRUE(isql.waitForStarted());
-    isql.write("SET LIST ON; SELECT CAST(AG || HISTORICO AS VARCHAR(40) CHARACTER SET OCTETS) AS B FROM EXTRATOS ORDER BY DOCUMENTO;\n");
+    isql.write(
+        "SET LIST ON; SELECT CAST(AG || HISTORICO AS VARCHAR(40) CHARACTER SET OCTETS) AS B FROM EXTRATOS ORDER BY DOCUMENTO;\n");
     isql.closeWriteChannel();
     ASSERT_TRUE(isql.waitForFinished());
     const QByteArray out = isql.readAllStandardOutput();
@@ -520,7 +566,11 @@ TEST_F(Import, Utf8CopiesOfAFileStoreTheSameBytesAsTheWindows1252File) {
     for (const QByteArray& line : out.split('\n'))
         if (line.startsWith("B ")) stored << line.mid(1).trimmed();
     EXPECT_EQ(stored, (QByteArrayList{QByteArray("0001Tarifa Manuten\xE7\xE3o").toHex().toUpper(),
-                                      QByteArray("0001Cr\xE9" "dito de Cobran\xE7" "a \x80").toHex().toUpper()}))
+                                      QByteArray("0001Cr\xE9"
+                                                 "dito de Cobran\xE7"
+                                                 "a \x80")
+                                          .toHex()
+                                          .toUpper()}))
         << out.toStdString() << isql.readAllStandardError().toStdString();
 }
 
@@ -528,12 +578,16 @@ TEST_F(Import, Utf8CopiesOfAFileStoreTheSameBytesAsTheWindows1252File) {
 TEST_F(Import, TheBlankEndOfAFileAndAFinalCtrlZAreNotLines) {
     openWindow();
     importFile(writeFile(QStringLiteral("fim.bbt"), bankFileBytes({kGood1, kGood2, {}, "   ", "\t"}) + "\x1A"));
-    importFile(writeFile(QStringLiteral("fim-colado.bbt"), bankFileBytes({bankLine({.documento = "3"})}) + platform::toWin1252(bankLine({.documento = "4"})) + "\x1A"));
+    importFile(writeFile(
+        QStringLiteral("fim-colado.bbt"),
+        bankFileBytes({bankLine({.documento = "3"})}) + platform::toWin1252(bankLine({.documento = "4"})) + "\x1A"));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "2", "3", "4"}));
     const QStringList messages = dialogs.messageTexts();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0], QStringLiteral("Importação Concluída.\n2 lançamentos gravados.\nArquivo: fim.bbt, 2 linhas."));
-    EXPECT_EQ(messages[1], QStringLiteral("Importação Concluída.\n2 lançamentos gravados.\nArquivo: fim-colado.bbt, 2 linhas."));
+    EXPECT_EQ(messages[0],
+              QStringLiteral("Importação Concluída.\n2 lançamentos gravados.\nArquivo: fim.bbt, 2 linhas."));
+    EXPECT_EQ(messages[1],
+              QStringLiteral("Importação Concluída.\n2 lançamentos gravados.\nArquivo: fim-colado.bbt, 2 linhas."));
 }
 
 // What the clerk is told: stored, skipped, balance lines, clean-up removals, the bank's balance.
@@ -553,11 +607,12 @@ TEST_F(Import, TheSummarySaysWhatTheImportDid) {
     const QString balance = QStringLiteral("Saldo do banco conferido: 0001 - 12345-6, 899,50 em 12/03/2024.\n");
     EXPECT_EQ(dialogs.messageTexts(),
               (QStringList{"Importação Concluída.\n3 lançamentos gravados.\n2 linhas de saldo.\n"
-                           "1 lançamento removido pela limpeza (Cobrança).\n" + balance + "Arquivo: extrato.bbt, 5 linhas.",
+                           "1 lançamento removido pela limpeza (Cobrança).\n" +
+                               balance + "Arquivo: extrato.bbt, 5 linhas.",
                            // The removed credit comes back with the file and goes again.
                            "Importação Concluída.\n1 lançamento gravado.\n2 já estavam gravados e foram ignorados.\n"
-                           "2 linhas de saldo.\n1 lançamento removido pela limpeza (Cobrança).\n" + balance +
-                               "Arquivo: extrato.bbt, 5 linhas."}));
+                           "2 linhas de saldo.\n1 lançamento removido pela limpeza (Cobrança).\n" +
+                               balance + "Arquivo: extrato.bbt, 5 linhas."}));
     EXPECT_EQ(storedDocuments(), (QStringList{"1", "3", "antigo"}));
 }
 
@@ -581,8 +636,13 @@ TEST_F(Import, MostrarLancamentosShowsTheAccountAndDaysTheFileStoredAndOkLeavesT
         bankLine({.documento = "b", .data = QDate(2024, 2, 20), .ag = "0002", .conta = "5"}),
         bankLine({.documento = "c", .data = QDate(2024, 2, 28), .ag = "0003", .conta = "1"}),
         bankLine({.documento = "a", .data = QDate(2024, 2, 3), .ag = "0002", .conta = "5"}),
-        bankLine({.documento = "anterior", .historico = "Y", .cents = 1000, .situacao = "C", .data = QDate(2024, 2, 15),
-                  .ag = "0002", .conta = "5"}),
+        bankLine({.documento = "anterior",
+                  .historico = "Y",
+                  .cents = 1000,
+                  .situacao = "C",
+                  .data = QDate(2024, 2, 15),
+                  .ag = "0002",
+                  .conta = "5"}),
     };
     dialogs.answerMessageAction(false);
     importLines(lines, QStringLiteral("fevereiro.bbt"));
@@ -630,7 +690,8 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
         asked = true;
         // Delivered when the import next lets the window handle its events.
         if (how == "Esc") {
-            QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(window->windowHandle(),
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         } else if (how == "closing the window") {
             QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
         } else {
@@ -641,18 +702,19 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
             const QPushButton* stop = control<QPushButton>(*window, "BtParar");
             const QPointF at = stop->mapTo(window.get(), stop->rect().center());
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-                QCoreApplication::postEvent(screenWindow, new QMouseEvent(type, at, screenWindow->mapToGlobal(at), Qt::LeftButton,
-                                                                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                                          Qt::NoModifier));
+                QCoreApplication::postEvent(
+                    screenWindow,
+                    new QMouseEvent(type, at, screenWindow->mapToGlobal(at), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
         }
     });
     importLines(lines);
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     const QString message = dialogs.messages[0].text;
-    static const QRegularExpression said(
-        QStringLiteral("^Importação interrompida na linha (\\d+) de extrato.bbt.\n"
-                       "(\\d+) lançamentos das linhas anteriores foram gravados; importar o arquivo de novo grava só o que falta.$"));
+    static const QRegularExpression said(QStringLiteral(
+        "^Importação interrompida na linha (\\d+) de extrato.bbt.\n"
+        "(\\d+) lançamentos das linhas anteriores foram gravados; importar o arquivo de novo grava só o que falta.$"));
     const QRegularExpressionMatch match = said.match(message);
     ASSERT_TRUE(match.hasMatch()) << message.toStdString();
     const int stored = match.captured(2).toInt();
@@ -667,9 +729,10 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
     EXPECT_FALSE(control<QPushButton>(*window, "BtParar")->isVisible());
 
     importLines(lines);
-    EXPECT_EQ(dialogs.messages.back().text.section(u'\n', 0, 2),
-              QStringLiteral("Importação Concluída.\n%1 lançamentos gravados.\n%2 já estavam gravados e foram ignorados.")
-                  .arg(QLocale().toString(kLines - stored), QLocale().toString(stored)));
+    EXPECT_EQ(
+        dialogs.messages.back().text.section(u'\n', 0, 2),
+        QStringLiteral("Importação Concluída.\n%1 lançamentos gravados.\n%2 já estavam gravados e foram ignorados.")
+            .arg(QLocale().toString(kLines - stored), QLocale().toString(stored)));
     EXPECT_EQ(storedRows().size(), kLines);
 }
 
@@ -713,7 +776,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == bar_ && event->type() == QEvent::Paint && bar_->value() > 0 && bar_->value() < bar_->maximum()) ++count;
+        if (watched == bar_ && event->type() == QEvent::Paint && bar_->value() > 0 && bar_->value() < bar_->maximum())
+            ++count;
         return false;
     }
 
@@ -744,7 +808,8 @@ TEST_F(Import, TheProgressBarCountsTheLinesAndTheWindowStaysPainted) {
     importLines(lines);
     EXPECT_FALSE(other.isVisible());
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text.section(u'\n', 0, 1), QStringLiteral("Importação Concluída.\n2.000 lançamentos gravados."));
+    EXPECT_EQ(dialogs.messages[0].text.section(u'\n', 0, 1),
+              QStringLiteral("Importação Concluída.\n2.000 lançamentos gravados."));
     EXPECT_EQ(storedRows().size(), kLines);
     EXPECT_EQ(largestMaximum, kLines);
     EXPECT_GE(steps, kLines);

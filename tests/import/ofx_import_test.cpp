@@ -53,7 +53,8 @@ protected:
         change(bytes);
         const QString path = QDir(files.path()).filePath(copyName);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << copyName.toStdString();
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            ADD_FAILURE() << "cannot write " << copyName.toStdString();
         return path;
     }
 
@@ -100,17 +101,22 @@ protected:
 TEST_F(OfxImport, AStatementIsStoredAndTheSummarySaysWhatHappened) {
     openWindow();
     importFixture("extrato-1252.ofx");
-    EXPECT_EQ(messages(), QStringList{kDone + "\n4 lançamentos gravados.\n1 histórico encurtado para 30 caracteres.\n"
-                                              "Saldo do banco: 1234 - 56789-0, 2.003,70 em 12/03/2024 (a conta não tem saldo base para conferir).\n"
-                                              "Arquivo: extrato-1252.ofx, 4 transações."});
+    EXPECT_EQ(messages(),
+              QStringList{
+                  kDone +
+                  "\n4 lançamentos gravados.\n1 histórico encurtado para 30 caracteres.\n"
+                  "Saldo do banco: 1234 - 56789-0, 2.003,70 em 12/03/2024 (a conta não tem saldo base para conferir).\n"
+                  "Arquivo: extrato-1252.ofx, 4 transações."});
     EXPECT_EQ(dialogs.messages.at(0).kind, platform::MessageKind::Information);
-    EXPECT_EQ(dialogs.fileFilters, QStringList{"Extratos do Banco (*.bbt)|*.bbt|Extratos OFX (*.ofx)|*.ofx|Todos os Arquivos (*.*)|*.*"});
+    EXPECT_EQ(dialogs.fileFilters,
+              QStringList{"Extratos do Banco (*.bbt)|*.bbt|Extratos OFX (*.ofx)|*.ofx|Todos os Arquivos (*.*)|*.*"});
     EXPECT_EQ(control<QTabBar>(*window, "TabConta")->tabText(0), QStringLiteral("1234 - 56789-0"));
     EXPECT_EQ(listDocuments(), (QStringList{"000123", "778899", "TX-2024-03-12-000000", "20240312004"}));
     EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
     EXPECT_EQ(storedRows(), kFirstFileRows);
     // The long FITID is kept whole beside the shortened document.
-    EXPECT_EQ(isqlRows(QStringLiteral("SELECT FITID ||'|'|| DOCUMENTO FROM EXTRATO_OFX_FITID WHERE FITID STARTING WITH 'TX'")),
+    EXPECT_EQ(isqlRows(QStringLiteral(
+                  "SELECT FITID ||'|'|| DOCUMENTO FROM EXTRATO_OFX_FITID WHERE FITID STARTING WITH 'TX'")),
               QStringList{"TX-2024-03-12-0000000003-TARIFA|TX-2024-03-12-000000"});
 }
 
@@ -119,18 +125,21 @@ TEST_F(OfxImport, TheSameStatementInAnyFormStoresNothingMore) {
     importFixture("extrato-1252.ofx");
     dialogs.answerQuestion(true);  // the same file again; the other two differ in their bytes
     for (const char* name : {"extrato-1252.ofx", "extrato-utf8.ofx", "extrato-211.ofx"}) importFixture(name);
-    const QString again = QStringLiteral("\n0 lançamentos gravados.\n4 já estavam gravados e foram ignorados.\n"
-                                         "1 histórico encurtado para 30 caracteres.\n"
-                                         "Saldo do banco: 1234 - 56789-0, 2.003,70 em 12/03/2024 (a conta não tem saldo base para conferir).\n"
-                                         "Arquivo: %1, 4 transações.");
-    EXPECT_EQ(messages().mid(1), (QStringList{kDone + again.arg("extrato-1252.ofx"), kDone + again.arg("extrato-utf8.ofx"),
-                                              kDone + again.arg("extrato-211.ofx")}));
+    const QString again = QStringLiteral(
+        "\n0 lançamentos gravados.\n4 já estavam gravados e foram ignorados.\n"
+        "1 histórico encurtado para 30 caracteres.\n"
+        "Saldo do banco: 1234 - 56789-0, 2.003,70 em 12/03/2024 (a conta não tem saldo base para conferir).\n"
+        "Arquivo: %1, 4 transações.");
+    EXPECT_EQ(messages().mid(1),
+              (QStringList{kDone + again.arg("extrato-1252.ofx"), kDone + again.arg("extrato-utf8.ofx"),
+                           kDone + again.arg("extrato-211.ofx")}));
     EXPECT_EQ(storedRows(), kFirstFileRows);
 }
 
 // The second file repeats two transactions, one with a memo the bank has reworded since.
 TEST_F(OfxImport, AnOverlappingFileStoresOnlyWhatIsNewAndAKnownFitidIsADuplicateWhateverItsMemo) {
-    const QString reworded = QStringLiteral("1234 - 56789-0|2024-03-12|0000|20240312004|TED recebida João S Gonçalves|89.10|C|NÃO");
+    const QString reworded =
+        QStringLiteral("1234 - 56789-0|2024-03-12|0000|20240312004|TED recebida João S Gonçalves|89.10|C|NÃO");
     const struct {
         const char* name;
         bool fitidTable;
@@ -138,7 +147,8 @@ TEST_F(OfxImport, AnOverlappingFileStoresOnlyWhatIsNewAndAKnownFitidIsADuplicate
         bool rewordedStored;
     } cases[] = {
         {"FITIDs kept", true, "2 lançamentos gravados.\n2 já estavam gravados e foram ignorados.", false},
-        {"without the FITID table, the eight values alone", false, "3 lançamentos gravados.\n1 já estava gravado e foi ignorado.", true},
+        {"without the FITID table, the eight values alone", false,
+         "3 lançamentos gravados.\n1 já estava gravado e foi ignorado.", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +174,8 @@ TEST_F(OfxImport, AnOverlappingFileStoresOnlyWhatIsNewAndAKnownFitidIsADuplicate
 TEST_F(OfxImport, ATransactionListedAgainInALaterPeriodOfOneFileIsStoredOnce) {
     const QString path = changedFixture("extrato-1252.ofx", QStringLiteral("repetida.ofx"), [](QByteArray& bytes) {
         const qsizetype start = bytes.indexOf("<STMTTRN>\r\n<TRNTYPE>CREDIT");
-        bytes.replace("</BANKTRANLIST>", bytes.mid(start, bytes.indexOf("</STMTTRN>\r\n", start) + 12 - start) + "</BANKTRANLIST>");
+        bytes.replace("</BANKTRANLIST>",
+                      bytes.mid(start, bytes.indexOf("</STMTTRN>\r\n", start) + 12 - start) + "</BANKTRANLIST>");
     });
     for (const bool fitidTable : {true, false}) {
         SCOPED_TRACE(fitidTable ? "FITIDs kept" : "without the FITID table");
@@ -175,8 +186,10 @@ TEST_F(OfxImport, ATransactionListedAgainInALaterPeriodOfOneFileIsStoredOnce) {
         openWindow();
         importFile(path);
         ASSERT_EQ(messages().size(), 1);
-        EXPECT_EQ(messages()[0].section(u'\n', 1, 2), QStringLiteral("4 lançamentos gravados.\n1 já estava gravado e foi ignorado."));
-        EXPECT_TRUE(messages()[0].endsWith(QStringLiteral("Arquivo: repetida.ofx, 5 transações."))) << messages()[0].toStdString();
+        EXPECT_EQ(messages()[0].section(u'\n', 1, 2),
+                  QStringLiteral("4 lançamentos gravados.\n1 já estava gravado e foi ignorado."));
+        EXPECT_TRUE(messages()[0].endsWith(QStringLiteral("Arquivo: repetida.ofx, 5 transações.")))
+            << messages()[0].toStdString();
         EXPECT_EQ(storedRows(), kFirstFileRows);
     }
 }
@@ -187,15 +200,17 @@ TEST_F(OfxImport, ATransactionListedAgainInALaterPeriodOfOneFileIsStoredOnce) {
 // importing the file again stores nothing.
 TEST_F(OfxImport, FitidsTheBankDidNotMakeUniqueIdentifyNothing) {
     const auto transaction = [](const char* date, const char* amount, const char* fitid, const char* memo) {
-        return QStringLiteral("<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>%1\r\n<TRNAMT>%2\r\n<FITID>%3\r\n<MEMO>%4\r\n</STMTTRN>\r\n")
+        return QStringLiteral(
+                   "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>%1\r\n<TRNAMT>%2\r\n<FITID>%3\r\n<MEMO>%4\r\n</STMTTRN>\r\n")
             .arg(QLatin1String(date), QLatin1String(amount), QLatin1String(fitid), QLatin1String(memo))
             .toLatin1();
     };
-    const QByteArray list = transaction("20240311", "-15.00", "202403111000001500", "TARIFA PACOTE") +
-                            transaction("20240311", "-15.00", "202403111000001500", "TARIFA PACOTE") +
-                            transaction("20240311", "-0.38", "0", "IOF") + transaction("20240312", "-0.38", "0", "IOF") +
-                            transaction("20240312", "-0.38", "0", "IOF") + transaction("20240312", "-9.99", "000000", "ANUIDADE") +
-                            transaction("20240312", "-9.99", "000000", "ANUIDADE");
+    const QByteArray list =
+        transaction("20240311", "-15.00", "202403111000001500", "TARIFA PACOTE") +
+        transaction("20240311", "-15.00", "202403111000001500", "TARIFA PACOTE") +
+        transaction("20240311", "-0.38", "0", "IOF") + transaction("20240312", "-0.38", "0", "IOF") +
+        transaction("20240312", "-0.38", "0", "IOF") + transaction("20240312", "-9.99", "000000", "ANUIDADE") +
+        transaction("20240312", "-9.99", "000000", "ANUIDADE");
     const QString path = changedFixture("extrato-1252.ofx", QStringLiteral("tarifas.ofx"), [&](QByteArray& bytes) {
         const qsizetype start = bytes.indexOf("<STMTTRN>");
         bytes.replace(start, bytes.indexOf("</BANKTRANLIST>") - start, list);
@@ -212,7 +227,8 @@ TEST_F(OfxImport, FitidsTheBankDidNotMakeUniqueIdentifyNothing) {
         bool fitidTable;
         const char* ignored;  // the summary's line, once per import
     } cases[] = {
-        {"FITIDs kept", true, "6 transações com FITID repetido ou zerado foram conferidas pelos seus valores, não pelo FITID."},
+        {"FITIDs kept", true,
+         "6 transações com FITID repetido ou zerado foram conferidas pelos seus valores, não pelo FITID."},
         {"without the FITID table", false, nullptr},
     };
     for (const auto& c : cases) {
@@ -227,7 +243,8 @@ TEST_F(OfxImport, FitidsTheBankDidNotMakeUniqueIdentifyNothing) {
         importFile(path);
         ASSERT_EQ(messages().size(), 2);
         EXPECT_EQ(messages()[0].section(u'\n', 1, 1), QStringLiteral("7 lançamentos gravados."));
-        EXPECT_EQ(messages()[1].section(u'\n', 1, 2), QStringLiteral("0 lançamentos gravados.\n7 já estavam gravados e foram ignorados."));
+        EXPECT_EQ(messages()[1].section(u'\n', 1, 2),
+                  QStringLiteral("0 lançamentos gravados.\n7 já estavam gravados e foram ignorados."));
         for (const QString& message : messages())
             EXPECT_EQ(message.contains(QStringLiteral("conferida")), c.ignored != nullptr) << message.toStdString();
         if (c.ignored) {
@@ -245,20 +262,22 @@ TEST_F(OfxImport, AStoredFitidOfAnotherDateAmountOrSituationIsAnotherTransaction
     const QString april = changedFixture("extrato-1252.ofx", QStringLiteral("abril.ofx"), [](QByteArray& bytes) {
         bytes.replace("<DTPOSTED>20240311120000", "<DTPOSTED>20240411120000");  // another date
         bytes.replace("<TRNAMT>1200,00", "<TRNAMT>1300,00");                    // another amount
-        bytes.replace("<TRNTYPE>DEBIT\r\n<DTPOSTED>20240312\r\n<TRNAMT>-35.9", "<TRNTYPE>CREDIT\r\n<DTPOSTED>20240312\r\n<TRNAMT>35.9");
-        bytes.replace("Gonçalves", "G.");                                       // only the memo
+        bytes.replace("<TRNTYPE>DEBIT\r\n<DTPOSTED>20240312\r\n<TRNAMT>-35.9",
+                      "<TRNTYPE>CREDIT\r\n<DTPOSTED>20240312\r\n<TRNAMT>35.9");
+        bytes.replace("Gonçalves", "G.");  // only the memo
     });
     importFile(april);
     ASSERT_EQ(messages().size(), 2);
     EXPECT_EQ(messages()[1].section(u'\n', 1, 3),
-              QStringLiteral("3 lançamentos gravados.\n1 já estava gravado e foi ignorado.\n"
-                             "3 transações com FITID repetido ou zerado foram conferidas pelos seus valores, não pelo FITID."));
-    EXPECT_EQ(storedRows(), (QStringList{kFirstFileRows[0], kFirstFileRows[1],
-                                         "1234 - 56789-0|2024-03-11|0000|778899|Depósito em dinheiro – caixa|1300.00|C|NÃO",
-                                         kFirstFileRows[2],
-                                         "1234 - 56789-0|2024-03-12|0000|TX-2024-03-12-000000|Tarifa pacote serviços|35.90|C|NÃO",
-                                         kFirstFileRows[3],
-                                         "1234 - 56789-0|2024-04-11|0000|000123|Cheque compensado|150.50|D|NÃO"}));
+              QStringLiteral(
+                  "3 lançamentos gravados.\n1 já estava gravado e foi ignorado.\n"
+                  "3 transações com FITID repetido ou zerado foram conferidas pelos seus valores, não pelo FITID."));
+    EXPECT_EQ(storedRows(),
+              (QStringList{kFirstFileRows[0], kFirstFileRows[1],
+                           "1234 - 56789-0|2024-03-11|0000|778899|Depósito em dinheiro – caixa|1300.00|C|NÃO",
+                           kFirstFileRows[2],
+                           "1234 - 56789-0|2024-03-12|0000|TX-2024-03-12-000000|Tarifa pacote serviços|35.90|C|NÃO",
+                           kFirstFileRows[3], "1234 - 56789-0|2024-04-11|0000|000123|Cheque compensado|150.50|D|NÃO"}));
 }
 
 TEST_F(OfxImport, TwoAccountsOfOneFileGetTheirTabsAndTheBranchFromTheAccountNumber) {
@@ -280,7 +299,8 @@ TEST_F(OfxImport, TheBanksBalanceIsCheckedAgainstTheReleasedBalanceOfThatDay) {
         const char* line;
     } cases[] = {
         {"901.00", "Saldo do banco conferido: 1234 - 56789-0, 2.003,70 em 12/03/2024."},
-        {"900.00", "Saldo do banco não confere: 1234 - 56789-0 em 12/03/2024, banco 2.003,70, saldo liberado 2.002,70, diferença 1,00."},
+        {"900.00",
+         "Saldo do banco não confere: 1234 - 56789-0 em 12/03/2024, banco 2.003,70, saldo liberado 2.002,70, diferença 1,00."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.released);
@@ -302,7 +322,8 @@ TEST_F(OfxImport, TheContentNotTheNameDecidesTheReader) {
     openWindow();
     importFile(path);
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].endsWith(QStringLiteral("Arquivo: extrato.bbt, 4 transações."))) << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].endsWith(QStringLiteral("Arquivo: extrato.bbt, 4 transações.")))
+        << messages()[0].toStdString();
     EXPECT_EQ(storedRows(), kFirstFileRows);
 }
 
@@ -311,9 +332,11 @@ TEST_F(OfxImport, AFileThatIsNotACompleteBankStatementStoresNothing) {
         const char* fixture;
         QString message;
     } cases[] = {
-        {"cartao.ofx", "Arquivo cartao.ofx: é um extrato de cartão de crédito, não de conta bancária. Nada foi gravado."},
-        {"quebrado.ofx", "Arquivo quebrado.ofx: não é um arquivo OFX legível: o arquivo termina antes do fim de <STMTTRN> (linha 56): "
-                         "está incompleto. Nada foi gravado."},
+        {"cartao.ofx",
+         "Arquivo cartao.ofx: é um extrato de cartão de crédito, não de conta bancária. Nada foi gravado."},
+        {"quebrado.ofx",
+         "Arquivo quebrado.ofx: não é um arquivo OFX legível: o arquivo termina antes do fim de <STMTTRN> (linha 56): "
+         "está incompleto. Nada foi gravado."},
     };
     openWindow();
     for (const auto& c : cases) {
@@ -328,20 +351,26 @@ TEST_F(OfxImport, AFileThatIsNotACompleteBankStatementStoresNothing) {
 // The bank writes a balance date of zeros and adds the card's statement: the account's
 // transactions are stored, and the summary says what was left unread.
 TEST_F(OfxImport, WhatTheFileHoldsBesideTheBankStatementIsReportedNotRefused) {
-    const QString path = changedFixture("extrato-1252.ofx", QStringLiteral("conta-e-cartao.ofx"), [](QByteArray& bytes) {
-        QFile cardFile(fixturePath("cartao.ofx"));
-        ASSERT_TRUE(cardFile.open(QIODevice::ReadOnly));
-        const QByteArray card = cardFile.readAll();
-        const qsizetype from = card.indexOf("<CREDITCARDMSGSRSV1>"), to = card.indexOf("</CREDITCARDMSGSRSV1>") + 21;
-        bytes.replace("</BANKMSGSRSV1>\r\n", "</BANKMSGSRSV1>\r\n" + card.mid(from, to - from) + "\r\n");
-        bytes.replace("<DTASOF>20240312235959[-3:BRT]", "<DTASOF>00000000");
-    });
+    const QString path =
+        changedFixture("extrato-1252.ofx", QStringLiteral("conta-e-cartao.ofx"), [](QByteArray& bytes) {
+            QFile cardFile(fixturePath("cartao.ofx"));
+            ASSERT_TRUE(cardFile.open(QIODevice::ReadOnly));
+            const QByteArray card = cardFile.readAll();
+            const qsizetype from = card.indexOf("<CREDITCARDMSGSRSV1>"),
+                            to = card.indexOf("</CREDITCARDMSGSRSV1>") + 21;
+            bytes.replace("</BANKMSGSRSV1>\r\n", "</BANKMSGSRSV1>\r\n" + card.mid(from, to - from) + "\r\n");
+            bytes.replace("<DTASOF>20240312235959[-3:BRT]", "<DTASOF>00000000");
+        });
     openWindow();
     importFile(path);
-    EXPECT_EQ(messages(), QStringList{kDone + "\n4 lançamentos gravados.\n1 histórico encurtado para 30 caracteres.\n"
-                                              "1 extrato de cartão de crédito do arquivo ficou de fora: só extratos de conta bancária são importados.\n"
-                                              "Saldo do banco ilegível no arquivo: 1234 - 56789-0 (BALAMT \"2003.70\", DTASOF \"00000000\").\n"
-                                              "Arquivo: conta-e-cartao.ofx, 4 transações."});
+    EXPECT_EQ(
+        messages(),
+        QStringList{
+            kDone +
+            "\n4 lançamentos gravados.\n1 histórico encurtado para 30 caracteres.\n"
+            "1 extrato de cartão de crédito do arquivo ficou de fora: só extratos de conta bancária são importados.\n"
+            "Saldo do banco ilegível no arquivo: 1234 - 56789-0 (BALAMT \"2003.70\", DTASOF \"00000000\").\n"
+            "Arquivo: conta-e-cartao.ofx, 4 transações."});
     EXPECT_EQ(storedRows(), kFirstFileRows);
 }
 
@@ -352,8 +381,11 @@ TEST_F(OfxImport, AFileNamedOfxThatIsNotOfxSaysSo) {
     });
     openWindow();
     importFile(path);
-    EXPECT_EQ(messages(), QStringList{"Arquivo planilha.ofx: não é um arquivo OFX (não começa com o cabeçalho OFX nem tem o elemento <OFX>). "
-                                      "Nada foi gravado."});
+    EXPECT_EQ(
+        messages(),
+        QStringList{
+            "Arquivo planilha.ofx: não é um arquivo OFX (não começa com o cabeçalho OFX nem tem o elemento <OFX>). "
+            "Nada foi gravado."});
     EXPECT_EQ(storedRows(), QStringList{});
 }
 
@@ -361,9 +393,11 @@ TEST_F(OfxImport, AFileNamedOfxThatIsNotOfxSaysSo) {
 TEST_F(OfxImport, StoppedWhileTheFileIsCheckedStoresNothing) {
     openWindow();
     window->show();
-    QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(window->windowHandle(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     importFixture("extrato-1252.ofx");
-    EXPECT_EQ(messages(), QStringList{"Importação interrompida durante a leitura de extrato-1252.ofx: nada foi gravado."});
+    EXPECT_EQ(messages(),
+              QStringList{"Importação interrompida durante a leitura de extrato-1252.ofx: nada foi gravado."});
     EXPECT_EQ(dialogs.messages.at(0).kind, platform::MessageKind::Information);
     EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
     EXPECT_TRUE(control<QPushButton>(*window, "BtImportar")->isVisible());
@@ -379,9 +413,13 @@ TEST_F(OfxImport, ATransactionThatCannotBeStoredEndsTheImportThereNamingIt) {
         QString message;  // its first line
         QStringList rows;
     } cases[] = {
-        {"an account number wider than its column", "duas-contas.ofx", "<ACCTID>4321/11111-1", "<ACCTID>4321/1111111111111111111111-1",
+        {"an account number wider than its column",
+         "duas-contas.ofx",
+         "<ACCTID>4321/11111-1",
+         "<ACCTID>4321/1111111111111111111111-1",
          "Transação 3 (FITID \"B1-0001\") de extrato.ofx: a conta tem 24 caracteres; o máximo é 20.",
-         {"1234 - 56789-0|2024-03-14|0000|A1-0001|Depósito|500.00|C|NÃO", "1234 - 56789-0|2024-03-14|0000|A1-0002|Tarifa|20.00|D|NÃO"}},
+         {"1234 - 56789-0|2024-03-14|0000|A1-0001|Depósito|500.00|C|NÃO",
+          "1234 - 56789-0|2024-03-14|0000|A1-0002|Tarifa|20.00|D|NÃO"}},
         {"letters Windows-1252 lacks", "extrato-utf8.ofx", "<NAME>Tarifa pacote serviços", "<NAME>Tarifa Łódź",
          "Transação 3 (FITID \"TX-2024-03-12-0000000003-TARIFA\") de extrato.ofx: Os caracteres Ł e ź não podem ser gravados.",
          kFirstFileRows.mid(0, 2)},
@@ -392,10 +430,12 @@ TEST_F(OfxImport, ATransactionThatCannotBeStoredEndsTheImportThereNamingIt) {
         db.exec(QStringLiteral("DELETE FROM EXTRATO_OFX_FITID"));
         dialogs.messages.clear();
         openWindow();
-        importFile(changedFixture(c.fixture, QStringLiteral("extrato.ofx"), [&](QByteArray& bytes) { bytes.replace(c.from, c.to); }));
+        importFile(changedFixture(c.fixture, QStringLiteral("extrato.ofx"),
+                                  [&](QByteArray& bytes) { bytes.replace(c.from, c.to); }));
         ASSERT_EQ(messages().size(), 1);
-        EXPECT_EQ(messages()[0], c.message + QStringLiteral("\n2 lançamentos das transações anteriores foram gravados; "
-                                                             "importar de novo o arquivo corrigido grava só o que falta."));
+        EXPECT_EQ(messages()[0],
+                  c.message + QStringLiteral("\n2 lançamentos das transações anteriores foram gravados; "
+                                             "importar de novo o arquivo corrigido grava só o que falta."));
         EXPECT_EQ(control<QTabBar>(*window, "TabConta")->count(), 1) << "the window shows what was stored";
         EXPECT_EQ(storedRows(), c.rows);
     }
@@ -407,8 +447,9 @@ TEST_F(OfxImport, AStoppedImportSaysAtWhichTransaction) {
     const QString path = changedFixture("extrato-1252.ofx", QStringLiteral("longo.ofx"), [&](QByteArray& bytes) {
         QByteArray more;
         for (int i = 1; i <= kTransactions; ++i)
-            more += QStringLiteral("<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20240313\r\n<TRNAMT>-%1.00\r\n<FITID>L%1\r\n"
-                                   "<MEMO>Tarifa\r\n</STMTTRN>\r\n")
+            more += QStringLiteral(
+                        "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20240313\r\n<TRNAMT>-%1.00\r\n<FITID>L%1\r\n"
+                        "<MEMO>Tarifa\r\n</STMTTRN>\r\n")
                         .arg(i)
                         .toLatin1();
         bytes.replace("</BANKTRANLIST>", more + "</BANKTRANLIST>");
@@ -416,17 +457,19 @@ TEST_F(OfxImport, AStoppedImportSaysAtWhichTransaction) {
     openWindow();
     window->show();
     bool asked = false;
-    QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(), [&](int transaction) {
-        if (transaction != 150 || asked) return;
-        asked = true;
-        QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    });
+    QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, window.get(),
+                     [&](int transaction) {
+                         if (transaction != 150 || asked) return;
+                         asked = true;
+                         QCoreApplication::postEvent(window->windowHandle(),
+                                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                     });
     importFile(path);
 
     ASSERT_EQ(messages().size(), 1);
-    static const QRegularExpression said(
-        QStringLiteral("^Importação interrompida na transação (\\d+) de longo.ofx.\n"
-                       "(\\d+) lançamentos das transações anteriores foram gravados; importar o arquivo de novo grava só o que falta.$"));
+    static const QRegularExpression said(QStringLiteral(
+        "^Importação interrompida na transação (\\d+) de longo.ofx.\n"
+        "(\\d+) lançamentos das transações anteriores foram gravados; importar o arquivo de novo grava só o que falta.$"));
     const QRegularExpressionMatch match = said.match(messages()[0]);
     ASSERT_TRUE(match.hasMatch()) << messages()[0].toStdString();
     const int stored = match.captured(2).toInt();

@@ -36,7 +36,10 @@ std::vector<std::string> read(const QByteArray& bytes) {
     int position = 0;
     for (const ofx::AccountStatement& account : reader.statement().accounts) {
         QString head = QStringLiteral("[%1|%2]").arg(account.ag, account.conta);
-        if (account.ledger) head += QStringLiteral(" saldo %1 em %2").arg(account.ledger->amount, 0, 'f', 2).arg(account.ledger->date.toString(Qt::ISODate));
+        if (account.ledger)
+            head += QStringLiteral(" saldo %1 em %2")
+                        .arg(account.ledger->amount, 0, 'f', 2)
+                        .arg(account.ledger->date.toString(Qt::ISODate));
         if (!account.unreadableLedger.isEmpty()) head += QStringLiteral(" saldo ilegível ") + account.unreadableLedger;
         lines.push_back(head.toStdString());
         for (int i = 0; i < account.transactions; ++i) {
@@ -68,8 +71,7 @@ std::string refusal(const QByteArray& bytes) {
     buffer.open(QIODevice::ReadOnly);
     try {
         importer::OfxReader reader(buffer, QStringLiteral("extrato.ofx"));
-        while (reader.next()) {
-        }
+        while (reader.next()) {}
     } catch (const platform::AppError& error) {
         QString message = error.message();
         if (!message.endsWith(kNothingStored)) return "(without \"Nada foi gravado.\") " + message.toStdString();
@@ -103,13 +105,16 @@ TEST(OfxStatement, TheBytesNotTheDeclarationDecideTheCodePage) {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"UTF-8 under a Windows-1252 header", QByteArray(fixture("extrato-utf8.ofx")).replace("CHARSET:NONE", "CHARSET:1252")},
+        {"UTF-8 under a Windows-1252 header",
+         QByteArray(fixture("extrato-utf8.ofx")).replace("CHARSET:NONE", "CHARSET:1252")},
         {"UTF-8 after a byte-order mark", "\xEF\xBB\xBF" + fixture("extrato-utf8.ofx")},
         {"XML in Windows-1252 declared so",
-         platform::toWin1252(QString::fromUtf8(xml).replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"windows-1252\"")))},
+         platform::toWin1252(QString::fromUtf8(xml).replace(QStringLiteral("encoding=\"UTF-8\""),
+                                                            QStringLiteral("encoding=\"windows-1252\"")))},
         {"XML in Windows-1252 declared UTF-8", platform::toWin1252(QString::fromUtf8(xml))},
         {"an XML declaration over values without end tags",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + QByteArray(fixture("extrato-utf8.ofx")).replace("OFXHEADER:100", "")},
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
+             QByteArray(fixture("extrato-utf8.ofx")).replace("OFXHEADER:100", "")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,18 +124,18 @@ TEST(OfxStatement, TheBytesNotTheDeclarationDecideTheCodePage) {
 
 TEST(OfxStatement, TwoAccountsInOneFileAndABranchInsideTheAccountNumber) {
     EXPECT_EQ(read(fixture(QStringLiteral("duas-contas.ofx"))),
-              (std::vector<std::string>{"[1234|56789-0] saldo 480.00 em 2024-03-14",
-                                        "#1 A1-0001|2024-03-14|0000|A1-0001|Depósito|500.00|C",
-                                        "#2 A1-0002|2024-03-14|0000|A1-0002|Tarifa|20.00|D",
-                                        "[4321|11111-1] saldo -65.25 em 2024-03-15",
-                                        "#3 B1-0001|2024-03-14|0000|B1-0001|Pagamento de boleto|75.25|D",
-                                        "#4 B1-0002|2024-03-15|0000|B1-0002|Rendimento|10.00|C", "encurtados 0"}));
+              (std::vector<std::string>{
+                  "[1234|56789-0] saldo 480.00 em 2024-03-14", "#1 A1-0001|2024-03-14|0000|A1-0001|Depósito|500.00|C",
+                  "#2 A1-0002|2024-03-14|0000|A1-0002|Tarifa|20.00|D", "[4321|11111-1] saldo -65.25 em 2024-03-15",
+                  "#3 B1-0001|2024-03-14|0000|B1-0001|Pagamento de boleto|75.25|D",
+                  "#4 B1-0002|2024-03-15|0000|B1-0002|Rendimento|10.00|C", "encurtados 0"}));
 }
 
 // The account is known from the first reading of the file, wherever it stands in the statement.
 TEST(OfxStatement, AnAccountAfterItsTransactions) {
     QByteArray bytes = fixture(QStringLiteral("extrato-1252.ofx"));
-    const QByteArray account = "<BANKACCTFROM>\r\n<BANKID>0999\r\n<BRANCHID>1234\r\n<ACCTID>56789-0\r\n<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n";
+    const QByteArray account =
+        "<BANKACCTFROM>\r\n<BANKID>0999\r\n<BRANCHID>1234\r\n<ACCTID>56789-0\r\n<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n";
     ASSERT_TRUE(bytes.contains(account));
     bytes.replace(account, "<BANKACCTFROM>\r\n<ACCTID>\r\n</BANKACCTFROM>\r\n");
     bytes.replace("</BANKTRANLIST>\r\n", "</BANKTRANLIST>\r\n" + account);
@@ -218,18 +223,22 @@ TEST(OfxStatement, WhatIsNotACompleteBankStatementIsRefusedNamingFileAndTransact
         QByteArray bytes;
         std::string message;
     } cases[] = {
-        {"credit card", fixture("cartao.ofx"), "Arquivo extrato.ofx: é um extrato de cartão de crédito, não de conta bancária."},
+        {"credit card", fixture("cartao.ofx"),
+         "Arquivo extrato.ofx: é um extrato de cartão de crédito, não de conta bancária."},
         {"cut in a transaction", fixture("quebrado.ofx"),
          "Arquivo extrato.ofx: não é um arquivo OFX legível: o arquivo termina antes do fim de <STMTTRN> (linha 56): está incompleto."},
-        {"end tag of nothing open", QByteArray(fixture("extrato-1252.ofx")).replace("</BANKTRANLIST>", "</BANKTRANLST>"),
+        {"end tag of nothing open",
+         QByteArray(fixture("extrato-1252.ofx")).replace("</BANKTRANLIST>", "</BANKTRANLST>"),
          "Arquivo extrato.ofx: não é um arquivo OFX legível: </BANKTRANLST> na linha 70 fecha um elemento que não está aberto."},
         {"XML not well formed", QByteArray(fixture("extrato-211.ofx")).replace("</MEMO>", "</MEMOS>"),
          "Arquivo extrato.ofx: não é um arquivo OFX legível: XML malformado na linha 38, coluna 31."},
         {"XML cut", fixture("extrato-211.ofx").left(900),
          "Arquivo extrato.ofx: não é um arquivo OFX legível: o arquivo termina antes do fim do documento XML: está incompleto."},
-        {"sign-on only", "OFXHEADER:100\r\n\r\n<OFX>\r\n<SIGNONMSGSRSV1>\r\n<SONRS>\r\n<CODE>0\r\n</SONRS>\r\n</SIGNONMSGSRSV1>\r\n</OFX>\r\n",
+        {"sign-on only",
+         "OFXHEADER:100\r\n\r\n<OFX>\r\n<SIGNONMSGSRSV1>\r\n<SONRS>\r\n<CODE>0\r\n</SONRS>\r\n</SIGNONMSGSRSV1>\r\n</OFX>\r\n",
          "Arquivo extrato.ofx: não contém extrato de conta bancária."},
-        {"not OFX at all", "0001;12345-6;x;12032024", "Arquivo extrato.ofx: não é um arquivo OFX legível: não há conteúdo OFX."},
+        {"not OFX at all", "0001;12345-6;x;12032024",
+         "Arquivo extrato.ofx: não é um arquivo OFX legível: não há conteúdo OFX."},
         {"no account number", QByteArray(fixture("extrato-1252.ofx")).replace("<ACCTID>56789-0", "<ACCTID>"),
          "Arquivo extrato.ofx: o extrato da linha 29 não diz a conta (ACCTID)."},
         {"bad amount", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>-35.9", "<TRNAMT>-35.9O"),
@@ -238,37 +247,52 @@ TEST(OfxStatement, WhatIsNotACompleteBankStatementIsRefusedNamingFileAndTransact
          "Transação 2 (FITID \"20240311002\") de extrato.ofx: valor (TRNAMT) \"1.200\" com mais de duas casas decimais."},
         {"marks mixed", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>1200,00", "<TRNAMT>1.200.00"),
          "Transação 2 (FITID \"20240311002\") de extrato.ofx: valor (TRNAMT) \"1.200.00\" ambíguo: não se sabe qual é a marca decimal."},
-        {"1 followed by 400 zeros", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>1200,00", "<TRNAMT>1" + QByteArray(400, '0')),
+        {"1 followed by 400 zeros",
+         QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>1200,00", "<TRNAMT>1" + QByteArray(400, '0')),
          "Transação 2 (FITID \"20240311002\") de extrato.ofx: valor (TRNAMT) \"1" + std::string(58, '0') +
              "…\" grande demais: o máximo é 9.999.999.999.999,99."},
         {"no amount", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>1200,00\r\n", ""),
          "Transação 2 (FITID \"20240311002\") de extrato.ofx: valor (TRNAMT) ausente."},
-        {"long bad amount quoted short", QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>89.10", "<TRNAMT>x" + tooLong.toLatin1()),
-         "Transação 4 (FITID \"20240312004\") de extrato.ofx: valor (TRNAMT) inválido \"x" + std::string(58, '9') + "…\"."},
-        {"month 13", QByteArray(fixture("extrato-1252.ofx")).replace("<DTPOSTED>20240312080000", "<DTPOSTED>20241312080000"),
+        {"long bad amount quoted short",
+         QByteArray(fixture("extrato-1252.ofx")).replace("<TRNAMT>89.10", "<TRNAMT>x" + tooLong.toLatin1()),
+         "Transação 4 (FITID \"20240312004\") de extrato.ofx: valor (TRNAMT) inválido \"x" + std::string(58, '9') +
+             "…\"."},
+        {"month 13",
+         QByteArray(fixture("extrato-1252.ofx")).replace("<DTPOSTED>20240312080000", "<DTPOSTED>20241312080000"),
          "Transação 4 (FITID \"20240312004\") de extrato.ofx: data (DTPOSTED) inválida \"20241312080000[-3:BRT]\"."},
         {"no posting date", QByteArray(fixture("extrato-1252.ofx")).replace("<DTPOSTED>20240312\r\n", ""),
          "Transação 3 (FITID \"TX-2024-03-12-0000000003-TARIFA\") de extrato.ofx: data (DTPOSTED) ausente."},
-        {"no FITID", QByteArray(fixture("extrato-1252.ofx")).replace("<FITID>20240311001\r\n", "").replace("<TRNAMT>-150.50", "<TRNAMT>abc"),
+        {"no FITID",
+         QByteArray(fixture("extrato-1252.ofx"))
+             .replace("<FITID>20240311001\r\n", "")
+             .replace("<TRNAMT>-150.50", "<TRNAMT>abc"),
          "Transação 1 (sem FITID) de extrato.ofx: valor (TRNAMT) inválido \"abc\"."},
         {"nesting without end", "OFXHEADER:100\r\n\r\n<OFX>" + QByteArray("<A>").repeated(200000),
          "Arquivo extrato.ofx: não é um arquivo OFX legível: elementos aninhados demais na linha 3."},
         {"XML nesting without end", "<?xml version=\"1.0\"?>\n<OFX>" + QByteArray("<A>").repeated(200000),
          "Arquivo extrato.ofx: não é um arquivo OFX legível: elementos aninhados demais na linha 2."},
-        {"FITID longer than OFX allows", QByteArray(fixture("extrato-1252.ofx")).replace("<FITID>20240311002", "<FITID>" + QByteArray(256, 'F')),
+        {"FITID longer than OFX allows",
+         QByteArray(fixture("extrato-1252.ofx")).replace("<FITID>20240311002", "<FITID>" + QByteArray(256, 'F')),
          "Transação 2 (FITID \"" + std::string(59, 'F') + "…\") de extrato.ofx: FITID com mais de 255 caracteres."},
-        {"a transaction without its end, then the next", QByteArray(fixture("extrato-1252.ofx")).replace("</STMTTRN>\r\n<STMTTRN>\r\n<TRNTYPE>CREDIT", "<STMTTRN>\r\n<TRNTYPE>CREDIT"),
+        {"a transaction without its end, then the next",
+         QByteArray(fixture("extrato-1252.ofx"))
+             .replace("</STMTTRN>\r\n<STMTTRN>\r\n<TRNTYPE>CREDIT", "<STMTTRN>\r\n<TRNTYPE>CREDIT"),
          "Transação 1 (FITID \"20240311001\") de extrato.ofx: a transação começa na linha 40 e não tem fim (</STMTTRN>)."},
-        {"the last transaction closed by the list's end", QByteArray(fixture("extrato-1252.ofx")).replace("</STMTTRN>\r\n</BANKTRANLIST>", "</BANKTRANLIST>"),
+        {"the last transaction closed by the list's end",
+         QByteArray(fixture("extrato-1252.ofx")).replace("</STMTTRN>\r\n</BANKTRANLIST>", "</BANKTRANLIST>"),
          "Transação 4 (FITID \"20240312004\") de extrato.ofx: a transação começa na linha 63 e não tem fim (</STMTTRN>)."},
-        {"a transaction opened inside another", QByteArray(fixture("extrato-1252.ofx")).replace("<FITID>20240312004\r\n", "<FITID>20240312004\r\n<STMTTRN>\r\n"),
+        {"a transaction opened inside another",
+         QByteArray(fixture("extrato-1252.ofx"))
+             .replace("<FITID>20240312004\r\n", "<FITID>20240312004\r\n<STMTTRN>\r\n"),
          "Transação 4 (FITID \"20240312004\") de extrato.ofx: a transação começa na linha 63 e não tem fim (</STMTTRN>)."},
-        {"investments only", "OFXHEADER:100\r\n\r\n<OFX>\r\n<INVSTMTMSGSRSV1>\r\n<INVSTMTTRNRS>\r\n<INVSTMTRS>\r\n<DTASOF>20240312\r\n"
-                             "</INVSTMTRS>\r\n</INVSTMTTRNRS>\r\n</INVSTMTMSGSRSV1>\r\n</OFX>\r\n",
+        {"investments only",
+         "OFXHEADER:100\r\n\r\n<OFX>\r\n<INVSTMTMSGSRSV1>\r\n<INVSTMTTRNRS>\r\n<INVSTMTRS>\r\n<DTASOF>20240312\r\n"
+         "</INVSTMTRS>\r\n</INVSTMTTRNRS>\r\n</INVSTMTMSGSRSV1>\r\n</OFX>\r\n",
          "Arquivo extrato.ofx: é um extrato de investimentos, não de conta bancária."},
         {"UTF-16 cut inside a character", "\xFF\xFE" + QStringLiteral("OFXHEADER:100").toUtf8() + "\0",
          "Arquivo extrato.ofx: não é um arquivo OFX legível: o arquivo começa com a marca de UTF-16, mas o texto UTF-16 termina no meio de um caractere."},
-        {"CDATA without its end", QByteArray(fixture("extrato-1252.ofx")).replace("<MEMO>Cheque compensado", "<MEMO><![CDATA[Cheque compensado"),
+        {"CDATA without its end",
+         QByteArray(fixture("extrato-1252.ofx")).replace("<MEMO>Cheque compensado", "<MEMO><![CDATA[Cheque compensado"),
          "Arquivo extrato.ofx: não é um arquivo OFX legível: CDATA sem \"]]>\" na linha 46."},
     };
     for (const auto& c : cases) {
@@ -287,14 +311,18 @@ TEST(OfxStatement, TheBalanceBlockNeverRefusesTheFile) {
     } cases[] = {
         {"thousands points", "<BALAMT>2003.70", "<BALAMT>15.003,05", "[1234|56789-0] saldo 15003.05 em 2024-03-12"},
         {"the currency", "<BALAMT>2003.70", "<BALAMT>R$ 5.326,43", "[1234|56789-0] saldo 5326.43 em 2024-03-12"},
-        {"a negative balance with its currency", "<BALAMT>2003.70", "<BALAMT>-R$ 10,00", "[1234|56789-0] saldo -10.00 em 2024-03-12"},
+        {"a negative balance with its currency", "<BALAMT>2003.70", "<BALAMT>-R$ 10,00",
+         "[1234|56789-0] saldo -10.00 em 2024-03-12"},
         {"a date of zeros", "<DTASOF>20240312235959[-3:BRT]", "<DTASOF>00000000",
          "[1234|56789-0] saldo ilegível BALAMT \"2003.70\", DTASOF \"00000000\""},
-        {"an empty amount", "<BALAMT>2003.70", "<BALAMT>", "[1234|56789-0] saldo ilegível BALAMT \"\", DTASOF \"20240312235959[-3:BRT]\""},
+        {"an empty amount", "<BALAMT>2003.70", "<BALAMT>",
+         "[1234|56789-0] saldo ilegível BALAMT \"\", DTASOF \"20240312235959[-3:BRT]\""},
         {"an empty element closed at once", "<BALAMT>2003.70", "<BALAMT/>",
          "[1234|56789-0] saldo ilegível BALAMT \"\", DTASOF \"20240312235959[-3:BRT]\""},
-        {"points that may be thousands", "<BALAMT>2003.70", "<BALAMT>2.003", "[1234|56789-0] saldo ilegível BALAMT \"2.003\", DTASOF \"20240312235959[-3:BRT]\""},
-        {"a second balance, unreadable, after the first", "</LEDGERBAL>", "</LEDGERBAL>\r\n<LEDGERBAL>\r\n<BALAMT>\r\n<DTASOF>0\r\n</LEDGERBAL>",
+        {"points that may be thousands", "<BALAMT>2003.70", "<BALAMT>2.003",
+         "[1234|56789-0] saldo ilegível BALAMT \"2.003\", DTASOF \"20240312235959[-3:BRT]\""},
+        {"a second balance, unreadable, after the first", "</LEDGERBAL>",
+         "</LEDGERBAL>\r\n<LEDGERBAL>\r\n<BALAMT>\r\n<DTASOF>0\r\n</LEDGERBAL>",
          "[1234|56789-0] saldo ilegível BALAMT \"\", DTASOF \"0\""},
     };
     for (const auto& c : cases) {
@@ -351,7 +379,8 @@ TEST(OfxStatement, PiecesOfAnySizeGiveTheSameDocument) {
         const auto transactions = [&](qsizetype piece) {
             std::vector<std::string> read;
             ofx::StatementCollector collector(QStringLiteral("extrato.ofx"), [&](ofx::Transaction&& t) {
-                read.push_back((t.fitid + u'|' + t.entry.historico + u'|' + QString::number(t.entry.valor)).toStdString());
+                read.push_back(
+                    (t.fitid + u'|' + t.entry.historico + u'|' + QString::number(t.entry.valor)).toStdString());
             });
             ofx::DocumentReader document(ofx::formOf(text), collector);
             for (qsizetype at = 0; at < text.size(); at += piece) document.add(text.mid(at, piece));
@@ -376,7 +405,8 @@ TEST(OfxStatement, AFileChangedAfterItWasCheckedIsRefused) {
         QByteArray changed;
         std::string message;
     } cases[] = {
-        {"cut in the third transaction", original.left(third + 30), "o arquivo mudou durante a importação e não pode mais ser lido."},
+        {"cut in the third transaction", original.left(third + 30),
+         "o arquivo mudou durante a importação e não pode mais ser lido."},
         {"the last two transactions gone", original.left(third) + original.sliced(original.indexOf("</BANKTRANLIST>")),
          "o arquivo mudou durante a importação (ficou mais curto)."},
     };

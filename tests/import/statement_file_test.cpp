@@ -19,8 +19,8 @@ using importer::StatementEntry;
 // The bank's example line in the file's layout (amount in field 10, situation in 11); tests
 // change single fields of it.
 QStringList exampleFields() {
-    return {"001", "12345", "x", "31012005", "x", "0000", "x", "778899", "x", "CHEQUE COMPENSADO",
-            "00000000000015050", "D"};
+    return {"001", "12345", "x", "31012005", "x", "0000", "x", "778899", "x", "CHEQUE COMPENSADO", "00000000000015050",
+            "D"};
 }
 
 QString lineOf(const QStringList& fields) { return fields.join(u';'); }
@@ -81,7 +81,8 @@ TEST(ParseStatementLine, TextsStayUntrimmedAndExtraFieldsAreIgnored) {
     fields[0] = " 001 ";
     fields[9] = "CHEQUE   ";
     fields[7] = QString(300, u'7');
-    fields << "extra" << "more";
+    fields << "extra"
+           << "more";
     const StatementEntry entry = parseStatementLine(lineOf(fields));
     EXPECT_EQ(entry.ag, " 001 ");
     EXPECT_EQ(entry.historico, "CHEQUE   ");
@@ -104,7 +105,8 @@ TEST(ParseStatementLine, AmountsAreHundredthsWhateverTheRegionalSettings) {
         {"7", 7.0},
     };
     const QLocale saved;
-    for (const QLocale& locale : {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         QLocale::setDefault(locale);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.field) + " under " + locale.name().toStdString());
@@ -162,10 +164,11 @@ TEST(ParseStatementLine, BadLinesThrowTheirKindNamingTheValue) {
         {"signed amount", exampleWith(10, "-00000000000015050"), "ConversionError",
          "valor inválido \"-00000000000015050\""},
         {"exponent", exampleWith(10, "1e5"), "ConversionError", "valor inválido \"1e5\""},
-        {"filler where the amount belongs", "001;12345;x;31012005;x;0000;x;778899;x;CHEQUE COMPENSADO;x;00000000000015050;D",
-         "ConversionError", "valor inválido \"x\""},
-        {"balance line with a bad date", exampleWith(9, "S A L D O").replace("31012005", "99999999"),
-         "ConversionError", "data inválida \"99999999\""},
+        {"filler where the amount belongs",
+         "001;12345;x;31012005;x;0000;x;778899;x;CHEQUE COMPENSADO;x;00000000000015050;D", "ConversionError",
+         "valor inválido \"x\""},
+        {"balance line with a bad date", exampleWith(9, "S A L D O").replace("31012005", "99999999"), "ConversionError",
+         "data inválida \"99999999\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,8 +193,10 @@ TEST(ParseStatementLine, ABadValueIsQuotedWithAtMostSixtyCharacters) {
         QString message;
     } cases[] = {
         {"2 MiB date", exampleWith(3, huge), "data inválida \"" + QString(59, u'9') + "…\""},
-        {"61-character amount", exampleWith(10, QString(60, u'1') + "x"), "valor inválido \"" + QString(59, u'1') + "…\""},
-        {"60 characters stay whole", exampleWith(10, QString(59, u'1') + "x"), "valor inválido \"" + QString(59, u'1') + "x\""},
+        {"61-character amount", exampleWith(10, QString(60, u'1') + "x"),
+         "valor inválido \"" + QString(59, u'1') + "…\""},
+        {"60 characters stay whole", exampleWith(10, QString(59, u'1') + "x"),
+         "valor inválido \"" + QString(59, u'1') + "x\""},
         {"a character outside the basic plane is not cut", exampleWith(3, QString(58, u'1') + "😀😀"),
          "data inválida \"" + QString(58, u'1') + "…\""},
     };

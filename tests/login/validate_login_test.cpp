@@ -36,8 +36,8 @@ protected:
     // Outputs start non-empty so that a failure can be seen to leave them alone.
     Outcome validate(const QString& path, const QString& user, const QString& password, bool showError = true) {
         Outcome outcome{false, QStringLiteral("antes"), QStringLiteral("antes"), QStringLiteral("antes")};
-        outcome.ok = TFormLogin::ValidateLogin(path, user, password, outcome.first, outcome.middle, outcome.last,
-                                               showError);
+        outcome.ok =
+            TFormLogin::ValidateLogin(path, user, password, outcome.first, outcome.middle, outcome.last, showError);
         return outcome;
     }
     Outcome validate(const QString& user, const QString& password) {
@@ -167,12 +167,12 @@ public:
         dropMapping();
         try {
             db_.exec(QStringLiteral("DROP USER ADM"));
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     void grantAdministration() {
-        db_.exec(QStringLiteral("CREATE GLOBAL MAPPING EXTRATOS_TESTE_ADM USING PLUGIN SRP FROM USER ADM "
-                                "TO ROLE RDB$ADMIN"));
+        db_.exec(
+            QStringLiteral("CREATE GLOBAL MAPPING EXTRATOS_TESTE_ADM USING PLUGIN SRP FROM USER ADM "
+                           "TO ROLE RDB$ADMIN"));
     }
 
 private:

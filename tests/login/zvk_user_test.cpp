@@ -70,8 +70,8 @@ TEST_F(ZVKUserExecute, ShowsTheDialogAndReturnsTheRecordsNames) {
         user.setDataBase(&database);
         user.setUsuario(QString::fromLatin1(c.prefilled));
         user.setTitulo(QStringLiteral("Entrada"));
-        const QString typedPassword = c.account ? TestServer::password(QString::fromLatin1(c.account))
-                                                : QStringLiteral("errada");
+        const QString typedPassword =
+            c.account ? TestServer::password(QString::fromLatin1(c.account)) : QStringLiteral("errada");
         dialogs.answerModal([&](QDialog& shown) {
             auto& dialog = static_cast<TFormLogin&>(shown);
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Entrada")) << c.name;

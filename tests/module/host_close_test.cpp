@@ -59,7 +59,8 @@ protected:
     void TearDown() override { qInstallMessageHandler(previous_); }
 
     std::unique_ptr<HostWindow> host() {
-        auto window = std::make_unique<HostWindow>(modules_, Connection{db_.path(), QStringLiteral("SYSDBA"), QString()});
+        auto window =
+            std::make_unique<HostWindow>(modules_, Connection{db_.path(), QStringLiteral("SYSDBA"), QString()});
         window->resize(1024, 700);
         window->show();
         return window;
@@ -140,7 +141,8 @@ TEST_F(HostClose, SigtermAndSigintCloseTheModuleAndEndTheProgramEveryTime) {
     constexpr int kRounds = 15;
     for (int round = 1; round <= kRounds; ++round) {
         for (const auto& [signal, database] : cases) {
-            SCOPED_TRACE(testing::Message() << "round " << round << ", signal " << signal << ", " << database.toStdString());
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << ", signal " << signal << ", " << database.toStdString());
             QProcess program;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -152,7 +154,8 @@ TEST_F(HostClose, SigtermAndSigintCloseTheModuleAndEndTheProgramEveryTime) {
                            QStringLiteral("--open"), QStringLiteral("Extratos")});
             QByteArray output;
             const QDeadlineTimer deadline(60000);
-            while (!output.contains("SetLibOpen(1)") && !deadline.hasExpired() && program.state() != QProcess::NotRunning) {
+            while (!output.contains("SetLibOpen(1)") && !deadline.hasExpired() &&
+                   program.state() != QProcess::NotRunning) {
                 program.waitForReadyRead(1000);
                 output += program.readAllStandardError();
             }
@@ -174,8 +177,9 @@ TEST_F(HostClose, SigtermAndSigintCloseTheModuleAndEndTheProgramEveryTime) {
 // The database client lives as long as the program: a module closed and opened again reaches
 // its database as the first time did.
 TEST_F(HostClose, AModuleClosedAndOpenedAgainReachesItsDatabase) {
-    db_.exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                            "VALUES (CURRENT_DATE, '0101', '1', 'TARIFA', 1, 'D', 'NÃO', '0001', '12345-6')"));
+    db_.exec(
+        QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                       "VALUES (CURRENT_DATE, '0101', '1', 'TARIFA', 1, 'D', 'NÃO', '0001', '12345-6')"));
     auto window = host();
     for (int opening = 1; opening <= 3; ++opening) {
         SCOPED_TRACE(opening);
@@ -228,9 +232,12 @@ TEST(HostCommandLine, HelpAndVersionNeedNoDisplayAndSpeakTheUsersLanguage) {
         ASSERT_TRUE(program.waitForFinished(30000)) << c.option;
         EXPECT_EQ(program.exitCode(), 0) << c.option;
         const QString output = QString::fromUtf8(program.readAllStandardOutput());
-        for (const QString& text : c.expected) EXPECT_TRUE(output.contains(text)) << c.option << ": " << text.toStdString() << "\n" << output.toStdString();
+        for (const QString& text : c.expected)
+            EXPECT_TRUE(output.contains(text)) << c.option << ": " << text.toStdString() << "\n"
+                                               << output.toStdString();
         // Qt's own lines translated too.
-        for (const char* english : {"Usage", "Options", "Displays"}) EXPECT_FALSE(output.contains(QLatin1String(english))) << output.toStdString();
+        for (const char* english : {"Usage", "Options", "Displays"})
+            EXPECT_FALSE(output.contains(QLatin1String(english))) << output.toStdString();
     }
 }
 

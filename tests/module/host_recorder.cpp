@@ -20,7 +20,8 @@ namespace {
 
 QString connectedState() {
     browser::TFormPrincipal* window = module::mainWindow();
-    return window ? QStringLiteral(" connected=%1").arg(testsupport::windowDatabase(*window).connected() ? 1 : 0) : QString();
+    return window ? QStringLiteral(" connected=%1").arg(testsupport::windowDatabase(*window).connected() ? 1 : 0)
+                  : QString();
 }
 
 }  // namespace

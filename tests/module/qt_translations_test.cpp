@@ -20,7 +20,8 @@ TEST(QtTranslations, TheModuleInstallsThemOnceWhenTheHostHasNot) {
     module::ensureQtTranslations();
     EXPECT_EQ(cancelButtonText(), QStringLiteral("Cancelar"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Procurar em:"));
-    EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), QStringLiteral("Visualizar impressão"));
+    EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"),
+              QStringLiteral("Visualizar impressão"));
 
     // Already translated (by the host or an earlier window): no second translator.
     const QList<QTranslator*> before = QCoreApplication::instance()->findChildren<QTranslator*>();

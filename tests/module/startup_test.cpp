@@ -30,8 +30,9 @@ namespace {
 using testsupport::TempDatabase;
 
 QString entry(const char* date, const char* historico, const char* ag, const char* conta) {
-    return QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                          "VALUES (%1, '0000', '1', '%2', 10, 'C', 'NÃO', '%3', '%4')")
+    return QStringLiteral(
+               "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+               "VALUES (%1, '0000', '1', '%2', 10, 'C', 'NÃO', '%3', '%4')")
         .arg(QLatin1String(date), QLatin1String(historico), QLatin1String(ag), QLatin1String(conta));
 }
 
@@ -57,7 +58,8 @@ protected:
     void TearDown() override {
         if (browser::TFormPrincipal* window = module::mainWindow()) delete window;
     }
-    browser::TFormPrincipal* open(const QString& database, const QString& user, const QString& password, int number = 7) {
+    browser::TFormPrincipal* open(const QString& database, const QString& user, const QString& password,
+                                  int number = 7) {
         return module::openModuleWindow({QStringLiteral("Extratos de teste"), &host, number, database, user, password});
     }
     static void releaseClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -115,14 +117,15 @@ TEST_F(Startup, AFailedConnectionLeavesTheWindowOpenWithLimitedResources) {
         const char* serverText;
     } failures[] = {
         {"wrong password", db.connectionString(), "Usuário ou senha inválidos.", "password"},
-        {"no server", QStringLiteral("127.0.0.1/1:") + db.path(), "Não foi possível conectar ao servidor de banco de dados.",
-         "127.0.0.1"},
+        {"no server", QStringLiteral("127.0.0.1/1:") + db.path(),
+         "Não foi possível conectar ao servidor de banco de dados.", "127.0.0.1"},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
         dialogs.messages.clear();
         const QByteArray logBefore = logBytes();
-        browser::TFormPrincipal* window = open(failure.database, QStringLiteral("GERENTE10"), QStringLiteral("not-the-password"));
+        browser::TFormPrincipal* window =
+            open(failure.database, QStringLiteral("GERENTE10"), QStringLiteral("not-the-password"));
 
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Information);
@@ -154,8 +157,10 @@ TEST_F(Startup, AFailedConnectionLeavesTheWindowOpenWithLimitedResources) {
         const QByteArray logAfter = logBytes();
         ASSERT_TRUE(logAfter.startsWith(logBefore));
         const QString record = platform::fromWin1252(logAfter.mid(logBefore.size()));
-        EXPECT_TRUE(record.contains(QStringLiteral("Descrição............: ") + QString::fromUtf8(failure.lead))) << record.toStdString();
-        EXPECT_TRUE(record.contains(QStringLiteral("Módulo...............: Extratos de teste"))) << record.toStdString();
+        EXPECT_TRUE(record.contains(QStringLiteral("Descrição............: ") + QString::fromUtf8(failure.lead)))
+            << record.toStdString();
+        EXPECT_TRUE(record.contains(QStringLiteral("Módulo...............: Extratos de teste")))
+            << record.toStdString();
         delete window;
     }
 }

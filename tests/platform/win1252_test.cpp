@@ -17,7 +17,8 @@ TEST(Win1252, RoundTripsEveryByte) {
 }
 
 TEST(Win1252, EncodesPortugueseTextAndReplacesWhatItLacks) {
-    EXPECT_EQ(platform::toWin1252(QString::fromUtf8("NÃO Função Cobrança")), QByteArray("N\xC3O Fun\xE7\xE3o Cobran\xE7" "a"));
+    EXPECT_EQ(platform::toWin1252(QString::fromUtf8("NÃO Função Cobrança")), QByteArray("N\xC3O Fun\xE7\xE3o Cobran\xE7"
+                                                                                        "a"));
     EXPECT_EQ(platform::toWin1252(QString::fromUtf8("€ ✓")), QByteArray("\x80 ?"));
 }
 

@@ -26,8 +26,9 @@ const QString kPassword = QStringLiteral("Coração1");
 TEST(AccentedCredentials, ConnectAtStartUpAndInTheBalancesLogin) {
     PrivateServer server({{QStringLiteral("CORACAO"), kPassword, QStringLiteral("GERENTE 10 COSTA")}});
     const std::unique_ptr<testsupport::TempDatabase> db = server.createDatabase();
-    db->exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                            "VALUES (CURRENT_DATE, '0000', '1', 'DEPOSITO', 250, 'C', 'NÃO', '0001', '12345-6')"));
+    db->exec(
+        QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                       "VALUES (CURRENT_DATE, '0000', '1', 'DEPOSITO', 250, 'C', 'NÃO', '0001', '12345-6')"));
     testsupport::ScriptedDialogs dialogs;
     QWidget host;
     QPointer<browser::TFormPrincipal> window = module::openModuleWindow(
@@ -50,7 +51,8 @@ TEST(AccentedCredentials, ConnectAtStartUpAndInTheBalancesLogin) {
         });
         control<QPushButton>(*window, "BtSaldos")->click();
         EXPECT_EQ(window->balancesOpen(), attempt.opens);
-        EXPECT_EQ(control<QLabel>(*window, "LCredito")->text(), attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
+        EXPECT_EQ(control<QLabel>(*window, "LCredito")->text(),
+                  attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
         EXPECT_EQ(dialogs.messages.size(), attempt.opens ? 0u : 1u) << dialogs.messageTexts().join(u'|').toStdString();
     }
     delete window.data();

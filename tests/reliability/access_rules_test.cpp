@@ -82,7 +82,9 @@ TEST_P(Login, OnlyTheServersProofOpensTheBalances) {
         user.emplace("ISC_USER", "GERENTE10");
         password.emplace("ISC_PASSWORD", own.toUtf8());
     }
-    const QString typed = attempt.secret == Secret::Own ? own : attempt.secret == Secret::Wrong ? QStringLiteral("errada") : QString();
+    const QString typed = attempt.secret == Secret::Own     ? own
+                          : attempt.secret == Secret::Wrong ? QStringLiteral("errada")
+                                                            : QString();
     dialogs.answerModal([&](QDialog& shown) {
         auto& login = dynamic_cast<login::TFormLogin&>(shown);
         control<QLineEdit>(login, "EUsuario")->setText(QString::fromLatin1(attempt.user));
@@ -92,7 +94,8 @@ TEST_P(Login, OnlyTheServersProofOpensTheBalances) {
     control<QPushButton>(window, "BtSaldos")->click();
 
     EXPECT_EQ(control<browser::AlignedPanel>(window, "PSaldos")->panelHeight(), attempt.opens ? 120 : 45);
-    EXPECT_EQ(control<QLabel>(window, "LCredito")->text(), attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
+    EXPECT_EQ(control<QLabel>(window, "LCredito")->text(),
+              attempt.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
     if (attempt.opens) {
         EXPECT_TRUE(dialogs.messages.empty());
     } else {
@@ -135,9 +138,9 @@ TEST_P(AdministratorConnection, EntitlesOnlyByTheUserItConnectedAs) {
     testsupport::ScriptedDialogs dialogs;
     QWidget host;
     const QString user = QString::fromLatin1(connection.user);
-    QPointer<browser::TFormPrincipal> window = module::openModuleWindow(
-        {QStringLiteral("Extratos"), &host, 1, server.connectionString(*db), user,
-         connection.wrongPassword ? QStringLiteral("errada") : server.password(user)});
+    QPointer<browser::TFormPrincipal> window =
+        module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, server.connectionString(*db), user,
+                                  connection.wrongPassword ? QStringLiteral("errada") : server.password(user)});
     EXPECT_EQ(testsupport::windowDatabase(*window).connected(), !connection.wrongPassword);
     const size_t startMessages = dialogs.messages.size();
 
@@ -147,7 +150,8 @@ TEST_P(AdministratorConnection, EntitlesOnlyByTheUserItConnectedAs) {
     EXPECT_EQ(window->balancesOpen(), connection.opens);
     EXPECT_EQ(control<QPushButton>(*window, "BtSaldos")->text(),
               connection.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"));
-    EXPECT_EQ(control<QLabel>(*window, "LCredito")->text(), connection.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
+    EXPECT_EQ(control<QLabel>(*window, "LCredito")->text(),
+              connection.opens ? QStringLiteral("250,00") : QStringLiteral("0,00"));
     // Refused silently; a window that could not connect fails when it reads the figures.
     if (!connection.wrongPassword) {
         EXPECT_EQ(dialogs.messages.size(), startMessages);
@@ -167,11 +171,13 @@ TEST(ManagersGrant, OnlyAManagerWhomTheServerLetsReadTheBalancesOpensThem) {
                           {QStringLiteral("SEMGRANT"), {}, QStringLiteral("GERENTE 10 SEM")}});
     const std::unique_ptr<testsupport::TempDatabase> db = server.createDatabase();
     db->exec(kEntry);
-    db->exec(QStringLiteral("INSERT INTO EXTRATO_SALDOS (AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE) "
-                            "VALUES ('0001', '12345-6', 5, 1000, CURRENT_DATE - 1)"));
-    for (const char* sql : {"REVOKE SELECT ON EXTRATO_SALDOS FROM PUBLIC", "CREATE ROLE GERENTES",
-                            "GRANT SELECT ON EXTRATO_SALDOS TO GERENTES", "GRANT GERENTES TO GERENTE10",
-                            "GRANT SELECT ON EXTRATO_SALDOS TO DIRETO", "GRANT SELECT, INSERT ON EXTRATO_OFX_FITID TO PUBLIC"})
+    db->exec(
+        QStringLiteral("INSERT INTO EXTRATO_SALDOS (AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE) "
+                       "VALUES ('0001', '12345-6', 5, 1000, CURRENT_DATE - 1)"));
+    for (const char* sql :
+         {"REVOKE SELECT ON EXTRATO_SALDOS FROM PUBLIC", "CREATE ROLE GERENTES",
+          "GRANT SELECT ON EXTRATO_SALDOS TO GERENTES", "GRANT GERENTES TO GERENTE10",
+          "GRANT SELECT ON EXTRATO_SALDOS TO DIRETO", "GRANT SELECT, INSERT ON EXTRATO_OFX_FITID TO PUBLIC"})
         db->exec(QString::fromLatin1(sql));
     {
         fb::Database clerk;
@@ -185,13 +191,14 @@ TEST(ManagersGrant, OnlyAManagerWhomTheServerLetsReadTheBalancesOpensThem) {
     }
     testsupport::ScriptedDialogs dialogs;
     QWidget host;
-    QPointer<browser::TFormPrincipal> window = module::openModuleWindow(
-        {QStringLiteral("Extratos"), &host, 1, server.connectionString(*db), QStringLiteral("CAIXA"),
-         server.password(QStringLiteral("CAIXA"))});
+    QPointer<browser::TFormPrincipal> window =
+        module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, server.connectionString(*db),
+                                  QStringLiteral("CAIXA"), server.password(QStringLiteral("CAIXA"))});
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
     // The clerk may not read the base balances: his OFX import is stored and says it could not
     // compare the bank's balance.
-    dialogs.answerOpenFile(qEnvironmentVariable("EXTRATOS_SOURCE_DIR") + QStringLiteral("/tests/import/ofx/extrato-1252.ofx"));
+    dialogs.answerOpenFile(qEnvironmentVariable("EXTRATOS_SOURCE_DIR") +
+                           QStringLiteral("/tests/import/ofx/extrato-1252.ofx"));
     control<QPushButton>(*window, "BtImportar")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Importação Concluída.")));
@@ -199,7 +206,8 @@ TEST(ManagersGrant, OnlyAManagerWhomTheServerLetsReadTheBalancesOpensThem) {
         "Saldo do banco: 1234 - 56789-0, 2.003,70 em 12/03/2024 (sem permissão para ler o saldo base e conferir).")))
         << dialogs.messages[0].text.toStdString();
     const auto attachmentsOf = [&](const char* user) {
-        return server.scalar(*db, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = '%1'").arg(QLatin1String(user)));
+        return server.scalar(
+            *db, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = '%1'").arg(QLatin1String(user)));
     };
 
     const struct {
@@ -207,11 +215,11 @@ TEST(ManagersGrant, OnlyAManagerWhomTheServerLetsReadTheBalancesOpensThem) {
         bool publicReads;
         bool opens;
     } logins[] = {
-        {"CAIXA", false, false},      // made himself a manager
-        {"SEMGRANT", false, false},   // a manager by his record whom nobody granted the table
-        {"GERENTE10", false, true},   // granted through the managers' role
-        {"DIRETO", false, true},      // granted directly
-        {"CAIXA", true, true},        // where PUBLIC may read the table, the record decides as before
+        {"CAIXA", false, false},     // made himself a manager
+        {"SEMGRANT", false, false},  // a manager by his record whom nobody granted the table
+        {"GERENTE10", false, true},  // granted through the managers' role
+        {"DIRETO", false, true},     // granted directly
+        {"CAIXA", true, true},       // where PUBLIC may read the table, the record decides as before
     };
     for (const auto& login : logins) {
         SCOPED_TRACE(std::string(login.user) + (login.publicReads ? " with PUBLIC" : ""));

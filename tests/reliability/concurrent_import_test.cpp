@@ -28,8 +28,8 @@
 #include <QRegularExpression>
 #include <barrier>
 #include <condition_variable>
-#include <mutex>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 using testsupport::control;
@@ -63,8 +63,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(files.isValid());
         db.grantToPublic();
-        db.exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                               "VALUES (CURRENT_DATE, '0000', 'A0', 'ABERTURA', 1, 'C', 'NÃO', '0001', '12345-6')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+            "VALUES (CURRENT_DATE, '0000', 'A0', 'ABERTURA', 1, 'C', 'NÃO', '0001', '12345-6')"));
         // The same entry twice in the file: two real entries, both to be kept.
         QStringList lines = numberedLines(kLines, kToday);
         lines.insert(kLines / 2, lines[10]);
@@ -78,9 +79,9 @@ protected:
     }
 
     browser::TFormPrincipal* openWindow() {
-        browser::TFormPrincipal* window = module::openModuleWindow(
-            {QStringLiteral("Extratos"), &host, int(windows.size()) + 1, db.connectionString(), QStringLiteral("MARIA"),
-             TestServer::password(QStringLiteral("MARIA"))});
+        browser::TFormPrincipal* window =
+            module::openModuleWindow({QStringLiteral("Extratos"), &host, int(windows.size()) + 1, db.connectionString(),
+                                      QStringLiteral("MARIA"), TestServer::password(QStringLiteral("MARIA"))});
         windows << window;
         return window;
     }
@@ -97,7 +98,8 @@ protected:
     void expectTheFileStoredOnce() const {
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO <> 'A0'")), kLines + 1);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO = '11'")), 2);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT DOCUMENTO) FROM EXTRATOS WHERE DOCUMENTO <> 'A0'")), kLines);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT DOCUMENTO) FROM EXTRATOS WHERE DOCUMENTO <> 'A0'")),
+                  kLines);
     }
 
     // The next details dialog is answered with OK on the mark "SIM" and the note "conferido".
@@ -122,7 +124,8 @@ protected:
         });
     }
     // An import of the file on a connection of its own, as another clerk's machine runs it.
-    importer::ImportResult importElsewhere(const importer::ImportProgress& progress, const importer::BatchLimits& limits) const {
+    importer::ImportResult importElsewhere(const importer::ImportProgress& progress,
+                                           const importer::BatchLimits& limits) const {
         fb::Database database;
         db.connect(database);
         fb::Transaction insertTransaction(database);
@@ -238,12 +241,14 @@ TEST_F(TwoClerks, ImportsOfTwoAccountsInOppositeOrderDoNotWaitOnEachOther) {
     const auto lines = [](const char* ag, const char* conta, int from) {
         QStringList made;
         for (int document = from; document < from + 5; ++document)
-            made << testsupport::bankLine({.documento = QStringLiteral("X%1").arg(document), .data = kToday, .ag = ag, .conta = conta});
+            made << testsupport::bankLine(
+                {.documento = QStringLiteral("X%1").arg(document), .data = kToday, .ag = ag, .conta = conta});
         return made;
     };
-    const QString files2[] = {
-        writeBankFile(QDir(files.path()).filePath(QStringLiteral("ab.bbt")), lines("0001", "12345-6", 1) + lines("0002", "777-0", 1)),
-        writeBankFile(QDir(files.path()).filePath(QStringLiteral("ba.bbt")), lines("0002", "777-0", 6) + lines("0001", "12345-6", 6))};
+    const QString files2[] = {writeBankFile(QDir(files.path()).filePath(QStringLiteral("ab.bbt")),
+                                            lines("0001", "12345-6", 1) + lines("0002", "777-0", 1)),
+                              writeBankFile(QDir(files.path()).filePath(QStringLiteral("ba.bbt")),
+                                            lines("0002", "777-0", 6) + lines("0001", "12345-6", 6))};
     std::barrier bothHoldTheirFirst(2);
     importer::ImportResult results[2];
     QString failures[2];
@@ -261,7 +266,8 @@ TEST_F(TwoClerks, ImportsOfTwoAccountsInOppositeOrderDoNotWaitOnEachOther) {
                 fb::Query insert(database, insertTransaction);
                 insert.setSql(insertSql);
                 importer::ImportTarget target{insertTransaction, insert};
-                results[clerk] = importer::importStatementFile(files2[clerk], target, progress, {.lines = 100, .milliseconds = 1'000'000});
+                results[clerk] = importer::importStatementFile(files2[clerk], target, progress,
+                                                               {.lines = 100, .milliseconds = 1'000'000});
             } catch (const std::exception& error) {
                 failures[clerk] = QString::fromUtf8(error.what());
             }
@@ -271,7 +277,9 @@ TEST_F(TwoClerks, ImportsOfTwoAccountsInOppositeOrderDoNotWaitOnEachOther) {
     for (const QString& failure : failures) EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_EQ(results[0].stored + results[1].stored, 20);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO STARTING WITH 'X'")), 20);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT AG || CONTA || DOCUMENTO) FROM EXTRATOS WHERE DOCUMENTO STARTING WITH 'X'")), 20);
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT COUNT(DISTINCT AG || CONTA || DOCUMENTO) FROM EXTRATOS WHERE DOCUMENTO STARTING WITH 'X'")),
+              20);
 }
 
 // Another program keeps a change of a row open. Where imports take turns per account, the import
@@ -341,10 +349,12 @@ TEST_F(TwoClerks, AFrozenImportHoldsOnlyItsOwnAccount) {
 
     answerDetailsWithConferido();
     control<QAction>(*window, "Detalhes1")->trigger();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE LOCALIZADO = 'SIM' AND OBS = 'conferido'")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE LOCALIZADO = 'SIM' AND OBS = 'conferido'")),
+              1);
     QStringList otherAccount;
     for (int document = 1; document <= 20; ++document)
-        otherAccount << testsupport::bankLine({.documento = QStringLiteral("B%1").arg(document), .data = kToday, .ag = "0002", .conta = "777-0"});
+        otherAccount << testsupport::bankLine(
+            {.documento = QStringLiteral("B%1").arg(document), .data = kToday, .ag = "0002", .conta = "777-0"});
     dialogs.answerOpenFile(writeBankFile(QDir(files.path()).filePath(QStringLiteral("outra.bbt")), otherAccount));
     control<QPushButton>(*window, "BtImportar")->click();
     EXPECT_EQ(dialogs.messageHeadlines(), QStringList{kDone});

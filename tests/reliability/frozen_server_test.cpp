@@ -42,8 +42,9 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
         QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("extratos"), QStringLiteral("extratos"))
             .setValue(QStringLiteral("Database/StatementTimeoutSeconds"), 1);
-        db->exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                                "VALUES (CURRENT_DATE, '0101', '0', 'ABERTURA', 1, 'C', 'NÃO', '0001', '12345-6')"));
+        db->exec(QStringLiteral(
+            "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+            "VALUES (CURRENT_DATE, '0101', '0', 'ABERTURA', 1, 'C', 'NÃO', '0001', '12345-6')"));
     }
     void TearDown() override { server.thaw(); }
 
@@ -104,8 +105,8 @@ TEST_F(FrozenServer, AnImportLosesExactlyTheBatchItWasWritingAndAReimportComplet
     const QString shown = dialogs.messages[0].text;
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Linha %1 de extrato.bbt: %2").arg(kFreezeAtLine).arg(kNoAnswer)))
         << shown.toStdString();
-    static const QRegularExpression stayed(
-        QStringLiteral("\n(\\d+) lançamentos das linhas anteriores foram gravados; importar o arquivo de novo grava só o que falta."));
+    static const QRegularExpression stayed(QStringLiteral(
+        "\n(\\d+) lançamentos das linhas anteriores foram gravados; importar o arquivo de novo grava só o que falta."));
     const QRegularExpressionMatch committed = stayed.match(shown);
     ASSERT_TRUE(committed.hasMatch()) << shown.toStdString();
     EXPECT_GE(committed.captured(1).toInt(), 1);
@@ -120,7 +121,8 @@ TEST_F(FrozenServer, AnImportLosesExactlyTheBatchItWasWritingAndAReimportComplet
     dialogs.answerOpenFile(path);
     control<QPushButton>(*again, "BtImportar")->click();
     ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.messageTexts().join(u'|').toStdString();
-    EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("Importação Concluída."))) << dialogs.messages[1].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("Importação Concluída.")))
+        << dialogs.messages[1].text.toStdString();
     EXPECT_EQ(server.scalar(*db, kRows), 1 + kLines);
 }
 

@@ -46,11 +46,13 @@ TEST(FullDisk, AnImportSaysTheDatabasesDiskIsFullAndToImportTheSameFileAgain) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     const QStringList lines = dialogs.messages[0].text.section(QStringLiteral("\n\n"), 0, 0).split(u'\n');
     EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("Linha "))) << lines.join(u'|').toStdString();
-    EXPECT_TRUE(lines.value(0).endsWith(QStringLiteral(" de extrato.bbt: O disco do banco de dados está cheio: nada mais "
-                                                       "pode ser gravado até que o administrador do sistema libere espaço.")))
+    EXPECT_TRUE(
+        lines.value(0).endsWith(QStringLiteral(" de extrato.bbt: O disco do banco de dados está cheio: nada mais "
+                                               "pode ser gravado até que o administrador do sistema libere espaço.")))
         << lines.join(u'|').toStdString();
     EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("Não foi possível abrir")));
-    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("importar o arquivo de novo grava só o que falta."))) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("importar o arquivo de novo grava só o que falta.")))
+        << lines.last().toStdString();
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ protected:
         ASSERT_TRUE(files.isValid());
         openWindow(kDay, kDay);
         QStringList lines;
-        for (const Hostile& line : kLines) lines << bankLine({.documento = line.documento, .historico = line.historico, .data = kDay});
+        for (const Hostile& line : kLines)
+            lines << bankLine({.documento = line.documento, .historico = line.historico, .data = kDay});
         dialogs.answerOpenFile(writeBankFile(QDir(files.path()).filePath(QStringLiteral("extrato.bbt")), lines));
         control<QPushButton>(*window, "BtImportar")->click();
         ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -59,7 +60,8 @@ protected:
     QStringList stored() {
         testsupport::Session session(db);
         fb::Query& query = session.query;
-        query.setSql({QStringLiteral("SELECT DOCUMENTO, HISTORICO, LOCALIZADO, COALESCE(OBS, '<null>') FROM EXTRATOS ORDER BY DOCUMENTO")});
+        query.setSql({QStringLiteral(
+            "SELECT DOCUMENTO, HISTORICO, LOCALIZADO, COALESCE(OBS, '<null>') FROM EXTRATOS ORDER BY DOCUMENTO")});
         query.open();
         QStringList rows;
         for (bool more = query.first(); more; more = query.next()) {
@@ -75,14 +77,15 @@ protected:
 
 TEST_F(HostileText, ImportedAsTheyAreAndFoundByTheFilterAndTheSearch) {
     QStringList expected;
-    for (const Hostile& line : kLines) expected << line.documento + u'|' + line.historico + QStringLiteral("|NÃO|<null>");
+    for (const Hostile& line : kLines)
+        expected << line.documento + u'|' + line.historico + QStringLiteral("|NÃO|<null>");
     expected.sort();
     EXPECT_EQ(stored(), expected);
 
     for (const Hostile& line : kLines) {
         SCOPED_TRACE(line.historico.toStdString());
-        const int item =
-            control<QComboBox>(*window, "CAgrupamento")->findText(line.historico, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int item = control<QComboBox>(*window, "CAgrupamento")
+                             ->findText(line.historico, Qt::MatchExactly | Qt::MatchCaseSensitive);
         ASSERT_GT(item, 0);
         control<QComboBox>(*window, "CAgrupamento")->setCurrentIndex(item);
         emit control<QComboBox>(*window, "CAgrupamento")->activated(item);
@@ -93,14 +96,16 @@ TEST_F(HostileText, ImportedAsTheyAreAndFoundByTheFilterAndTheSearch) {
         ASSERT_EQ(listDocuments().size(), 4);
         dialogs.answerInput(line.documento);
         control<QToolButton>(*window, "SpeedButton2")->click();
-        EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("DOCUMENTO")).asString(), line.documento);
+        EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("DOCUMENTO")).asString(),
+                  line.documento);
     }
     EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(HostileText, TheNoteIsStoredAsTypedAndTouchesOnlyItsEntry) {
     ASSERT_TRUE(control<fb::Query>(*window, "Qry_Extratos")->moveTo(2));
-    const QString documento = control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("DOCUMENTO")).asString();
+    const QString documento =
+        control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("DOCUMENTO")).asString();
     dialogs.answerModal([](QDialog& dialog) {
         auto& details = dynamic_cast<browser::TFormDetalhes&>(dialog);
         control<QComboBox>(details, "CLocalizar")->setEditText(QStringLiteral("'--"));

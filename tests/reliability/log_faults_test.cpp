@@ -61,8 +61,9 @@ TEST_P(LogFaults, TheMessageIsShownAndTheLogKeepsWhatItHeld) {
     ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const QString log = disk.path(QStringLiteral("ZVKError.log"));
     // Earlier records; on the full disk their last page has room for part of one more.
-    const QByteArray before =
-        fault.existingLog > 0 ? QByteArray(62, '=') + "\r\n\r\n" + QByteArray(fault.existingLog - 66, 'r') : QByteArray();
+    const QByteArray before = fault.existingLog > 0
+                                  ? QByteArray(62, '=') + "\r\n\r\n" + QByteArray(fault.existingLog - 66, 'r')
+                                  : QByteArray();
     if (fault.existingLog > 0) {
         QFile file(log);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -74,9 +75,10 @@ TEST_P(LogFaults, TheMessageIsShownAndTheLogKeepsWhatItHeld) {
     if (fault.space == Space::Full) disk.fill();
 
     QString output;
-    EXPECT_TRUE(run(program, {QStringLiteral("--gtest_also_run_disabled_tests"),
-                              QStringLiteral("--gtest_filter=DISABLED_LogFolderChild.*")},
-                    &output))
+    EXPECT_TRUE(run(
+        program,
+        {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=DISABLED_LogFolderChild.*")},
+        &output))
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 

@@ -61,7 +61,8 @@ TEST(LongUserName, IsRefusedBeforeConnectingAndTheServerStillAnswers) {
     // The login field takes 31 characters; a name within them that needs more bytes is refused
     // with the same words.
     browser::TFormPrincipal window;
-    window.openDatabase(server.connectionString(*db), QStringLiteral("MARIA"), server.password(QStringLiteral("MARIA")));
+    window.openDatabase(server.connectionString(*db), QStringLiteral("MARIA"),
+                        server.password(QStringLiteral("MARIA")));
     const struct {
         const char* name;
         QString typed;
@@ -70,7 +71,8 @@ TEST(LongUserName, IsRefusedBeforeConnectingAndTheServerStillAnswers) {
     } logins[] = {
         {"32 letters", repeated(QStringLiteral("G"), 32), repeated(QStringLiteral("G"), 31),
          QStringLiteral("Não foi possível conectar")},
-        {"16 accented letters", repeated(QStringLiteral("Ã"), 16), repeated(QStringLiteral("Ã"), 16), kTooLong + kAccents},
+        {"16 accented letters", repeated(QStringLiteral("Ã"), 16), repeated(QStringLiteral("Ã"), 16),
+         kTooLong + kAccents},
     };
     for (const auto& login : logins) {
         SCOPED_TRACE(login.name);

@@ -27,9 +27,9 @@ public:
     ModuleWindows& operator=(const ModuleWindows&) = delete;
 
     browser::TFormPrincipal* open(int moduleNumber) {
-        browser::TFormPrincipal* window = module::openModuleWindow(
-            {QStringLiteral("Extratos"), &host_, moduleNumber, server_.connectionString(database_), user_,
-             server_.password(user_)});
+        browser::TFormPrincipal* window =
+            module::openModuleWindow({QStringLiteral("Extratos"), &host_, moduleNumber,
+                                      server_.connectionString(database_), user_, server_.password(user_)});
         windows_ << window;
         return window;
     }

@@ -35,7 +35,8 @@ protected:
 
     // The message shown, without the handler's hint after the blank line.
     QString lastMessage() const {
-        return dialogs.messages.empty() ? QString() : dialogs.messages.back().text.section(QStringLiteral("\n\n"), 0, 0);
+        return dialogs.messages.empty() ? QString()
+                                        : dialogs.messages.back().text.section(QStringLiteral("\n\n"), 0, 0);
     }
     qint64 stored(const QString& condition = QStringLiteral("1 = 1")) {
         fb::Database connection;
@@ -52,11 +53,14 @@ TEST_F(OversizedValues, AFileLineTooLongForItsColumnEndsTheImportNamingLineField
         BankLine line;
         QString message;
     } cases[] = {
-        {"history of 65,540", {.documento = "7", .historico = "CHEQ" + QString(65536, u'9'), .data = kDay},
+        {"history of 65,540",
+         {.documento = "7", .historico = "CHEQ" + QString(65536, u'9'), .data = kDay},
          QStringLiteral("Linha 7 de x.bbt: o histórico tem 65.540 caracteres; o máximo é 30.")},
-        {"branch of 65,538", {.documento = "7", .historico = "TARIFA", .data = kDay, .ag = "99" + QString(65536, u'0')},
+        {"branch of 65,538",
+         {.documento = "7", .historico = "TARIFA", .data = kDay, .ag = "99" + QString(65536, u'0')},
          QStringLiteral("Linha 7 de x.bbt: a agência tem 65.538 caracteres; o máximo é 10.")},
-        {"history of 31", {.documento = "7", .historico = QString(31, u'H'), .data = kDay},
+        {"history of 31",
+         {.documento = "7", .historico = QString(31, u'H'), .data = kDay},
          QStringLiteral("Linha 7 de x.bbt: o histórico tem 31 caracteres; o máximo é 30.")},
     };
     for (const auto& c : cases) {
@@ -69,9 +73,11 @@ TEST_F(OversizedValues, AFileLineTooLongForItsColumnEndsTheImportNamingLineField
         control<QPushButton>(*window, "BtImportar")->click();
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(lastMessage().section(u'\n', 0, 0), c.message);
-        EXPECT_EQ(lastMessage().section(u'\n', 1),
-                  QStringLiteral("6 lançamentos das linhas anteriores foram gravados; importar de novo o arquivo corrigido grava só o "
-                                 "que falta."));
+        EXPECT_EQ(
+            lastMessage().section(u'\n', 1),
+            QStringLiteral(
+                "6 lançamentos das linhas anteriores foram gravados; importar de novo o arquivo corrigido grava só o "
+                "que falta."));
         EXPECT_EQ(stored(), 6);
         EXPECT_EQ(stored(QStringLiteral("AG <> '0001' OR HISTORICO STARTING WITH 'CHEQ'")), 0);
     }

@@ -66,8 +66,9 @@ class PasswordSecrecy : public ::testing::Test {
 protected:
     void SetUp() override {
         db.grantToPublic();
-        db.exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                               "VALUES (CURRENT_DATE, '0000', '1', 'DEPOSITO', 250, 'C', 'NÃO', '0001', '12345-6')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+            "VALUES (CURRENT_DATE, '0000', '1', 'DEPOSITO', 250, 'C', 'NÃO', '0001', '12345-6')"));
     }
 
     const testsupport::TempDatabase db = TestServer::createDatabase();
@@ -81,9 +82,8 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
     testsupport::ScriptedDialogs dialogs;
     QLoggingCategory::setFilterRules(QStringLiteral("extratos.sql.debug=true"));
     capturedLog().clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        capturedLog() << text;
-    });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { capturedLog() << text; });
     QWidget host;
     QList<QPointer<browser::TFormPrincipal>> windows;
     auto open = [&](const QString& password) {
@@ -111,11 +111,11 @@ TEST_F(PasswordSecrecy, NoMessageLogLineOrFileOfTheModuleHoldsOne) {
         return int(QDialog::Accepted);
     });
     dialogs.answerModal([](QDialog&) { return int(QDialog::Rejected); });  // given back after the error
-    control<QAction>(*window, "Detalhes1")->trigger();  // too long for its column: refused, logged
+    control<QAction>(*window, "Detalhes1")->trigger();                     // too long for its column: refused, logged
     dialogs.answerInput(QStringLiteral("abc"));
     control<QPushButton>(*window, "Button2")->click();  // a bad amount, logged
-    login(*window, wrong);          // refused
-    login(*window, manager);        // opens the panel: the figures read on connections of their own
+    login(*window, wrong);                              // refused
+    login(*window, manager);                            // opens the panel: the figures read on connections of their own
     control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
 
     qInstallMessageHandler(previous);
@@ -168,8 +168,8 @@ TEST_F(PasswordSecrecy, TheHostTakesItFromTheEnvironmentNeverFromItsCommandLine)
     ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
     EXPECT_FALSE(environ.readAll().contains(maria.toUtf8()));
     QProcess ps;
-    ps.start(QStringLiteral("ps"), {QStringLiteral("-ww"), QStringLiteral("-o"), QStringLiteral("args="), QStringLiteral("-p"),
-                                    QString::number(host.processId())});
+    ps.start(QStringLiteral("ps"), {QStringLiteral("-ww"), QStringLiteral("-o"), QStringLiteral("args="),
+                                    QStringLiteral("-p"), QString::number(host.processId())});
     ASSERT_TRUE(ps.waitForFinished(30000));
     const QByteArray listed = ps.readAllStandardOutput();
     EXPECT_TRUE(listed.contains("extratos-host")) << listed.toStdString();

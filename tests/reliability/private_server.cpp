@@ -21,7 +21,8 @@ constexpr int kScriptLimitMs = 60000;
 QString randomPassword() {
     static const char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     QString password;
-    for (int i = 0; i < 20; ++i) password += QChar(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    for (int i = 0; i < 20; ++i)
+        password += QChar(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
     return password;
 }
 
@@ -59,9 +60,10 @@ void PrivateServer::run(const QStringList& arguments) {
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(qEnvironmentVariable("EXTRATOS_SOURCE_DIR") + QStringLiteral("/scripts/firebird-server"), arguments);
-    if (!script.waitForFinished(kScriptLimitMs) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
-        throw std::runtime_error("firebird-server " + arguments.join(u' ').toStdString() + " failed: " +
-                                 script.readAll().toStdString());
+    if (!script.waitForFinished(kScriptLimitMs) || script.exitStatus() != QProcess::NormalExit ||
+        script.exitCode() != 0)
+        throw std::runtime_error("firebird-server " + arguments.join(u' ').toStdString() +
+                                 " failed: " + script.readAll().toStdString());
 }
 
 void PrivateServer::start() { run({QStringLiteral("start"), serverDir_, QStringLiteral("--users"), usersFile_}); }
@@ -108,7 +110,8 @@ QString PrivateServer::connectionString(const testsupport::TempDatabase& databas
 void PrivateServer::connect(fb::Database& connection, const testsupport::TempDatabase& database,
                             const QString& user) const {
     connection.setDatabaseName(connectionString(database));
-    const QString secret = user.compare(QStringLiteral("SYSDBA"), Qt::CaseInsensitive) == 0 ? sysdbaPassword() : password(user);
+    const QString secret =
+        user.compare(QStringLiteral("SYSDBA"), Qt::CaseInsensitive) == 0 ? sysdbaPassword() : password(user);
     connection.params() = {QStringLiteral("user_name=") + user, QStringLiteral("password=") + secret};
     connection.connect();
 }

@@ -44,8 +44,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(files.isValid());
         // One entry already there, so that the window has an account tab to clean up.
-        db->exec(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                                "VALUES (CURRENT_DATE, '0101', '0', 'ABERTURA', 1, 'C', 'NÃO', '0001', '12345-6')"));
+        db->exec(QStringLiteral(
+            "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+            "VALUES (CURRENT_DATE, '0101', '0', 'ABERTURA', 1, 'C', 'NÃO', '0001', '12345-6')"));
     }
 
     void importFile(browser::TFormPrincipal& window, const QString& path) {
@@ -84,10 +85,11 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     ASSERT_EQ(dialogs.messages.size(), 1u);
     const QString shown = dialogs.messages[0].text;
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Linha %1 de extrato.bbt: ").arg(kStopAtLine))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida."))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida.")))
+        << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(kHint)) << shown.toStdString();
-    static const QRegularExpression stayed(
-        QStringLiteral("\n(\\d+) lançamentos das linhas anteriores foram gravados; importar o arquivo de novo grava só o que falta."));
+    static const QRegularExpression stayed(QStringLiteral(
+        "\n(\\d+) lançamentos das linhas anteriores foram gravados; importar o arquivo de novo grava só o que falta."));
     const QRegularExpressionMatch committed = stayed.match(shown);
     ASSERT_TRUE(committed.hasMatch()) << shown.toStdString();
     EXPECT_GE(committed.captured(1).toInt(), 1);
@@ -97,7 +99,9 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     // The next action fails as clearly, and closing the window still works.
     control<QDateEdit>(*window, "Data1")->setDate(QDate::currentDate().addDays(-1));
     ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida."))) << dialogs.messages[1].text.toStdString();
+    EXPECT_TRUE(
+        dialogs.messages[1].text.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida.")))
+        << dialogs.messages[1].text.toStdString();
     EXPECT_TRUE(dialogs.messages[1].text.endsWith(kHint));
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

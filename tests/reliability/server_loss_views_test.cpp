@@ -51,8 +51,9 @@ protected:
     // The module as the administrator's connection opens it: every user may see the balances.
     void openWindow(int entries) {
         db->exec(todaysEntries(entries));
-        db->exec(QStringLiteral("INSERT INTO EXTRATO_SALDOS (AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE) "
-                                "VALUES ('0001', '12345-6', 5, 100, CURRENT_DATE - 10)"));
+        db->exec(
+            QStringLiteral("INSERT INTO EXTRATO_SALDOS (AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE) "
+                           "VALUES ('0001', '12345-6', 5, 100, CURRENT_DATE - 10)"));
         window = module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, server.connectionString(*db),
                                            QStringLiteral("LFZHWM"), server.password(QStringLiteral("LFZHWM"))});
         ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text.toStdString();

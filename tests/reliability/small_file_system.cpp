@@ -18,8 +18,9 @@ bool run(const QString& program, const QStringList& arguments, QString* output) 
 
 SmallFileSystem::SmallFileSystem(qint64 bytes) {
     QString output;
-    mounted_ = dir_.isValid() && run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                                QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), dir_.path()},
+    mounted_ = dir_.isValid() && run(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), dir_.path()},
                                      &output);
     error_ = output.trimmed();
 }
@@ -38,8 +39,7 @@ void SmallFileSystem::fill() {
     QFile filler(path(QStringLiteral("filler")));
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
     const QByteArray page(kPage, 'x');
-    while (filler.write(page) == page.size()) {
-    }
+    while (filler.write(page) == page.size()) {}
 }
 
 }  // namespace reliability

@@ -39,13 +39,16 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 void storeByAnotherProgram(const testsupport::TempDatabase& db, const Case& c) {
     QProcess isql;
     isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
-                                           QStringLiteral("UTF8"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db.path()});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                QStringLiteral("-user"), QStringLiteral("SYSDBA"), db.path()});
     ASSERT_TRUE(isql.waitForStarted());
-    isql.write(QStringLiteral("INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA, OBS) "
-                              "VALUES (CURRENT_DATE, '0000', '1', '%1', 10, 'C', 'NÃO', '0001', '12345-6', '%2');\nCOMMIT;\n")
-                   .arg(c.history, c.note)
-                   .toUtf8());
+    isql.write(
+        QStringLiteral(
+            "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA, OBS) "
+            "VALUES (CURRENT_DATE, '0000', '1', '%1', 10, 'C', 'NÃO', '0001', '12345-6', '%2');\nCOMMIT;\n")
+            .arg(c.history, c.note)
+            .toUtf8());
     isql.closeWriteChannel();
     ASSERT_TRUE(isql.waitForFinished(60000));
     ASSERT_EQ(isql.exitCode(), 0) << isql.readAll().toStdString();
@@ -62,7 +65,9 @@ TEST_P(OtherProgramsTexts, StartUpAndTheListShowThemWhole) {
     QPointer<browser::TFormPrincipal> window = module::openModuleWindow(
         {QStringLiteral("Extratos"), &host, 1, db.path(), QStringLiteral("SYSDBA"), QString()});
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
-    EXPECT_NE(control<QComboBox>(*window, "CAgrupamento")->findText(c.history, Qt::MatchExactly | Qt::MatchCaseSensitive), -1);
+    EXPECT_NE(
+        control<QComboBox>(*window, "CAgrupamento")->findText(c.history, Qt::MatchExactly | Qt::MatchCaseSensitive),
+        -1);
     ASSERT_EQ(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), 1);
     EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("HISTORICO")).asString(), c.history);
     EXPECT_EQ(control<fb::Query>(*window, "Qry_Extratos")->field(QStringLiteral("OBS")).asString(), c.note);

@@ -53,16 +53,16 @@ public:
         sum("TotalSum", summary);
         auto* footer = new ReportBand(QStringLiteral("Footer"), BandKind::PageFooter, 5, &report_);
         sum("PageSum", footer);
-        auto* page =
-            new ReportElement(QStringLiteral("Page"), footer, {.left = 60, .autoWidth = true, .font = font},
-                              SystemData{SystemValue::PageNumber});
+        auto* page = new ReportElement(QStringLiteral("Page"), footer, {.left = 60, .autoWidth = true, .font = font},
+                                       SystemData{SystemValue::PageNumber});
         page->setText(QStringLiteral("p. "));
-        auto* pageOf = new ReportElement(QStringLiteral("PageOf"), footer,
-                                         {.left = 70, .width = 10, .autoWidth = true, .align = Align::Right, .font = font},
-                                         SystemData{SystemValue::PageOfPages});
+        auto* pageOf =
+            new ReportElement(QStringLiteral("PageOf"), footer,
+                              {.left = 70, .width = 10, .autoWidth = true, .align = Align::Right, .font = font},
+                              SystemData{SystemValue::PageOfPages});
         pageOf->setText(QStringLiteral("p. "));
-        auto* mark = new ReportElement(QStringLiteral("Mark"), groupHeader, {.left = 10, .autoWidth = true, .font = font},
-                                       ContinuedMark{});
+        auto* mark = new ReportElement(QStringLiteral("Mark"), groupHeader,
+                                       {.left = 10, .autoWidth = true, .font = font}, ContinuedMark{});
         mark->setText(QStringLiteral("(cont.)"));
     }
 
@@ -158,8 +158,8 @@ TEST(LayoutEngine, ContinuedGroupHasNoSecondHeadingAndSumsRestartAsDesigned) {
     // Group 1: eight lines of 1 (heading and five lines fill page 1), group 2: two lines of 10.
     const PageModel model = small.layout(rows(1, 8) + rows(2, 2, 10));
     ASSERT_EQ(model.pages.size(), 3u);
-    EXPECT_EQ(bandNames(model.pages[1]), QStringList({"Header", "Detail", "Detail", "Detail", "GroupFooter",
-                                                      "GroupHeader", "Detail", "Footer"}));
+    EXPECT_EQ(bandNames(model.pages[1]),
+              QStringList({"Header", "Detail", "Detail", "Detail", "GroupFooter", "GroupHeader", "Detail", "Footer"}));
     EXPECT_EQ(bandNames(model.pages[2]), QStringList({"Header", "Detail", "GroupFooter", "Summary", "Footer"}));
     EXPECT_EQ(textsOf(model, "GroupKey"), QStringList({"1", "2"}));
     EXPECT_EQ(textsOf(model, "GroupSum"), QStringList({"8", "20"}));
@@ -207,8 +207,7 @@ TEST(LayoutEngine, HiddenBandsTakeNoSpaceAndEmptySourceNoPage) {
     small.groupHeader->setHeight(0);
     small.groupFooter->setHeight(0);
     const PageModel model = small.layout(rows(1, 2) + rows(2, 2));
-    EXPECT_EQ(bandNames(model),
-              QStringList({"Header", "Detail", "Detail", "Detail", "Detail", "Summary", "Footer"}));
+    EXPECT_EQ(bandNames(model), QStringList({"Header", "Detail", "Detail", "Detail", "Detail", "Summary", "Footer"}));
     EXPECT_DOUBLE_EQ(model.pages[0].bands[1].rect.top(), 15);
     EXPECT_EQ(textsOf(model, "TotalSum"), QStringList({"4"}));
 }

@@ -2,17 +2,17 @@
 #include "page_query.h"
 #include "report/statement_printing.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <map>
 
-using reporttest::bandNames;
-using reporttest::itemsOf;
-using reporttest::textsOf;
 using browser::StatementRow;
 using browser::statementRows;
 using report::TFormImprimir;
+using reporttest::bandNames;
+using reporttest::itemsOf;
+using reporttest::textsOf;
 
 namespace {
 
@@ -65,8 +65,8 @@ TEST_F(StatementLayout, OpenPanelPrintsASubtotalAfterEachDateAndTheTotalsAtTheEn
     const report::PageModel model = prepare(kTwoDays, true);
     ASSERT_EQ(model.pages.size(), 1u);
     EXPECT_EQ(bandNames(model),
-              QStringList({"QRBand3", "QRGroup1", "DetailBand1", "DetailBand1", "DetailBand1", "QrSubTotal",
-                           "QRGroup1", "DetailBand1", "QrSubTotal", "QrSaldos", "QRBand4"}));
+              QStringList({"QRBand3", "QRGroup1", "DetailBand1", "DetailBand1", "DetailBand1", "QrSubTotal", "QRGroup1",
+                           "DetailBand1", "QrSubTotal", "QrSaldos", "QRBand4"}));
     EXPECT_EQ(textsOf(model, "QRLabel2"), QStringList({"SUB-TOTAL:", "SUB-TOTAL:"}));
     EXPECT_EQ(textsOf(model, "QRLabel5"), QStringList({"TOTAL DO CRÉDITO :"}));
     EXPECT_EQ(textsOf(model, "QRLabel8"), QStringList({"TOTAL DO DÉBITO :"}));
@@ -99,8 +99,8 @@ TEST_F(StatementLayout, ClosedPanelPrintsHeaderDatesAndEntriesButNoSubtotalsOrSu
 }
 
 TEST_F(StatementLayout, DebitOnlyListHasNegativeSubtotalsWhileTheSummaryShowsThePanelFigures) {
-    const report::PageModel model = prepare(
-        {entry(kDay1, "A", 30.00, "D"), entry(kDay1, "B", 15.50, "D"), entry(kDay2, "C", 0.25, "D")}, true);
+    const report::PageModel model =
+        prepare({entry(kDay1, "A", 30.00, "D"), entry(kDay1, "B", 15.50, "D"), entry(kDay2, "C", 0.25, "D")}, true);
     EXPECT_EQ(textsOf(model, "QRExpr1"), QStringList({"-45,50", "-0,25"}));
     EXPECT_EQ(textsOf(model, "QrCredito"), QStringList({"1.000,00"}));
     EXPECT_EQ(textsOf(model, "QrDebito"), QStringList({"250,00"}));
@@ -136,8 +136,9 @@ TEST_F(StatementLayout, TheLayoutFitsA4AndLetter) {
             EXPECT_GE(item.rect.left(), 10 - 1e-9) << item.element.toStdString();
             EXPECT_LE(item.rect.right(), paper.width() - 10 + 1e-9) << item.element.toStdString();
         }
-        for (const QStringList& row : {QStringList{"QRLabel3", "QRLabel19", "QRLabel9", "QRLabel1", "QRLabel7", "QRLabel6"},
-                                       QStringList{"QRDBText4", "QRDBText7", "QRDBText10", "QRDBText1", "QRDBText2", "QRDBText5"}}) {
+        for (const QStringList& row :
+             {QStringList{"QRLabel3", "QRLabel19", "QRLabel9", "QRLabel1", "QRLabel7", "QRLabel6"},
+              QStringList{"QRDBText4", "QRDBText7", "QRDBText10", "QRDBText1", "QRDBText2", "QRDBText5"}}) {
             for (qsizetype i = 1; i < row.size(); ++i) {
                 const report::TextItem* before = itemsOf(model, row[i - 1].toLatin1()).at(0);
                 const report::TextItem* after = itemsOf(model, row[i].toLatin1()).at(0);

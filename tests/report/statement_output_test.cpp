@@ -6,16 +6,16 @@
 #include "report/report_preview.h"
 #include "report/statement_printing.h"
 
-#include <gtest/gtest.h>
 #include <QAction>
 #include <QFileInfo>
 #include <QGraphicsView>
-#include <QScrollBar>
-#include <QTest>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,7 +45,8 @@ class StatementOutput : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        fillStatementReport(form_, "0001 - 12345-6", QDate(2024, 3, 1), QDate(2024, 3, 31), "1.000,00", "250,00", "75,00", true);
+        fillStatementReport(form_, "0001 - 12345-6", QDate(2024, 3, 1), QDate(2024, 3, 31), "1.000,00", "250,00",
+                            "75,00", true);
     }
 
     QTemporaryDir dir_;
@@ -60,8 +61,7 @@ TEST_F(StatementOutput, PdfHoldsTheReportTextsInOrderOnA4OrLetterPaper) {
     // No printer here: the paper of Brazil.
     const QString info = run("pdfinfo", {path});
     EXPECT_TRUE(info.contains(QRegularExpression(R"(Pages:\s+1\n)"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(R"(Page size:\s+595 x 842 pts \(A4\))")))
-        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Page size:\s+595 x 842 pts \(A4\))"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(R"(Title:\s+Extratos)"))) << info.toStdString();
     form_.setPaper(report::paperSize(report::Paper::Letter));
     const QString letter = dir_.filePath("letter.pdf");

@@ -28,7 +28,8 @@ TEST(MainWindowScaling, GridTitlesAndFixedColumnsFollowTheControlsFactor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
         browser::TFormPrincipal window;
-        const int designedTitle = QFontInfo(control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font()).pixelSize();
+        const int designedTitle =
+            QFontInfo(control<QTableView>(window, "RxDBGrid1")->horizontalHeader()->font()).pixelSize();
         const int designedButton = QFontInfo(control<QPushButton>(window, "BtImportar")->font()).pixelSize();
         control<scaling::TCoreRes>(window, "CoreRes1")->setScreenSize(c.screen);
         window.ScaleToScreen();
@@ -61,9 +62,11 @@ TEST(MainWindowScaling, ObsTakesTheRoomTheOtherColumnsLeaveInTheWindow) {
         const QHeaderView* header = grid->horizontalHeader();
         const int obsLeft = header->sectionViewportPosition(browser::ColObs);
         EXPECT_EQ(obsLeft + header->sectionSize(browser::ColObs), grid->viewport()->width());
-        EXPECT_GE(grid->viewport()->width() - obsLeft, QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Obs")) + 8);
+        EXPECT_GE(grid->viewport()->width() - obsLeft,
+                  QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Obs")) + 8);
         // The columns before it keep their widths.
-        EXPECT_EQ(grid->columnWidth(browser::ColHistorico), qRound(198 * control<scaling::TCoreRes>(window, "CoreRes1")->Factor()));
+        EXPECT_EQ(grid->columnWidth(browser::ColHistorico),
+                  qRound(198 * control<scaling::TCoreRes>(window, "CoreRes1")->Factor()));
     }
 }
 
@@ -75,8 +78,8 @@ TEST(MainWindowScaling, TheClosedBalancesPanelShowsNoFigureTheOpenOneAll) {
         window.ScaleToScreen();
         window.show();
         QList<QLabel*> labels;
-        for (const char* name : {"Label3", "LCredito", "Label4", "LDebito", "Label7", "LLiberado", "Label5", "LBloqueado",
-                                 "Label8", "LSaldoTotal"})
+        for (const char* name : {"Label3", "LCredito", "Label4", "LDebito", "Label7", "LLiberado", "Label5",
+                                 "LBloqueado", "Label8", "LSaldoTotal"})
             labels << control<browser::AlignedPanel>(window, "PSaldos")->findChild<QLabel*>(QLatin1String(name));
         ASSERT_FALSE(labels.contains(nullptr));
 

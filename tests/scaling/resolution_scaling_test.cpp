@@ -87,21 +87,20 @@ TEST_P(ScreenSizes, ScaleLabelPanelAndFontByTheSmallerRatio) {
     expectUntouched(window);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ScreenSizes,
-    ::testing::Values(
-        // Factor 1.0: only the ParentFont pass; the panel keeps the window's 13 px.
-        ScreenCase{"DesignSize", {800, 600}, 2, {10, 5, 75, 25}, -11, {20, 40, 300, 100}},
-        ScreenCase{"Xga", {1024, 768}, 0, {13, 6, 96, 32}, -14, {26, 51, 384, 128}},
-        ScreenCase{"XgaCorrectFactor2", {1024, 768}, 2, {13, 6, 96, 32}, -16, {26, 51, 384, 128}},
-        // 1.6 and 1.7067: the horizontal ratio is the smaller.
-        ScreenCase{"Sxga", {1280, 1024}, 0, {16, 8, 120, 40}, -18, {32, 64, 480, 160}},
-        // 1.6 and 1.2: the vertical ratio is the smaller.
-        ScreenCase{"WideScreen", {1280, 720}, 0, {12, 6, 90, 30}, -13, {24, 48, 360, 120}},
-        ScreenCase{"Vga", {640, 480}, 0, {8, 4, 60, 20}, -9, {16, 32, 240, 80}},
-        // Factor 0.5: 2.5 -> 2, 12.5 -> 12, 37.5 -> 38, -5.5 -> -6.
-        ScreenCase{"HalvesToEven", {400, 300}, 0, {5, 2, 38, 12}, -6, {10, 20, 150, 50}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ScreenSizes,
+                         ::testing::Values(
+                             // Factor 1.0: only the ParentFont pass; the panel keeps the window's 13 px.
+                             ScreenCase{"DesignSize", {800, 600}, 2, {10, 5, 75, 25}, -11, {20, 40, 300, 100}},
+                             ScreenCase{"Xga", {1024, 768}, 0, {13, 6, 96, 32}, -14, {26, 51, 384, 128}},
+                             ScreenCase{"XgaCorrectFactor2", {1024, 768}, 2, {13, 6, 96, 32}, -16, {26, 51, 384, 128}},
+                             // 1.6 and 1.7067: the horizontal ratio is the smaller.
+                             ScreenCase{"Sxga", {1280, 1024}, 0, {16, 8, 120, 40}, -18, {32, 64, 480, 160}},
+                             // 1.6 and 1.2: the vertical ratio is the smaller.
+                             ScreenCase{"WideScreen", {1280, 720}, 0, {12, 6, 90, 30}, -13, {24, 48, 360, 120}},
+                             ScreenCase{"Vga", {640, 480}, 0, {8, 4, 60, 20}, -9, {16, 32, 240, 80}},
+                             // Factor 0.5: 2.5 -> 2, 12.5 -> 12, 37.5 -> 38, -5.5 -> -6.
+                             ScreenCase{"HalvesToEven", {400, 300}, 0, {5, 2, 38, 12}, -6, {10, 20, 150, 50}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScaleControls, DesignSizeLeavesFontsAlone) {
     Window window;

@@ -34,21 +34,29 @@ QStringList metadata(const TempDatabase& db) {
     fb::Transaction transaction(database);
     transaction.start();
     fb::Query query(database, transaction);
-    const QString optional = QStringLiteral("('EXTRATO_OFX_FITID', 'EXTRATO_IMPORTACAO_TRAVAS', 'EXTRATO_IMPORTACOES', "
-                                            "'EXTRATO_IMPORTACAO_LANCAMENTOS', 'EXTRATO_MARCACOES')");
+    const QString optional = QStringLiteral(
+        "('EXTRATO_OFX_FITID', 'EXTRATO_IMPORTACAO_TRAVAS', 'EXTRATO_IMPORTACOES', "
+        "'EXTRATO_IMPORTACAO_LANCAMENTOS', 'EXTRATO_MARCACOES')");
     const QStringList statements{
-        QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) || ' ' || F.RDB$FIELD_TYPE || ' ' ||"
-                       " COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) || ' ' || COALESCE(RF.RDB$NULL_FLAG, 0) || ' ' ||"
-                       " RF.RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
-                       " WHERE RF.RDB$RELATION_NAME IN %1 ORDER BY 1").arg(optional),
-        QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME) || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || TRIM(S.RDB$FIELD_NAME)"
-                       " FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
-                       " WHERE I.RDB$RELATION_NAME IN %1 ORDER BY 1").arg(optional),
-        QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME STARTING WITH 'EXTRATO' ORDER BY 1"),
-        QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || RDB$TRIGGER_TYPE || ' ' || COALESCE(RDB$TRIGGER_INACTIVE, 0) || ' ' ||"
-                       " RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = 'EXTRATOS' ORDER BY 1"),
-        QStringLiteral("SELECT TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES"
-                       " WHERE RDB$USER_TYPE = 2 ORDER BY 1")};
+        QStringLiteral(
+            "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) || ' ' || F.RDB$FIELD_TYPE || ' ' ||"
+            " COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) || ' ' || COALESCE(RF.RDB$NULL_FLAG, 0) || ' ' ||"
+            " RF.RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
+            " WHERE RF.RDB$RELATION_NAME IN %1 ORDER BY 1")
+            .arg(optional),
+        QStringLiteral(
+            "SELECT TRIM(I.RDB$INDEX_NAME) || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || TRIM(S.RDB$FIELD_NAME)"
+            " FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
+            " WHERE I.RDB$RELATION_NAME IN %1 ORDER BY 1")
+            .arg(optional),
+        QStringLiteral(
+            "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME STARTING WITH 'EXTRATO' ORDER BY 1"),
+        QStringLiteral(
+            "SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || RDB$TRIGGER_TYPE || ' ' || COALESCE(RDB$TRIGGER_INACTIVE, 0) || ' ' ||"
+            " RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = 'EXTRATOS' ORDER BY 1"),
+        QStringLiteral(
+            "SELECT TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES"
+            " WHERE RDB$USER_TYPE = 2 ORDER BY 1")};
     QStringList lines;
     for (const QString& sql : statements) {
         query.setSql({sql});

@@ -18,15 +18,17 @@ const QString kBase = QStringLiteral("SELECT %1 FROM EXTRATO_SALDOS WHERE AG ||'
 
 TEST(ScalarQueries, ReadTheFirstColumnAndZeroForNoRowOrNull) {
     TempDatabase db;
-    db.exec(QStringLiteral("INSERT INTO EXTRATO_SALDOS (AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE) "
-                           "VALUES ('0''1', '9', 1234.5, NULL, DATE '2026-11-30')"));
+    db.exec(
+        QStringLiteral("INSERT INTO EXTRATO_SALDOS (AG, CONTA, SALDO, SALDO_ANTERIOR, DATA_BASE) "
+                       "VALUES ('0''1', '9', 1234.5, NULL, DATE '2026-11-30')"));
     fb::Database source;
     db.connect(source);
     const QVariantList account{QStringLiteral("0'1 - 9")};
     const QVariantList nobody{QStringLiteral("0'1 - 8")};
 
     EXPECT_DOUBLE_EQ(store::QueryFloat(source, kBase.arg("SALDO"), account), 1234.5);
-    EXPECT_EQ(store::QueryDateTime(source, kBase.arg("DATA_BASE"), account), QDateTime(QDate(2026, 11, 30), QTime(0, 0)));
+    EXPECT_EQ(store::QueryDateTime(source, kBase.arg("DATA_BASE"), account),
+              QDateTime(QDate(2026, 11, 30), QTime(0, 0)));
     EXPECT_DOUBLE_EQ(store::QueryFloat(source, kBase.arg("SALDO_ANTERIOR"), account), 0.0);
     EXPECT_DOUBLE_EQ(store::QueryFloat(source, kBase.arg("SALDO"), nobody), 0.0);
     EXPECT_EQ(store::QueryDateTime(source, kBase.arg("DATA_BASE"), nobody), platform::dateTimeOrigin());

@@ -39,22 +39,27 @@ void insert(const TempDatabase& db, const std::vector<Row>& rows) {
 }
 
 const std::vector<Row> kAwkward{
-    {QStringLiteral("TARIFA")},           {QStringLiteral("TARIFA  "), QStringLiteral("0001"), QStringLiteral("1  ")},
-    {QStringLiteral("tarifa")},           {QStringLiteral("Todos"), QStringLiteral("0002"), QStringLiteral("9")},
+    {QStringLiteral("TARIFA")},
+    {QStringLiteral("TARIFA  "), QStringLiteral("0001"), QStringLiteral("1  ")},
+    {QStringLiteral("tarifa")},
+    {QStringLiteral("Todos"), QStringLiteral("0002"), QStringLiteral("9")},
     {QVariant(), QVariant(), QStringLiteral("9")},
     {QStringLiteral(""), QStringLiteral("0002"), QStringLiteral("9")},
     {QStringLiteral("   "), QStringLiteral("0'3"), QStringLiteral("5")},
     {kTab, QStringLiteral("0001"), QStringLiteral("1A")},
     {QStringLiteral("D'AVILA PAGTO"), QStringLiteral("0001"), QStringLiteral("1a")},
-    {QStringLiteral("Depósito")},         {kLongest, QStringLiteral("0002"), QStringLiteral("")},
-    {QStringLiteral("TARIFA")},           {kTab},
-    {QStringLiteral("TARIFA\tEXTRA")},    {QStringLiteral("TARIFA \tNA")},
+    {QStringLiteral("Depósito")},
+    {kLongest, QStringLiteral("0002"), QStringLiteral("")},
+    {QStringLiteral("TARIFA")},
+    {kTab},
+    {QStringLiteral("TARIFA\tEXTRA")},
+    {QStringLiteral("TARIFA \tNA")},
 };
 
 // By their bytes without trailing blanks: a null first (read as ""), then "" and its blank twin,
 // a TAB after them though it compares below a blank, case twins apart, trailing blanks gone.
-const QStringList kHistories{"",       "",      kTab,    "D'AVILA PAGTO", "Depósito",      "TARIFA",
-                             "TARIFA\tEXTRA", "TARIFA \tNA", "Todos", kLongest, "tarifa"};
+const QStringList kHistories{
+    "", "", kTab, "D'AVILA PAGTO", "Depósito", "TARIFA", "TARIFA\tEXTRA", "TARIFA \tNA", "Todos", kLongest, "tarifa"};
 const QStringList kAccounts{"", "0'3 - 5", "0001 - 1", "0001 - 1A", "0001 - 1a", "0002 -", "0002 - 9"};
 
 class StatementLists : public testing::TestWithParam<ListRead> {};
@@ -65,8 +70,9 @@ TEST_P(StatementLists, HoldEveryValueOnceInTheIndexOrderWithoutTrailingBlanks) {
     Session session(db);
     int total = -1;
     int calls = 0;
-    EXPECT_EQ(store::distinctHistories(session.query, GetParam(), [&](int count, int done) { total = count, calls = done; }),
-              kHistories);
+    EXPECT_EQ(
+        store::distinctHistories(session.query, GetParam(), [&](int count, int done) { total = count, calls = done; }),
+        kHistories);
     EXPECT_EQ(store::distinctAccountKeys(session.query, GetParam()), kAccounts);
     EXPECT_EQ(total, kHistories.size());
     EXPECT_EQ(calls, kHistories.size());
@@ -119,32 +125,71 @@ TEST_P(TableIndexes, AreReadFromTheDatabasesDefinitions) {
 INSTANTIATE_TEST_SUITE_P(
     Schemas, TableIndexes,
     testing::Values(
-        IndexCase{"AsTheSchemaMakesThem", {}, Charset::Win1252, true, true, "IDX_EXTRATOS_CONTA", "IDX_EXTRATOS_DATA_HISTORICO"},
+        IndexCase{"AsTheSchemaMakesThem",
+                  {},
+                  Charset::Win1252,
+                  true,
+                  true,
+                  "IDX_EXTRATOS_CONTA",
+                  "IDX_EXTRATOS_DATA_HISTORICO"},
         IndexCase{"WithoutAny",
-                  {"DROP INDEX IDX_EXTRATOS_HISTORICO", "DROP INDEX IDX_EXTRATOS_CONTA", "DROP INDEX IDX_EXTRATOS_DATA_HISTORICO"},
-                  Charset::Win1252, false, false, "", ""},
-        IndexCase{"Inactive", {"ALTER INDEX IDX_EXTRATOS_HISTORICO INACTIVE", "ALTER INDEX IDX_EXTRATOS_CONTA INACTIVE"},
-                  Charset::Win1252, false, false, "", "IDX_EXTRATOS_DATA_HISTORICO"},
+                  {"DROP INDEX IDX_EXTRATOS_HISTORICO", "DROP INDEX IDX_EXTRATOS_CONTA",
+                   "DROP INDEX IDX_EXTRATOS_DATA_HISTORICO"},
+                  Charset::Win1252,
+                  false,
+                  false,
+                  "",
+                  ""},
+        IndexCase{"Inactive",
+                  {"ALTER INDEX IDX_EXTRATOS_HISTORICO INACTIVE", "ALTER INDEX IDX_EXTRATOS_CONTA INACTIVE"},
+                  Charset::Win1252,
+                  false,
+                  false,
+                  "",
+                  "IDX_EXTRATOS_DATA_HISTORICO"},
         IndexCase{"Descending",
                   {"DROP INDEX IDX_EXTRATOS_HISTORICO", "CREATE DESCENDING INDEX IDX_H_DESC ON EXTRATOS (HISTORICO)"},
-                  Charset::Win1252, false, true, "IDX_EXTRATOS_CONTA", "IDX_EXTRATOS_DATA_HISTORICO"},
-        IndexCase{"TextsWithoutCharset", {}, Charset::None, false, false, "IDX_EXTRATOS_CONTA", "IDX_EXTRATOS_DATA_HISTORICO"},
+                  Charset::Win1252,
+                  false,
+                  true,
+                  "IDX_EXTRATOS_CONTA",
+                  "IDX_EXTRATOS_DATA_HISTORICO"},
+        IndexCase{"TextsWithoutCharset",
+                  {},
+                  Charset::None,
+                  false,
+                  false,
+                  "IDX_EXTRATOS_CONTA",
+                  "IDX_EXTRATOS_DATA_HISTORICO"},
         IndexCase{"OtherCollationAndCharset",
                   {"DROP TABLE EXTRATOS",
                    "CREATE TABLE EXTRATOS (DATA DATE, HISTORICO VARCHAR(30) COLLATE PXW_INTL, AG VARCHAR(10), "
                    "CONTA VARCHAR(20) CHARACTER SET UTF8)",
                    "CREATE INDEX IDX_EXTRATOS_HISTORICO ON EXTRATOS (HISTORICO)",
                    "CREATE INDEX IDX_EXTRATOS_CONTA ON EXTRATOS COMPUTED BY (AG ||' - '|| CONTA)"},
-                  Charset::Win1252, false, false, "IDX_EXTRATOS_CONTA", ""},
+                  Charset::Win1252,
+                  false,
+                  false,
+                  "IDX_EXTRATOS_CONTA",
+                  ""},
         IndexCase{"OtherNamesAndSpelling",
                   {"DROP INDEX IDX_EXTRATOS_CONTA", "DROP INDEX IDX_EXTRATOS_DATA_HISTORICO",
                    "CREATE INDEX \"conta idx\" ON EXTRATOS COMPUTED BY ((ag||' - '||conta))",
                    "CREATE INDEX DH ON EXTRATOS (DATA, HISTORICO)"},
-                  Charset::Win1252, true, true, "conta idx", "DH"},
-        IndexCase{"OnlyCompoundOnes",
-                  {"DROP INDEX IDX_EXTRATOS_HISTORICO", "DROP INDEX IDX_EXTRATOS_DATA_HISTORICO",
-                   "CREATE INDEX HD ON EXTRATOS (HISTORICO, DATA)", "CREATE INDEX DHV ON EXTRATOS (DATA, HISTORICO, VALOR)"},
-                  Charset::Win1252, false, true, "IDX_EXTRATOS_CONTA", ""}),
+                  Charset::Win1252,
+                  true,
+                  true,
+                  "conta idx",
+                  "DH"},
+        IndexCase{
+            "OnlyCompoundOnes",
+            {"DROP INDEX IDX_EXTRATOS_HISTORICO", "DROP INDEX IDX_EXTRATOS_DATA_HISTORICO",
+             "CREATE INDEX HD ON EXTRATOS (HISTORICO, DATA)", "CREATE INDEX DHV ON EXTRATOS (DATA, HISTORICO, VALOR)"},
+            Charset::Win1252,
+            false,
+            true,
+            "IDX_EXTRATOS_CONTA",
+            ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableIndexCache, ReadsOncePerAttachment) {

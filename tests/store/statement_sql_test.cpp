@@ -15,7 +15,8 @@ namespace {
 using testsupport::Session;
 using testsupport::TempDatabase;
 
-const QStringList kCountOfAccount{QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS WHERE ") + store::accountCondition()};
+const QStringList kCountOfAccount{QStringLiteral("SELECT COUNT(*) AS QTD FROM EXTRATOS WHERE ") +
+                                  store::accountCondition()};
 const store::SqlBindings kAccount{{QStringLiteral("XCONTA"), QStringLiteral("0001 - 1")}};
 
 qint64 count(fb::Query& query) { return query.field(QStringLiteral("QTD")).asInteger(); }

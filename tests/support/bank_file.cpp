@@ -10,8 +10,17 @@ namespace testsupport {
 
 QString bankLine(const BankLine& line) {
     const QString x = QStringLiteral("x");
-    return QStringList{line.ag,        line.conta, x, line.data.toString(QStringLiteral("ddMMyyyy")), x, line.ago, x,
-                       line.documento, x,          line.historico, QString::number(line.cents).rightJustified(17, u'0'),
+    return QStringList{line.ag,
+                       line.conta,
+                       x,
+                       line.data.toString(QStringLiteral("ddMMyyyy")),
+                       x,
+                       line.ago,
+                       x,
+                       line.documento,
+                       x,
+                       line.historico,
+                       QString::number(line.cents).rightJustified(17, u'0'),
                        line.situacao}
         .join(u';');
 }

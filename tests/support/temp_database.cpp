@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <unistd.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -106,9 +106,7 @@ void TempDatabase::create(Charset charset) {
     for (const QString& statement : schemaStatements()) execute(database, statement);
 }
 
-QString TempDatabase::connectionString() const {
-    return server_.isEmpty() ? path_ : server_ + u':' + path_;
-}
+QString TempDatabase::connectionString() const { return server_.isEmpty() ? path_ : server_ + u':' + path_; }
 
 QStringList TempDatabase::params() const {
     QStringList lines{QStringLiteral("user_name=") + user_};

@@ -20,6 +20,8 @@ T* control(const QObject& window, const char* name) {
 }
 
 // The window's connection, as its general query holds it.
-inline fb::Database& windowDatabase(const QObject& window) { return control<fb::Query>(window, "Qry_Geral")->database(); }
+inline fb::Database& windowDatabase(const QObject& window) {
+    return control<fb::Query>(window, "Qry_Geral")->database();
+}
 
 }  // namespace testsupport

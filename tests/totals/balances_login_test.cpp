@@ -51,11 +51,13 @@ TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
         browser::TFormPrincipal window;
         ASSERT_EQ(control<login::TZVKUser>(window, "ZVKUser1")->objectName(), QStringLiteral("ZVKUser1"));
         ASSERT_EQ(control<login::TZVKUser>(window, "ZVKUser1")->dataBase(), &testsupport::windowDatabase(window));
-        window.openDatabase(db.connectionString(), QStringLiteral("MARIA"), TestServer::password(QStringLiteral("MARIA")));
+        window.openDatabase(db.connectionString(), QStringLiteral("MARIA"),
+                            TestServer::password(QStringLiteral("MARIA")));
         control<browser::AlignedPanel>(window, "PSaldos")->setPanelHeight(45);
         window.FillAccounts();
         {
-            const QSignalBlocker quiet1(control<QDateEdit>(window, "Data1")), quiet2(control<QDateEdit>(window, "Data2"));
+            const QSignalBlocker quiet1(control<QDateEdit>(window, "Data1")),
+                quiet2(control<QDateEdit>(window, "Data2"));
             control<QDateEdit>(window, "Data1")->setDate(march(11));
             control<QDateEdit>(window, "Data2")->setDate(march(20));
         }
@@ -76,9 +78,11 @@ TEST(BalancesLogin, OnlyAnEntitledLoginOpensThePanel) {
         EXPECT_EQ(control<QPushButton>(window, "BtSaldos")->text(),
                   c.opens ? QStringLiteral("Ocultar Saldos") : QStringLiteral("Visualizar Saldos"))
             << c.name;
-        EXPECT_EQ(control<QLabel>(window, "LCredito")->text(), c.opens ? QStringLiteral("1.234.567,50") : QStringLiteral("0,00"))
+        EXPECT_EQ(control<QLabel>(window, "LCredito")->text(),
+                  c.opens ? QStringLiteral("1.234.567,50") : QStringLiteral("0,00"))
             << c.name;
-        EXPECT_EQ(control<QLabel>(window, "LSaldoTotal")->text(), c.opens ? QStringLiteral("1.234.597,50") : QStringLiteral("0,00"))
+        EXPECT_EQ(control<QLabel>(window, "LSaldoTotal")->text(),
+                  c.opens ? QStringLiteral("1.234.597,50") : QStringLiteral("0,00"))
             << c.name;
         if (c.message) {
             ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;

@@ -35,8 +35,11 @@ protected:
 
     // As start-up leaves the window, connected under `user` (the embedded engine checks no
     // password), showing 11 to 20 March.
-    void start(const QString& user, const QString& password = QStringLiteral("segredo")) { start(window, user, password); }
-    void start(browser::TFormPrincipal& target, const QString& user, const QString& password = QStringLiteral("segredo")) {
+    void start(const QString& user, const QString& password = QStringLiteral("segredo")) {
+        start(window, user, password);
+    }
+    void start(browser::TFormPrincipal& target, const QString& user,
+               const QString& password = QStringLiteral("segredo")) {
         target.openDatabase(db.path(), user, password);
         target.closeBalances();
         target.FillAccounts();

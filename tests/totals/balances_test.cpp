@@ -70,7 +70,10 @@ const BalanceCase kCases[] = {
     {"SameEndAsAPeriodAfterTheBase", kAccount, march(1), march(13), {57, 20, 101, 1034, 1135}},
     // The roll-forward runs up to the day before the first date; the period sums nothing.
     {"FirstDateAfterLastDate", kAccount, march(13), march(12), {0, 0, 101, 994, 1095}},
-    {"PeriodWithoutEntriesShowsTheRolledBalances", kAccount, QDate(2024, 4, 1), QDate(2024, 4, 30),
+    {"PeriodWithoutEntriesShowsTheRolledBalances",
+     kAccount,
+     QDate(2024, 4, 1),
+     QDate(2024, 4, 30),
      {0, 0, 101, 1034, 1135}},
     // Bases 0 at the origin of the date scale: every earlier entry is rolled forward.
     {"NoBalanceRow", kNoBalanceRow, march(11), march(11), {0, 10, 0, 32, 32}},
