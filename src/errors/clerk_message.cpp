@@ -4,6 +4,7 @@
 
 #include "errors/field_labels.h"
 #include "firebird/error.h"
+#include "platform/text_values.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -32,6 +33,53 @@ QString refusedValueText(const fb::RefusedValue& error) {
     return QStringLiteral("%1 tem %2 caracteres; o máximo é %3.")
         .arg(fieldLabel(error.parameterName()), locale.toString(qint64(error.characters())),
              locale.toString(qint64(error.maximum())));
+}
+
+// The layer's own failures, as the clerk has always read them.
+QString faultText(fb::Fault fault, const QStringList& arguments) {
+    const auto pattern = [fault]() -> QString {
+        switch (fault) {
+        case fb::Fault::ClientShutDown:
+            return QStringLiteral("O acesso ao banco de dados já foi encerrado neste programa.");
+        case fb::Fault::NotConnected:
+            return QStringLiteral("O banco de dados não está conectado.");
+        case fb::Fault::TransactionActive:
+            return QStringLiteral("A transação já está ativa.");
+        case fb::Fault::TransactionNotActive:
+            return QStringLiteral("A transação não está ativa.");
+        case fb::Fault::UnknownParameter:
+            return QStringLiteral("Parâmetro desconhecido: %1");
+        case fb::Fault::UnsupportedParameterValue:
+            return QStringLiteral("Tipo de valor não suportado no parâmetro %1: %2");
+        case fb::Fault::NoRows:
+            return QStringLiteral("O comando não retorna linhas.");
+        case fb::Fault::ResultTooLarge:
+            return QStringLiteral(
+                "O resultado da consulta é grande demais para ser lido de uma vez; restrinja o período.");
+        case fb::Fault::UnknownField:
+            return QStringLiteral("Campo desconhecido: %1");
+        case fb::Fault::QueryClosed:
+            return QStringLiteral("A consulta está fechada; campo %1.");
+        case fb::Fault::UnsupportedColumnType:
+            return QStringLiteral("Tipo de coluna não suportado (%1) na coluna %2.");
+        case fb::Fault::NotANumber:
+            return QStringLiteral("'%1' não é um número válido (campo %2).");
+        case fb::Fault::NotAnInteger:
+            return QStringLiteral("'%1' não é um número inteiro válido (campo %2).");
+        case fb::Fault::NotADate:
+            return QStringLiteral("'%1' não é uma data válido (campo %2).");
+        case fb::Fault::UserServiceNotAttached:
+            return QStringLiteral("O serviço de usuários não está conectado.");
+        case fb::Fault::UserServiceWithoutServer:
+            return QStringLiteral("Servidor não informado para o serviço de usuários.");
+        case fb::Fault::MalformedUserServiceReply:
+            return QStringLiteral("Resposta inválida do serviço de usuários do servidor.");
+        case fb::Fault::UserListTooLarge:
+            return QStringLiteral("A lista de usuários do servidor não coube na resposta.");
+        }
+        return QStringLiteral("Falha no acesso ao banco de dados.");
+    };
+    return platform::filledIn(pattern(), arguments);
 }
 
 // The server did not answer: what stayed stored, and what to do.
@@ -100,7 +148,10 @@ QString leadFor(const fb::Error& error) {
 QString clerkMessage(const platform::AppError& error) {
     if (const auto* refused = dynamic_cast<const fb::RefusedValue*>(&error)) return refusedValueText(*refused);
     if (const auto* timedOut = dynamic_cast<const fb::TimedOut*>(&error)) return timedOutText(*timedOut);
+    if (const auto* conversion = dynamic_cast<const fb::ConversionFault*>(&error))
+        return faultText(conversion->fault(), conversion->arguments());
     const auto* database = dynamic_cast<const fb::Error*>(&error);
+    if (database && database->fault()) return faultText(*database->fault(), database->arguments());
     const QString lead = database ? leadFor(*database) : QString();
     return lead.isEmpty() ? error.message() : lead + u'\n' + error.message();
 }

@@ -71,7 +71,7 @@ void Database::setStatementTimeout(std::chrono::milliseconds limit) { state_->st
 
 void Database::connect() {
     if (connected()) return;
-    if (clientShutDown()) throw Error(QStringLiteral("O acesso ao banco de dados já foi encerrado neste programa."));
+    if (clientShutDown()) throw Error(Fault::ClientShutDown);
     attachIn(CharSet::Win1252);
     QString charSet;
     try {

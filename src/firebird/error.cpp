@@ -3,6 +3,7 @@
 
 #include "firebird/client_p.h"
 #include "platform/text_encoding.h"
+#include "platform/text_values.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +45,52 @@ ErrorKind kindOf(const std::vector<long>& codes) {
     return ErrorKind::Other;
 }
 
+QString englishText(Fault fault) {
+    switch (fault) {
+    case Fault::ClientShutDown:
+        return QStringLiteral("the database client was shut down in this process");
+    case Fault::NotConnected:
+        return QStringLiteral("the database is not connected");
+    case Fault::TransactionActive:
+        return QStringLiteral("the transaction is already active");
+    case Fault::TransactionNotActive:
+        return QStringLiteral("the transaction is not active");
+    case Fault::UnknownParameter:
+        return QStringLiteral("unknown parameter %1");
+    case Fault::UnsupportedParameterValue:
+        return QStringLiteral("parameter %1: unsupported value type %2");
+    case Fault::NoRows:
+        return QStringLiteral("the statement returns no rows");
+    case Fault::ResultTooLarge:
+        return QStringLiteral("the result is too large to be read at once");
+    case Fault::UnknownField:
+        return QStringLiteral("unknown field %1");
+    case Fault::QueryClosed:
+        return QStringLiteral("field %1 read from a closed query");
+    case Fault::UnsupportedColumnType:
+        return QStringLiteral("unsupported column type %1 in column %2");
+    case Fault::NotANumber:
+        return QStringLiteral("'%1' is not a number (field %2)");
+    case Fault::NotAnInteger:
+        return QStringLiteral("'%1' is not a whole number (field %2)");
+    case Fault::NotADate:
+        return QStringLiteral("'%1' is not a date (field %2)");
+    case Fault::UserServiceNotAttached:
+        return QStringLiteral("the users' service is not attached");
+    case Fault::UserServiceWithoutServer:
+        return QStringLiteral("no server given for the users' service");
+    case Fault::MalformedUserServiceReply:
+        return QStringLiteral("malformed answer from the server's users' service");
+    case Fault::UserListTooLarge:
+        return QStringLiteral("the server's user list did not fit in the answer");
+    }
+    return QStringLiteral("database layer fault");
+}
+
+QString faultMessage(Fault fault, const QStringList& arguments) {
+    return platform::filledIn(englishText(fault), arguments);
+}
+
 }  // namespace
 
 bool isTransient(ErrorKind kind) {
@@ -67,6 +114,14 @@ Error::Error(QString message, std::vector<long> codes, std::vector<SystemError> 
     kind_ = kindOf(codes_);
     systemErrors_ = std::move(systemErrors);
 }
+
+Error::Error(Fault fault, QStringList arguments) : Error(faultMessage(fault, arguments), {}, ErrorKind::Other) {
+    fault_ = fault;
+    arguments_ = std::move(arguments);
+}
+
+ConversionFault::ConversionFault(Fault fault, QStringList arguments)
+    : ConversionError(faultMessage(fault, arguments)), fault_(fault), arguments_(std::move(arguments)) {}
 
 bool Error::diskFull() const {
     // ENOSPC and EDQUOT; ERROR_HANDLE_DISK_FULL and ERROR_DISK_FULL.

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace fb {
@@ -39,6 +40,29 @@ enum class ErrorKind {
 // done: the failure says nothing about the data that was sent.
 bool isTransient(ErrorKind kind);
 
+// A failure this layer finds itself, before or without the server: what it is, never worded for
+// the user. The values it names travel as the error's arguments, in the order given here.
+enum class Fault {
+    ClientShutDown,             // the client was shut down in this process
+    NotConnected,               // the database is not attached
+    TransactionActive,          // started twice
+    TransactionNotActive,       // used while not started
+    UnknownParameter,           // 1: the parameter's name
+    UnsupportedParameterValue,  // 1: the parameter's name; 2: the value's type
+    NoRows,                     // opened a statement that returns no rows
+    ResultTooLarge,             // the rows do not fit in one read
+    UnknownField,               // 1: the field's name
+    QueryClosed,                // 1: the field read from a closed query
+    UnsupportedColumnType,      // 1: the column's SQL type; 2: the column's name
+    NotANumber,                 // 1: the value; 2: the field's name
+    NotAnInteger,               // 1: the value; 2: the field's name
+    NotADate,                   // 1: the value; 2: the field's name
+    UserServiceNotAttached,     // the users' service used before it was attached
+    UserServiceWithoutServer,   // the users' service given no server
+    MalformedUserServiceReply,  // the users' service answered what cannot be read
+    UserListTooLarge,           // the server's user list did not fit in the answer
+};
+
 // An operating system's error number under a server's failure (errno, or a Windows server's
 // GetLastError value).
 struct SystemError {
@@ -49,8 +73,13 @@ struct SystemError {
 class Error : public platform::AppError {
 public:
     Error(QString message, std::vector<long> codes = {}, std::vector<SystemError> systemErrors = {});
+    // The layer's own failure; its message is English, for the log of a developer.
+    explicit Error(Fault fault, QStringList arguments = {});
 
     ErrorKind kind() const { return kind_; }
+    // Set only where this layer found the failure itself (then there are no codes).
+    std::optional<Fault> fault() const { return fault_; }
+    const QStringList& arguments() const { return arguments_; }
     // Follows the kind: "DatabaseError" for Other.
     QString className() const override;
     // The isc_* codes of the status vector, in order (e.g. isc_deadlock, isc_not_valid).
@@ -67,6 +96,23 @@ private:
     std::vector<long> codes_;
     ErrorKind kind_;
     std::vector<SystemError> systemErrors_;
+    std::optional<Fault> fault_;
+    QStringList arguments_;
+};
+
+// A stored value that does not read as the number or date the caller asked for: a conversion error, as
+// the module's other bad numbers are, with the layer's fault (NotANumber, NotAnInteger, NotADate)
+// behind it.
+class ConversionFault : public platform::ConversionError {
+public:
+    ConversionFault(Fault fault, QStringList arguments);
+
+    Fault fault() const { return fault_; }
+    const QStringList& arguments() const { return arguments_; }
+
+private:
+    Fault fault_;
+    QStringList arguments_;
 };
 
 // A bound value refused before anything was sent: too long for its parameter, or holding

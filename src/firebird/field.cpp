@@ -1,7 +1,7 @@
 // Reading one value as the type the caller asks for; nulls read as the type's empty value.
 #include "firebird/query.h"
 
-#include "platform/app_error.h"
+#include "firebird/error.h"
 #include "platform/formatting.h"
 #include "platform/win1252.h"
 
@@ -10,9 +10,8 @@
 namespace fb {
 namespace {
 
-platform::ConversionError notA(const char* kind, const QVariant& value, const QString& field) {
-    return platform::ConversionError(
-        QStringLiteral("'%1' não é %2 válido (campo %3).").arg(value.toString(), QLatin1String(kind), field));
+ConversionFault notA(Fault fault, const QVariant& value, const QString& field) {
+    return ConversionFault(fault, {value.toString(), field});
 }
 
 }  // namespace
@@ -47,7 +46,7 @@ double Field::asDouble() const {
     } else if (value_.typeId() != QMetaType::QDate && value_.typeId() != QMetaType::QDateTime) {
         number = value_.toDouble(&ok);
     }
-    if (!ok) throw notA("um número", value_, name_);
+    if (!ok) throw notA(Fault::NotANumber, value_, name_);
     return number;
 }
 
@@ -70,7 +69,7 @@ qint64 Field::asInteger() const {
     default:
         break;
     }
-    if (!ok) throw notA("um número inteiro", value_, name_);
+    if (!ok) throw notA(Fault::NotAnInteger, value_, name_);
     return number;
 }
 
@@ -82,7 +81,7 @@ QDateTime Field::asDateTime() const {
     case QMetaType::QDate:
         return QDateTime(value_.toDate(), QTime(0, 0));
     default:
-        throw notA("uma data", value_, name_);
+        throw notA(Fault::NotADate, value_, name_);
     }
 }
 

@@ -74,9 +74,7 @@ struct Query::State {
     // transaction that fetched it.
     void appendRow(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
         const size_t start = packed.size();
-        if (start > std::numeric_limits<std::uint32_t>::max())
-            throw Error(QStringLiteral(
-                "O resultado da consulta é grande demais para ser lido de uma vez; restrinja o período."));
+        if (start > std::numeric_limits<std::uint32_t>::max()) throw Error(Fault::ResultTooLarge);
         output->pack(packed);
         try {
             if (output->hasBlobs()) decoded[rowCount] = output->decode(packed.data() + start, attachment, transaction);
@@ -145,9 +143,9 @@ QStringList Query::paramNames() const { return state_->names; }
 
 void Query::setParam(const QString& name, const QVariant& value) {
     const qsizetype index = state_->names.indexOf(name.toUpper());
-    if (index < 0) throw Error(QStringLiteral("Parâmetro desconhecido: %1").arg(name));
+    if (index < 0) throw Error(Fault::UnknownParameter, {name});
     if (!InputMessage::supports(value))
-        throw Error(QStringLiteral("Tipo de valor não suportado no parâmetro %1: %2").arg(name, value.typeName()));
+        throw Error(Fault::UnsupportedParameterValue, {name, QString::fromLatin1(value.typeName())});
     state_->values[size_t(index)] = value;
 }
 
@@ -157,8 +155,8 @@ void Query::clearParams() {
 
 void Query::prepare() {
     State& s = *state_;
-    if (!database_.connected()) throw Error(QStringLiteral("O banco de dados não está conectado."));
-    if (!transaction_->active()) throw Error(QStringLiteral("A transação não está ativa."));
+    if (!database_.connected()) throw Error(Fault::NotConnected);
+    if (!transaction_->active()) throw Error(Fault::TransactionNotActive);
     if (s.statement) return;
     qCDebug(lcSql).noquote() << s.positional.text;
     Status status;
@@ -207,7 +205,7 @@ void Query::open() {
         s.appendRow(database_.attachment(), transaction_->handle());
         s.open = true;
     } else {
-        throw Error(QStringLiteral("O comando não retorna linhas."));
+        throw Error(Fault::NoRows);
     }
     s.eof = s.rowCount == 0;
     emit opened();
@@ -356,8 +354,8 @@ QVariant Query::peekValue(int row, int column) const {
 
 Field Query::field(const QString& name) const {
     const int column = columnIndex(name);
-    if (column < 0) throw Error(QStringLiteral("Campo desconhecido: %1").arg(name));
-    if (!state_->open) throw Error(QStringLiteral("A consulta está fechada; campo %1.").arg(name));
+    if (column < 0) throw Error(Fault::UnknownField, {name});
+    if (!state_->open) throw Error(Fault::QueryClosed, {name});
     return Field(value(state_->current, column), name);
 }
 

@@ -80,8 +80,7 @@ RowDecoder::RowDecoder(Firebird::IMessageMetadata* metadata, const TextCodec& co
                             metadata->getNullOffset(&status, i)};
         const char* alias = metadata->getAlias(&status, i);
         const QString name = codec.decode(alias, qsizetype(qstrlen(alias)));
-        if (!supported(column.type))
-            throw Error(QStringLiteral("Tipo de coluna não suportado (%1) na coluna %2.").arg(column.type).arg(name));
+        if (!supported(column.type)) throw Error(Fault::UnsupportedColumnType, {QString::number(column.type), name});
         columns_.push_back(column);
         hasBlobs_ = hasBlobs_ || column.type == SQL_BLOB;
         names_ << name;

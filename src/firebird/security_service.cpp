@@ -18,7 +18,7 @@ struct SecurityService::State {
 
 namespace {
 
-Error malformed() { return Error(QStringLiteral("Resposta inválida do serviço de usuários do servidor.")); }
+Error malformed() { return Error(Fault::MalformedUserServiceReply); }
 
 // Reads the items of one isc_info_svc_get_users block.
 class UsersReader {
@@ -86,8 +86,7 @@ bool appendAnswer(const std::vector<unsigned char>& answer, QByteArray& stream) 
     size_t at = 0;
     while (at < answer.size() && answer[at] != isc_info_end) {
         const unsigned char tag = answer[at++];
-        if (tag == isc_info_truncated)
-            throw Error(QStringLiteral("A lista de usuários do servidor não coube na resposta."));
+        if (tag == isc_info_truncated) throw Error(Fault::UserListTooLarge);
         if (tag != isc_info_svc_get_users || answer.size() - at < 2) throw malformed();
         const size_t length = size_t(isc_portable_integer(&answer[at], 2));
         at += 2;
@@ -110,7 +109,7 @@ void SecurityService::setServerName(const QString& server) { server_ = server; }
 void SecurityService::attach() {
     if (attached()) return;
     // Over TCP only: an empty server would reach the local embedded manager, which trusts any name.
-    if (server_.isEmpty()) throw Error(QStringLiteral("Servidor não informado para o serviço de usuários."));
+    if (server_.isEmpty()) throw Error(Fault::UserServiceWithoutServer);
     Status status;
     Ref<Firebird::IProvider> provider(master()->getDispatcher());
     Owned<Firebird::IXpbBuilder> spb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::SPB_ATTACH, nullptr, 0));
@@ -142,7 +141,7 @@ void SecurityService::detach() {
 bool SecurityService::attached() const { return state_ != nullptr; }
 
 std::optional<UserRecord> SecurityService::displayUser(const QString& userName) {
-    if (!attached()) throw Error(QStringLiteral("O serviço de usuários não está conectado."));
+    if (!attached()) throw Error(Fault::UserServiceNotAttached);
     Status status;
     Owned<Firebird::IXpbBuilder> request(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::SPB_START, nullptr, 0));
     request->insertTag(&status, isc_action_svc_display_user);

@@ -87,8 +87,8 @@ void Transaction::reserve(const QString& table, int lockTimeoutSeconds, bool sha
 }
 
 void Transaction::begin(unsigned parametersLength, const unsigned char* parameters) {
-    if (active()) throw Error(QStringLiteral("A transação já está ativa."));
-    if (!database_.connected()) throw Error(QStringLiteral("O banco de dados não está conectado."));
+    if (active()) throw Error(Fault::TransactionActive);
+    if (!database_.connected()) throw Error(Fault::NotConnected);
     handle_ = watched(database_, WatchedWork::Statement, [&] {
         Status status;
         return database_.attachment()->startTransaction(&status, parametersLength, parameters);
@@ -96,7 +96,7 @@ void Transaction::begin(unsigned parametersLength, const unsigned char* paramete
 }
 
 void Transaction::commit() {
-    if (!active()) throw Error(QStringLiteral("A transação não está ativa."));
+    if (!active()) throw Error(Fault::TransactionNotActive);
     database_.transactionEnding(this);
     try {
         watched(database_, WatchedWork::Commit, [this] {

@@ -16,4 +16,22 @@ QString quotedValue(QStringView value) {
     return u'"' + value.first(cut).toString() + QStringLiteral("…\"");
 }
 
+QString filledIn(QStringView pattern, const QStringList& arguments) {
+    QString text;
+    text.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'%' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' && pattern[i + 1] <= u'9') {
+            const qsizetype index = pattern[i + 1].unicode() - u'1';
+            if (index < arguments.size()) {
+                text += arguments[index];
+                ++i;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
 }  // namespace platform

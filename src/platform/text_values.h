@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace platform {
@@ -15,5 +16,9 @@ QStringView withoutTrailingBlanks(QStringView text);
 // that a huge bad field cannot flood the message box or the log. A character outside the basic
 // plane is never cut in two.
 QString quotedValue(QStringView value);
+
+// `pattern` with each of %1 to %9 replaced by that argument, in one pass: a value that itself holds
+// "%2" stays as it is (a chain of QString::arg would fill it in).
+QString filledIn(QStringView pattern, const QStringList& arguments);
 
 }  // namespace platform

@@ -31,8 +31,8 @@ TEST_F(BadInputTest, UnknownParameterAndFieldNamesAreNamed) {
     fb::Query query(database, transaction);
     query.setSql({QStringLiteral("SELECT DOCUMENTO FROM EXTRATOS WHERE VALOR = :XVALOR")});
     const fb::Error parameter = errorOf([&] { query.setParam(QStringLiteral("XFOO"), 1); });
-    EXPECT_TRUE(parameter.message().contains(QStringLiteral("Parâmetro desconhecido: XFOO")))
-        << parameter.message().toStdString();
+    EXPECT_TRUE(errors::clerkMessage(parameter).contains(QStringLiteral("Parâmetro desconhecido: XFOO")))
+        << errors::clerkMessage(parameter).toStdString();
     query.open();
     const fb::Error field = errorOf([&] { query.field(QStringLiteral("HISTORICO")); });
     EXPECT_TRUE(field.message().contains(QStringLiteral("HISTORICO"))) << field.message().toStdString();

@@ -4,6 +4,7 @@
 // cannot start again in the process, so the last test ends it.
 #include "temp_database.h"
 
+#include "errors/clerk_message.h"
 #include "firebird/client_shutdown.h"
 #include "firebird/database.h"
 #include "firebird/error.h"
@@ -88,7 +89,8 @@ TEST(ClientShutdown, InOrderEveryConnectionClosesFirstAndNoHandleOutlivesIt) {
         db.connect(late);
         ADD_FAILURE() << "connected after the shutdown";
     } catch (const fb::Error& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("O acesso ao banco de dados já foi encerrado neste programa."));
+        EXPECT_EQ(errors::clerkMessage(error),
+                  QStringLiteral("O acesso ao banco de dados já foi encerrado neste programa."));
     }
     fb::shutdownClient();  // a second time does nothing
 }
