@@ -11,6 +11,7 @@
 #include "browser/read_ahead.h"
 #include "browser/statement_columns.h"
 #include "browser/statement_model.h"
+#include "browser/title_drag.h"
 #include "errors/app_exception.h"
 #include "import/statement_import.h"
 #include "login/zvk_user.h"
@@ -244,6 +245,7 @@ void TFormPrincipal::buildList() {
     d->RxDBGrid1->horizontalHeader()->setSectionsClickable(true);
     // Obs, the last column, takes the room the others leave, so it starts and ends in the window.
     d->RxDBGrid1->horizontalHeader()->setStretchLastSection(true);
+    d->titleDrag = new TitleDrag(d->RxDBGrid1->horizontalHeader());
     QPalette palette = d->RxDBGrid1->palette();
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
@@ -282,6 +284,7 @@ void TFormPrincipal::fitGridToFont(const scaling::TCoreRes* scaling) {
     const QFont titleFont = arial(9, true);
     d->RxDBGrid1->horizontalHeader()->setFont(scaling ? scaling->scaledFont(titleFont) : titleFont);
     const double factor = scaling ? scaling->Factor() : 1.0;
+    d->gridFactor = factor;
     const QFontMetrics cells(d->RxDBGrid1->font());
     // A row is 17 high for the layout's 8-point MS Sans Serif, and higher when the font was scaled up.
     d->RxDBGrid1->verticalHeader()->setDefaultSectionSize(std::max(17, cells.height() + 4));
@@ -354,6 +357,9 @@ void TFormPrincipal::connectHandlers() {
     connect(d->Copiar1, &QAction::triggered, this, [this] { handler([this] { Copiar1Click(); }); });
     connect(d->RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { handler([this, column] { RxDBGrid1TitleClick(column); }); });
+    connect(d->titleDrag, &TitleDrag::columnResizedByUser, this, [this](int column, int width) {
+        handler([this, column, width] { RxDBGrid1ColumnResized(column, width); });
+    });
     // Enter or a double click on a row opens it as the menu item does.
     connect(d->RxDBGrid1, &QAbstractItemView::activated, d->Detalhes1, &QAction::trigger);
     connect(d->SpeedButton2, &QToolButton::clicked, this, [this] { handler([this] { SpeedButton2Click(); }); });
@@ -451,6 +457,7 @@ void TFormPrincipal::ScaleToScreen() {
     d->CoreRes1->ScaleControls();
     // The grid's font may have grown with the controls; its titles and fixed widths grow alike.
     fitGridToFont(d->CoreRes1);
+    restoreColumnWidths();
 }
 
 // A list of other entries starts in the date and history order again.

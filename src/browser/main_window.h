@@ -14,6 +14,7 @@
 //   locate_handlers.cpp    SpeedButton2Click (a document), Button2Click (an amount)
 //   print_handlers.cpp     BtImprimirClick (the statement report)
 //   export_handlers.cpp    BtExportarClick (the list to a spreadsheet)
+//   column_width_handlers.cpp  RxDBGrid1ColumnResized (the widths the clerk set, kept per user)
 #pragma once
 
 #include "platform/app_error.h"
@@ -104,6 +105,10 @@ private:
     void Button2Click();
     void BtImprimirClick();
     void BtExportarClick();
+    // A border the clerk dragged: the width is kept for his next windows.
+    void RxDBGrid1ColumnResized(int column, int width);
+    // The widths the clerk kept, over those of the layout, under the grid's scaling.
+    void restoreColumnWidths();
 
     StatementFilter currentFilter(const QString& amount) const;
     // The caption of the selected account tab; IndexError without one.

@@ -38,6 +38,7 @@ namespace browser {
 
 class AlignedPanel;
 class RadioGroup;
+class TitleDrag;
 
 struct TFormPrincipalPrivate {
     // `window` is the components' QObject parent (their names reach the error log and tests);
@@ -88,6 +89,9 @@ struct TFormPrincipalPrivate {
     // Accounts and the list.
     QTabBar* TabConta = nullptr;
     QTableView* RxDBGrid1 = nullptr;
+    TitleDrag* titleDrag = nullptr;  // widths set by the clerk's mouse on the titles
+    // The scaling the grid's fixed widths were drawn under: 1 until the window is scaled.
+    double gridFactor = 1.0;
     QMenu* PopupMenu1 = nullptr;
     QAction* Detalhes1 = nullptr;
     QAction* MarcarLocalizado1 = nullptr;  // the selected entries, Ctrl+L
