@@ -39,6 +39,14 @@ QString fixturePath(const char* name) { return QDir(QStringLiteral(OFX_FIXTURES)
 class OfxImport : public browsertest::StatementWindowTest {
 protected:
     void openWindow() { StatementWindowTest::openWindow(QDate(2024, 3, 11), QDate(2024, 3, 15)); }
+    // One case of a loop over the FITID table: no entries, no import history, the window opened anew.
+    void startCase(bool fitidTable) {
+        db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
+        db.exec(QStringLiteral("DELETE FROM EXTRATO_IMPORTACOES"));
+        if (!fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
+        dialogs.messages.clear();
+        openWindow();
+    }
 
     void importFile(const QString& path) {
         dialogs.answerOpenFile(path);
@@ -152,11 +160,7 @@ TEST_F(OfxImport, AnOverlappingFileStoresOnlyWhatIsNewAndAKnownFitidIsADuplicate
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
-        db.exec(QStringLiteral("DELETE FROM EXTRATO_IMPORTACOES"));
-        if (!c.fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
-        dialogs.messages.clear();
-        openWindow();
+        startCase(c.fitidTable);
         importFixture("extrato-1252.ofx");
         importFixture("extrato-sobreposto.ofx");
         ASSERT_EQ(messages().size(), 2);
@@ -179,11 +183,7 @@ TEST_F(OfxImport, ATransactionListedAgainInALaterPeriodOfOneFileIsStoredOnce) {
     });
     for (const bool fitidTable : {true, false}) {
         SCOPED_TRACE(fitidTable ? "FITIDs kept" : "without the FITID table");
-        db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
-        db.exec(QStringLiteral("DELETE FROM EXTRATO_IMPORTACOES"));
-        if (!fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
-        dialogs.messages.clear();
-        openWindow();
+        startCase(fitidTable);
         importFile(path);
         ASSERT_EQ(messages().size(), 1);
         EXPECT_EQ(messages()[0].section(u'\n', 1, 2),
@@ -233,11 +233,7 @@ TEST_F(OfxImport, FitidsTheBankDidNotMakeUniqueIdentifyNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db.exec(QStringLiteral("DELETE FROM EXTRATOS"));
-        db.exec(QStringLiteral("DELETE FROM EXTRATO_IMPORTACOES"));
-        if (!c.fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
-        dialogs.messages.clear();
-        openWindow();
+        startCase(c.fitidTable);
         importFile(path);
         dialogs.answerQuestion(true);  // the same file again
         importFile(path);
