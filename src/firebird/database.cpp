@@ -9,6 +9,8 @@
 #include "firebird/transaction.h"
 #include "firebird/watchdog_p.h"
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace fb {
@@ -18,6 +20,8 @@ using namespace client;
 namespace {
 
 std::chrono::milliseconds defaultLimit = Database::kDefaultStatementTimeout;
+
+constexpr std::chrono::milliseconds kLockedFileRetry(2000);
 
 // Every connection object of the process, so that none is left attached when the client shuts down.
 std::vector<Database*>& liveDatabases() {
@@ -107,8 +111,20 @@ void Database::attachIn(CharSet charSet) {
     dpb->insertInt(&status, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
     const QByteArray name = state_->name.toUtf8();
     const KeptSignalHandlers signalHandlers;
-    state_->attachment =
-        provider->attachDatabase(&status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    // Just after the last attachment of a file ends, the engine may hold the file's exclusive lock
+    // a moment longer; an attach in that moment is refused as if another program held the file.
+    // A program that really holds it still gets the refusal, a little later.
+    const auto giveUp = std::chrono::steady_clock::now() + kLockedFileRetry;
+    for (auto pause = std::chrono::milliseconds(5);; pause = std::min(pause * 2, std::chrono::milliseconds(200))) {
+        try {
+            state_->attachment = provider->attachDatabase(&status, name.constData(), dpb->getBufferLength(&status),
+                                                          dpb->getBuffer(&status));
+            break;
+        } catch (const Error& error) {
+            if (!error.hasCode(isc_already_opened) || std::chrono::steady_clock::now() >= giveUp) throw;
+            std::this_thread::sleep_for(pause);
+        }
+    }
     state_->provider = std::move(provider);
     state_->codec = codec;
 }
