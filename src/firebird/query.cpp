@@ -149,6 +149,13 @@ void Query::setParam(const QString& name, const QVariant& value) {
     state_->values[size_t(index)] = value;
 }
 
+void Query::setParamAt(int index, const QVariant& value) {
+    if (index < 0 || index >= state_->names.size()) throw Error(Fault::UnknownParameter, {QString::number(index)});
+    if (!InputMessage::supports(value))
+        throw Error(Fault::UnsupportedParameterValue, {state_->names[index], QString::fromLatin1(value.typeName())});
+    state_->values[size_t(index)] = value;
+}
+
 void Query::clearParams() {
     for (QVariant& value : state_->values) value = QVariant();
 }

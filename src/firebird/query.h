@@ -57,6 +57,9 @@ public:
     // QString, double, int/qint64, QDate, QDateTime, or a null QVariant for NULL.
     // An unknown name throws fb::Error naming it.
     void setParam(const QString& name, const QVariant& value);
+    // The same by the name's place in paramNames(): a statement of many parameters is bound
+    // without a search per value.
+    void setParamAt(int index, const QVariant& value);
     void clearParams();
 
     // Prepares when needed, executes with the transaction, and reads the first rows: a chunk,

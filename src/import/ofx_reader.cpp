@@ -138,4 +138,11 @@ QString OfxReader::itemName(int line) const {
     return QStringLiteral("Transação %1 de %2").arg(line).arg(name_);
 }
 
+QString OfxReader::itemName(int line, const QString& fitid) const {
+    ofx::Transaction transaction;
+    transaction.position = line;
+    transaction.fitid = fitid;
+    return ofx::transactionName(transaction, name_);
+}
+
 }  // namespace importer

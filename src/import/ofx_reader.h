@@ -50,6 +50,7 @@ public:
     std::optional<StatementItem> next() override;
     // "Transação 3 (FITID "X1") de extrato.ofx"
     QString itemName(int line) const override;
+    QString itemName(int line, const QString& fitid) const override;
     SourceUnit unit() const override { return {QStringLiteral("transação"), QStringLiteral("transações")}; }
 
     const ofx::Statement& statement() const { return statement_; }

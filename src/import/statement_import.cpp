@@ -8,6 +8,7 @@
 #include "firebird/transaction.h"
 #include "import/account_locks.h"
 #include "import/bbt_reader.h"
+#include "import/entry_blocks.h"
 #include "import/import_history.h"
 #include "import/import_summary.h"
 #include "import/ofx_fitid_register.h"
@@ -18,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <exception>
 #include <vector>
 
 namespace importer {
@@ -78,36 +80,63 @@ private:
     QHash<QStringList, Run> runs_;
 };
 
+// A line of the batch: queued for the batch's round trip, or written, kept so that it can be
+// written again when a later statement of the batch fails and its transaction is lost.
+struct BatchLine {
+    BlockLine values;
+    int line = 0;  // of the source, and its id there: to name it when the database refuses it
+    QString sourceId;
+};
+
+// A failure found while the batch was written: the line it names (0: the line being read) with its
+// id in the source, the error, what the batch kept committed, and whether the reader refused the
+// line.
+struct LineFailure {
+    int line = 0;
+    QString sourceId;
+    std::exception_ptr error;
+    int kept = 0;
+    bool readerRefused = false;
+};
+
+bool timedOut(const platform::AppError& error) {
+    const auto* database = dynamic_cast<const fb::Error*>(&error);
+    return database && database->kind() == fb::ErrorKind::TimedOut;
+}
+
 // The lines since the last commit: their counts and inserts in one transaction holding their
-// accounts' turns (or the table's reservation), and
-// what they wrote, kept so that it can be written again when a later statement of the batch
-// fails and its transaction is lost.
+// accounts' turns (or the table's reservation). The lines wait in the batch and go to the
+// server together, in one block, when the batch commits or must commit early; a block the server
+// refuses is written again line by line, each with its own statements, to find the line at fault.
 class Batch {
 public:
-    Batch(ImportTarget& target, const BatchLimits& limits)
+    // `result`: what earlier batches did, for the history's row of a commit; the batch adds the
+    // duplicates it finds.
+    Batch(ImportTarget& target, const BatchLimits& limits, ImportResult& result)
         : target_(target), count_(target.insertQuery.database(), target.insertTransaction),
           fitids_(target.insertQuery.database(), target.insertTransaction), locks_(target.insertQuery.database()),
-          limits_(limits) {
+          blocks_(target.insertQuery.database(), target.insertTransaction), limits_(limits), result_(result) {
         count_.setSql(countSql());
     }
     ~Batch() { abandon(); }
 
-    // Inserts the entry unless it is stored already; true when inserted (not yet committed). A
-    // transaction whose bank id was imported before with its date, amount and situation is
-    // stored, whatever its memo says now.
-    // `before`: what earlier batches did, for the history's row of a commit within the batch.
-    bool store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences,
-               const ImportResult& before) {
-        before_ = &before;
+    // Queues the entry of `line`, unless it is stored already under other words: a transaction
+    // whose bank id was imported before with its date, amount and situation, whatever its memo
+    // says now.
+    void store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences, int line) {
         begin(entry);
         if (target_.history) target_.history->seen(entry);
         const FitidRegister::Identity identity = fitids_.identify(entry, sourceId);
         if (identity == FitidRegister::Identity::Reworded) {
             // Its entry is stored under the old words: no occurrence of the new ones.
             occurrences.seen(entry);
-            return false;
+            ++result_.duplicates;
+            return;
         }
-        return write({entry, identity == FitidRegister::Identity::New ? sourceId : QString(), occurrences.next(entry)});
+        pending_.push_back(
+            {{entry, occurrences.next(entry), identity == FitidRegister::Identity::New ? sourceId : QString()},
+             line,
+             sourceId});
     }
 
     void lineDone() {
@@ -115,11 +144,10 @@ public:
     }
     bool full() const { return lines_ >= limits_.lines || (lines_ > 0 && started_.elapsed() >= limits_.milliseconds); }
 
-    // Entries committed.
-    // The history's row counts them with `before`, what earlier batches committed, and says `how`
-    // the import stands.
-    int commit(const ImportResult& before, QStringView how = outcome::kRunning) {
-        before_ = &before;
+    // Writes the queued lines and commits: entries committed. The history's row says `how` the
+    // import stands. A queued line the database refuses throws LineFailure.
+    int commit(QStringView how = outcome::kRunning) {
+        flush();
         commitTransaction(how);
         const int committed = std::exchange(inserted_, 0) + std::exchange(committedEarly_, 0);
         written_.clear();
@@ -127,18 +155,33 @@ public:
         return committed;
     }
 
-    // After a failed statement: the batch's writes again, in a new transaction, committed.
-    // Never throws; entries committed.
-    int salvage(const ImportResult& before) noexcept {
-        before_ = &before;
-        const std::vector<Written> again = std::exchange(written_, {});
+    // After `error` at the line being read, outside a write of the queued lines: the lines before
+    // it stored and committed as far as they can be (a line the reader refused leaves the batch
+    // whole; a failed statement may have ended its transaction, so the batch is written again),
+    // or the failure of a queued line, found on the way, which came first.
+    LineFailure failAt(std::exception_ptr error, bool readerRefused) noexcept {
         try {
-            rollback();
-            inserted_ = 0;
-            for (const Written& line : again) write(line);
-            return commit(before, outcome::kFailed);
-        } catch (const platform::AppError&) {
-            return abandon();
+            if (!readerRefused) std::rethrow_exception(error);
+            try {
+                return {0, {}, error, commit(outcome::kFailed), true};
+            } catch (const platform::AppError&) {
+                return {0, {}, error, salvage(), true};
+            }
+        } catch (const LineFailure& earlier) {
+            return earlier;
+        } catch (const platform::AppError& failed) {
+            // Storing the batch again would wait on the same server: it is not stored.
+            if (timedOut(failed)) return {0, {}, error, abandon()};
+            try {
+                rewrite();
+                return {0, {}, error, commit(outcome::kFailed)};
+            } catch (const LineFailure& earlier) {
+                return earlier;
+            } catch (...) {
+                return {0, {}, error, abandon()};
+            }
+        } catch (...) {
+            return {0, {}, error, abandon()};
         }
     }
 
@@ -146,6 +189,7 @@ public:
     // before the batch waited for a turn.
     int abandon() noexcept {
         written_.clear();
+        pending_.clear();
         inserted_ = 0;
         lines_ = 0;
         rollback();
@@ -156,13 +200,6 @@ public:
     const std::map<QString, StoredSpan>& storedByAccount() const { return committedSpans_; }
 
 private:
-    // A line that wrote something: its entry when missing, and the bank's id to remember.
-    struct Written {
-        StatementEntry entry;
-        QString fitid;  // empty when nothing is remembered
-        int occurrence;
-    };
-
     // Where the database has a row per account to take turns on, the batch holds only its
     // accounts' rows; elsewhere it reserves the whole table.
     void begin(const StatementEntry& entry) {
@@ -170,6 +207,7 @@ private:
         if (!locks_.present() || locks_.take(entry, !locks_.holdsAny())) return;
         // Another import has the account while this batch holds others: waiting now could leave
         // the two waiting on each other, so what the batch has is committed first.
+        flush();
         commitTransaction(outcome::kRunning);
         committedEarly_ += std::exchange(inserted_, 0);
         written_.clear();
@@ -177,10 +215,76 @@ private:
         locks_.take(entry, true);
     }
 
+    // The queued lines in one round trip.
+    void flush() {
+        if (pending_.empty()) return;
+        const std::vector<BatchLine> lines = std::exchange(pending_, {});
+        std::vector<BlockLine> values;
+        values.reserve(lines.size());
+        for (const BatchLine& line : lines) values.push_back(line.values);
+        std::vector<bool> stored;
+        try {
+            stored = blocks_.store(values);
+        } catch (const platform::AppError& error) {
+            // Nothing of the batch is stored: it is named by its first line.
+            if (timedOut(error))
+                throw LineFailure{lines.front().line, lines.front().sourceId, std::current_exception(), abandon()};
+            replay(lines);
+            return;
+        }
+        for (size_t i = 0; i < lines.size(); ++i) {
+            wrote(lines[i], stored[i]);
+            if (!stored[i]) ++result_.duplicates;
+        }
+    }
+
+    // The block failed and its transaction with it: the batch again, each queued line with its
+    // own statements, so that the line the database refuses is named and the lines before it
+    // stay, as they would have, had each been written as it was read.
+    void replay(const std::vector<BatchLine>& lines) {
+        try {
+            rewrite();
+        } catch (const platform::AppError& error) {
+            throw LineFailure{lines.front().line, lines.front().sourceId, std::current_exception(),
+                              timedOut(error) ? abandon() : salvage()};
+        }
+        for (const BatchLine& line : lines) {
+            bool stored = false;
+            try {
+                stored = write(line);
+            } catch (const platform::AppError& error) {
+                throw LineFailure{line.line, line.sourceId, std::current_exception(),
+                                  timedOut(error) ? abandon() : salvage()};
+            }
+            if (!stored) ++result_.duplicates;
+        }
+    }
+
+    // The batch's writes again, in a new transaction, committed. Never throws; entries committed.
+    int salvage() noexcept {
+        try {
+            rewrite();
+            return commit(outcome::kFailed);
+        } catch (...) {
+            return abandon();
+        }
+    }
+
+    // After a failed statement: the lines that wrote something, written again in a new
+    // transaction; the queued ones still wait.
+    void rewrite() {
+        const std::vector<BatchLine> again = std::exchange(written_, {});
+        std::vector<BatchLine> queued = std::exchange(pending_, {});
+        rollback();
+        inserted_ = 0;
+        for (const BatchLine& line : again) write(line);
+        pending_ = std::move(queued);
+    }
+
     // The history's row counts what this batch committed with what earlier batches did.
     void commitTransaction(QStringView how) {
-        if (target_.history && before_) {
-            ImportResult counts = *before_;
+        if (target_.history) {
+            ImportResult counts = result_;
             counts.stored += inserted_ + committedEarly_;
             if (target_.history->hasNews(counts, how)) {
                 startTransaction();
@@ -200,20 +304,31 @@ private:
         else target_.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
     }
 
-    bool write(const Written& line) {
-        begin(line.entry);
-        const bool stored = EntryExists(count_, line.entry, line.occurrence);
+    // One line with its own statements: the count, the insert when missing, the bank's id.
+    // True when inserted (not yet committed).
+    bool write(const BatchLine& line) {
+        const BlockLine& values = line.values;
+        begin(values.entry);
+        const bool stored = EntryExists(count_, values.entry, values.occurrence);
         if (!stored) {
             fb::Query& insert = target_.insertQuery;
-            store::setStatement(insert, entryInsertSql(), entryBindings(line.entry));
+            store::setStatement(insert, entryInsertSql(), entryBindings(values.entry));
             insert.execSql();
-            if (target_.history) target_.history->stored(line.entry, line.occurrence);
-            ++inserted_;
-            pendingSpans_[store::accountKeyOf(line.entry.ag, line.entry.conta)].add(line.entry.data);
         }
-        if (!line.fitid.isEmpty()) fitids_.remember(line.entry, line.fitid);
-        if (!stored || !line.fitid.isEmpty()) written_.push_back(line);
+        if (!values.fitid.isEmpty()) fitids_.remember(values.entry, values.fitid);
+        wrote(line, !stored);
         return !stored;
+    }
+
+    // What a written line leaves to the history, the counts and a later rewrite.
+    void wrote(const BatchLine& line, bool stored) {
+        const BlockLine& values = line.values;
+        if (stored) {
+            if (target_.history) target_.history->stored(values.entry, values.occurrence);
+            ++inserted_;
+            pendingSpans_[store::accountKeyOf(values.entry.ag, values.entry.conta)].add(values.entry.data);
+        }
+        if (stored || !values.fitid.isEmpty()) written_.push_back(line);
     }
 
     void rollback() noexcept {
@@ -222,6 +337,7 @@ private:
             if (target_.history) target_.history->rolledBack();
             count_.close();
             fitids_.close();
+            blocks_.close();
             target_.insertQuery.close();
             target_.insertTransaction.rollback();
         } catch (const platform::AppError&) {
@@ -235,13 +351,15 @@ private:
     fb::Query count_;
     FitidRegister fitids_;
     AccountLocks locks_;
+    EntryBlocks blocks_;
     const BatchLimits limits_;
-    std::vector<Written> written_;
+    ImportResult& result_;
+    std::vector<BatchLine> pending_;  // read, not yet sent
+    std::vector<BatchLine> written_;
     int inserted_ = 0;
     int committedEarly_ = 0;  // of this batch, before it waited for another account's turn
     // What the open transaction inserted, and what earlier commits made lasting.
     std::map<QString, StoredSpan> pendingSpans_, committedSpans_;
-    const ImportResult* before_ = nullptr;
     int lines_ = 0;
     QElapsedTimer started_;
 };
@@ -279,14 +397,28 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
     result.unit = reader.unit();
     if (progress.started) progress.started(result.lines);
 
-    Batch batch(target, limits);
+    Batch batch(target, limits, result);
     Occurrences occurrences;
     BalanceCheck balances;
+    // Names the line, says what stayed stored and keeps the cause's kind.
+    const auto failed = [&](const LineFailure& failure, int line) {
+        result.stored += failure.kept;
+        try {
+            std::rethrow_exception(failure.error);
+        } catch (const platform::AppError& error) {
+            const bool fileAtFault = failure.readerRefused || valueRefused(error);
+            throw ImportLineError(
+                QStringLiteral("%1: %2\n%3")
+                    .arg(failure.line > 0 ? reader.itemName(failure.line, failure.sourceId) : reader.itemName(line),
+                         errors::clerkMessage(error), whatStayed(result.stored, fileAtFault, result.unit)),
+                error.className());
+        }
+    };
     for (int line = 1; line <= result.lines; ++line) {
         bool reading = true;
         try {
             if (progress.stopRequested && progress.stopRequested()) {
-                result.stored += batch.commit(result, outcome::kStopped);
+                result.stored += batch.commit(outcome::kStopped);
                 result.stoppedAtLine = line;
                 result.storedByAccount = batch.storedByAccount();
                 return result;
@@ -294,45 +426,29 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
             if (progress.advanced) progress.advanced(line);
             const std::optional<StatementItem> item = reader.next();
             reading = false;
-            if (!item) break;
+            if (!item) {
+                result.stored += batch.commit(outcome::kDone);
+                break;
+            }
             if (item->kind == StatementItem::Kind::Balance) {
                 balances.addBalance(item->entry);
                 ++result.balances;
             } else {
                 balances.addEntry(item->entry);
-                if (!batch.store(item->entry, item->sourceId, occurrences, result)) ++result.duplicates;
+                batch.store(item->entry, item->sourceId, occurrences, line);
             }
             batch.lineDone();
             if (batch.full() || line == result.lines) {
-                result.stored += batch.commit(result, line == result.lines ? outcome::kDone : outcome::kRunning);
+                result.stored += batch.commit(line == result.lines ? outcome::kDone : outcome::kRunning);
                 if (progress.betweenBatches) progress.betweenBatches();
             }
-        } catch (const platform::AppError& error) {
-            // A line the reader refused leaves the batch whole; a failed statement may have ended
-            // its transaction, so the batch is stored again.
-            int kept = 0;
-            if (reading) {
-                try {
-                    kept = batch.commit(result, outcome::kFailed);
-                } catch (const platform::AppError&) {
-                    kept = batch.salvage(result);
-                }
-            } else if (const auto* database = dynamic_cast<const fb::Error*>(&error);
-                       database && database->kind() == fb::ErrorKind::TimedOut) {
-                // Storing the batch again would wait on the same server: it is not stored.
-                kept = batch.abandon();
-            } else {
-                kept = batch.salvage(result);
-            }
-            result.stored += kept;
-            const bool fileAtFault = reading || valueRefused(error);
-            throw ImportLineError(QStringLiteral("%1: %2\n%3")
-                                      .arg(reader.itemName(line), errors::clerkMessage(error),
-                                           whatStayed(result.stored, fileAtFault, result.unit)),
-                                  error.className());
+        } catch (const LineFailure& failure) {
+            failed(failure, line);
+        } catch (const platform::AppError&) {
+            failed(batch.failAt(std::current_exception(), reading), line);
         }
     }
-    result.stored += batch.commit(result, outcome::kDone);
+    result.stored += batch.commit(outcome::kDone);
     result.balanceChecks = balances.results();
     result.ignoredFitids = batch.ignoredFitids();
     result.storedByAccount = batch.storedByAccount();

@@ -71,8 +71,8 @@ bool EntryExists(fb::Query& query, const StatementEntry& entry, int occurrence =
 // account and date (files joined, overlapping exports) is matched against what is stored. Each
 // batch's counts and inserts run in one transaction that holds its accounts' turns (or, on an
 // older database, the table's write reservation), so two imports of one account at the same time
-// cannot both find an entry missing. Stops at the first bad line with ImportLineError, the lines
-// before it stored.
+// cannot both find an entry missing; they go to the server together, in one round trip. Stops at
+// the first bad line with ImportLineError, the lines before it stored.
 ImportResult importStatement(StatementReader& reader, ImportTarget& target, const ImportProgress& progress = {},
                              const BatchLimits& limits = {});
 

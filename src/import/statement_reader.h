@@ -33,6 +33,12 @@ public:
     virtual std::optional<StatementItem> next() = 0;
     // How messages name the item of a line, and what the source is made of.
     virtual QString itemName(int line) const { return QStringLiteral("Linha %1 de %2").arg(line).arg(sourceName()); }
+    // The same for a line read earlier, with the source's id it had: the import may learn that a
+    // line cannot be stored only once the lines after it are read.
+    virtual QString itemName(int line, const QString& sourceId) const {
+        Q_UNUSED(sourceId);
+        return itemName(line);
+    }
     virtual SourceUnit unit() const { return {}; }
 };
 

@@ -404,3 +404,66 @@ TEST(ImportModel, TheRealImportStoresWhatTheModelStoresAndASecondImportNothing) 
 }
 
 }  // namespace
+
+namespace {
+
+// Files of several full batches and a partial last one, built so that the batches' edges fall
+// where the rules interact: equal fees of one account and day on both sides of an edge with
+// another account's lines between them, an account whose date goes back (a joined export) in
+// the next batch, rows stored beforehand, and a line the database refuses in the last batch.
+std::vector<Line> acrossBatchEdges(int lineCount) {
+    const auto line = [](const char* ag, const char* conta, int day, const char* historico, const QString& documento,
+                         qint64 cents, const QString& fitid) {
+        Line made;
+        made.entry = {QString::fromLatin1(ag),         QString::fromLatin1(conta),
+                      QStringLiteral("0000"),          documento,
+                      QString::fromLatin1(historico),  QStringLiteral("D"),
+                      QDate(2024, 3, 12).addDays(day), double(cents) / 100.0};
+        made.fitid = fitid;
+        return made;
+    };
+    std::vector<Line> lines;
+    for (int i = 1; lines.size() < size_t(lineCount); ++i) {
+        const bool nearEdge = i % 100 >= 95 || i % 100 <= 5;
+        if (nearEdge && i % 2 == 0) {
+            // The same fee again and again, its FITID the date and amount as one bank makes it.
+            lines.push_back(line("0001", "12345-6", i / 200, "TARIFA PACOTE", QStringLiteral("9"), 1500,
+                                 QStringLiteral("20240312-1500")));
+        } else if (nearEdge) {
+            lines.push_back(line("0002", "777-0", 0, "TARIFA", QStringLiteral("1"), 38, QStringLiteral("0")));
+        } else {
+            // Dates of the first account going forward, then back to the first day.
+            lines.push_back(line("0001", "12345-6", (i / 40) % 3, "DEPOSITO", QString::number(i), 10000 + i,
+                                 QStringLiteral("T%1").arg(i)));
+        }
+    }
+    return lines;
+}
+
+TEST(ImportModel, BatchesOfTheDefaultSizeStoreWhatTheModelStoresAcrossTheirEdges) {
+    const importer::BatchLimits limits{importer::BatchLimits{}.lines, 1000000};
+    for (const bool asBbt : {true, false}) {
+        for (const bool fitidTable : {true, false}) {
+            if (asBbt && !fitidTable) continue;
+            SCOPED_TRACE(asBbt ? "bbt" : fitidTable ? "OFX with the FITID table" : "OFX without the FITID table");
+            Pair pair(fitidTable);
+            std::vector<Line> file = acrossBatchEdges(2 * limits.lines + limits.lines / 2);
+            if (asBbt)
+                for (Line& line : file) line.fitid.clear();
+            // Two of the equal fees were stored before: the first batch meets them.
+            for (int i = 0; i < 2; ++i) {
+                pair.store.preStore(file[95].entry);
+                pair.model.preStore(file[95].entry);
+            }
+            std::vector<Line> refused = file;
+            refused[size_t(refused.size() - 3)] = Line{Line::Kind::Bad};
+            ASSERT_TRUE(pair.import(refused, asBbt, true, limits)) << "refused in the last batch";
+            ASSERT_TRUE(pair.import(file, asBbt, true, limits)) << "the rest of the file";
+            const QStringList stored = pair.store.rows();
+            ASSERT_TRUE(pair.import(file, asBbt, true, limits)) << "again, all duplicates";
+            EXPECT_EQ(pair.store.rows(), stored);
+        }
+    }
+}
+
+}  // namespace

@@ -90,7 +90,7 @@ TEST_F(FrozenServer, AnImportLosesExactlyTheBatchItWasWritingAndAReimportComplet
                                                     testsupport::numberedLines(kLines, QDate::currentDate()));
     browser::TFormPrincipal* window = windows.open(1);
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
-    // The bar moves before each line is read: the server freezes with the batch half written.
+    // The bar moves before each line is read: the server freezes with a batch half read.
     bool frozen = false;
     QObject::connect(control<QProgressBar>(*window, "P1"), &QProgressBar::valueChanged, [&](int line) {
         if (line != kFreezeAtLine || frozen) return;
@@ -103,14 +103,19 @@ TEST_F(FrozenServer, AnImportLosesExactlyTheBatchItWasWritingAndAReimportComplet
     ASSERT_TRUE(frozen);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     const QString shown = dialogs.messages[0].text;
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Linha %1 de extrato.bbt: %2").arg(kFreezeAtLine).arg(kNoAnswer)))
+    // The batch being written is lost whole: the message names its first line, before which
+    // everything stayed.
+    static const QRegularExpression named(QStringLiteral("^Linha (\\d+) de extrato.bbt: "));
+    const int failedAt = named.match(shown).captured(1).toInt();
+    EXPECT_GE(failedAt, 2) << shown.toStdString();
+    EXPECT_LE(failedAt, kFreezeAtLine) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Linha %1 de extrato.bbt: %2").arg(failedAt).arg(kNoAnswer)))
         << shown.toStdString();
     static const QRegularExpression stayed(QStringLiteral(
         "\n(\\d+) lançamentos das linhas anteriores foram gravados; importar o arquivo de novo grava só o que falta."));
     const QRegularExpressionMatch committed = stayed.match(shown);
     ASSERT_TRUE(committed.hasMatch()) << shown.toStdString();
-    EXPECT_GE(committed.captured(1).toInt(), 1);
-    EXPECT_LT(committed.captured(1).toInt(), kFreezeAtLine - 1);  // the batch of line 149 is not among them
+    EXPECT_EQ(committed.captured(1).toInt(), failedAt - 1);
 
     server.thaw();
     window->close();

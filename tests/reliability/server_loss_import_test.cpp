@@ -84,7 +84,12 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     ASSERT_TRUE(stopped);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     const QString shown = dialogs.messages[0].text;
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Linha %1 de extrato.bbt: ").arg(kStopAtLine))) << shown.toStdString();
+    // The batch being written goes whole: the message names its first line, before which
+    // everything stayed.
+    static const QRegularExpression named(QStringLiteral("^Linha (\\d+) de extrato.bbt: "));
+    const int failedAt = named.match(shown).captured(1).toInt();
+    EXPECT_GE(failedAt, 2) << shown.toStdString();
+    EXPECT_LE(failedAt, kStopAtLine) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida.")))
         << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(kHint)) << shown.toStdString();
@@ -93,7 +98,7 @@ TEST_F(ServerLossDuringImport, CommittedLinesStayTheWindowGoesOnAndAReimportComp
     const QRegularExpressionMatch committed = stayed.match(shown);
     ASSERT_TRUE(committed.hasMatch()) << shown.toStdString();
     EXPECT_GE(committed.captured(1).toInt(), 1);
-    EXPECT_LT(committed.captured(1).toInt(), kStopAtLine);
+    EXPECT_EQ(committed.captured(1).toInt(), failedAt - 1);
     EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
 
     // The next action fails as clearly, and closing the window still works.
