@@ -31,7 +31,7 @@ int runOnce(const QString& kind, int count) {
         report::TFormImprimir form;
         report::fillStatementReport(form, QStringLiteral("0001 - 12345-6"), QDate(2024, 1, 1), QDate(2024, 12, 31),
                                     QStringLiteral("1,00"), QStringLiteral("2,00"), QStringLiteral("3,00"), true);
-        report::writeReportPdf(form, browser::statementRows(rows), dir.filePath(QStringLiteral("extrato.pdf")));
+        report::writeReportPdf(form, report::rowsIn(rows), dir.filePath(QStringLiteral("extrato.pdf")));
     } else {
         QFile file(dir.filePath(QStringLiteral("extrato.") + kind));
         if (!file.open(QIODevice::WriteOnly)) return 1;

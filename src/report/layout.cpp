@@ -1,5 +1,7 @@
 // The band layout: page header and footer on every page, groups on a key with their footers,
-// detail lines, the summary, and page breaks where the next band does not fit.
+// detail lines, the summary, and page breaks where the next band does not fit. The pagination
+// runs the same layout without placing any text, noting the state at the row each page begins
+// with; a page is laid out by running again from there.
 #include "report/layout.h"
 
 #include "platform/formatting.h"
@@ -9,6 +11,7 @@
 #include "report/units.h"
 
 #include <QImage>
+#include <stdexcept>
 
 namespace report {
 namespace {
@@ -33,6 +36,22 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
+}  // namespace
+
+// Where the layout stands at the start of a row's turn: all that a page needs to be laid out
+// again from there.
+struct LayoutState {
+    std::size_t row = 0;
+    QVariant groupKey;
+    bool first = true;  // no row placed yet
+    bool groupOpen = false;
+    bool pageOpen = false;
+    bool bodyEmpty = true;
+    double y = 0;
+    std::size_t pages = 0;     // pages begun
+    std::vector<double> sums;  // of the running-sum elements, in `sumElements_` order
+};
+
 class Layouter {
 public:
     Layouter(const Report& report, const QDateTime& preparedAt)
@@ -41,61 +60,76 @@ public:
           fonts_(&screen_, QFont::PreferFullHinting), pageHeader_(report.band(BandKind::PageHeader)),
           groupHeader_(report.band(BandKind::GroupHeader)), detail_(report.band(BandKind::Detail)),
           groupFooter_(report.band(BandKind::GroupFooter)), summary_(report.band(BandKind::Summary)),
-          pageFooter_(report.band(BandKind::PageFooter)) {
-        model_.title = report.title();
-        model_.paperSize = report.paperSize();
+          pageFooter_(report.band(BandKind::PageFooter)), grouped_(groupHeader_ && groupHeader_->groupExpression()) {
         for (int kind = 0; kind < kBandKinds; ++kind) {
             const ReportBand* band = report.band(static_cast<BandKind>(kind));
             if (!band) continue;
             for (const ReportElement* element : band->elements())
-                if (std::holds_alternative<RunningSum>(element->content())) sums_.push_back({element, 0.0});
+                if (std::holds_alternative<RunningSum>(element->content())) sumElements_.push_back(element);
         }
+        state_.sums.assign(sumElements_.size(), 0.0);
     }
 
-    PageModel run(const RowCursor& nextRow) {
-        if (!nextRow()) return std::move(model_);  // an empty selection has no page
-        const bool grouped = groupHeader_ && groupHeader_->groupExpression();
-        QVariant groupKey;
-        bool first = true;
-        do {
-            if (grouped) {
-                QVariant key = groupHeader_->groupExpression()();
-                if (first || key != groupKey) {
-                    if (!first) closeGroup();
-                    groupKey = std::move(key);
-                    // A date heading never stays alone at the foot of a page.
-                    placeBand(groupHeader_, visibleHeight(detail_));
-                    groupOpen_ = true;
-                }
-            }
-            placeBand(detail_);
-            // After the line is placed, so that a page footer breaking before it leaves it out.
-            for (auto& [element, sum] : sums_) sum += std::get<RunningSum>(element->content()).term();
-            first = false;
-        } while (nextRow());
-        if (grouped) closeGroup();
-        placeBand(summary_);
-        finishPage();
-        numberPages();
-        return std::move(model_);
+    // Notes the state of the row's turn in which each page begins.
+    void recordPageStarts(std::vector<LayoutState>* starts) { starts_ = starts; }
+
+    // Goes on from `from`, placing the texts of pages `first` to `last` only (of `total`), and
+    // stops once page `last` is complete.
+    void build(const LayoutState& from, std::size_t first, std::size_t last, std::size_t total) {
+        state_ = from;
+        firstBuilt_ = first;
+        lastBuilt_ = last;
+        pageTotal_ = total;
+        building_ = false;
+        stopped_ = false;
+        done_ = false;
+        built_.clear();
     }
+    std::vector<Page> takePages() { return std::move(built_); }
+
+    // One row's turn, or the end of the report after the last row; false once there is nothing
+    // more to do.
+    bool turn(const RowLoader& rows, RowPart part) {
+        if (done_ || stopped_) return false;
+        if (starts_) rowStart_ = state_;
+        if (!rows(state_.row, part)) {
+            finishReport();
+            done_ = true;
+            return false;
+        }
+        if (grouped_) {
+            QVariant key = groupHeader_->groupExpression()();
+            if (state_.first || key != state_.groupKey) {
+                if (!state_.first) closeGroup();
+                state_.groupKey = std::move(key);
+                // A date heading never stays alone at the foot of a page.
+                placeBand(groupHeader_, visibleHeight(detail_));
+                state_.groupOpen = true;
+            }
+        }
+        placeBand(detail_);
+        // After the line is placed, so that a page footer breaking before it leaves it out.
+        for (std::size_t i = 0; i < sumElements_.size(); ++i)
+            state_.sums[i] += std::get<RunningSum>(sumElements_[i]->content()).term();
+        state_.first = false;
+        ++state_.row;
+        return !stopped_;
+    }
+
+    std::size_t rowsDone() const { return state_.row; }
+    std::size_t pagesBegun() const { return state_.pages; }
 
 private:
-    struct Sum {
-        const ReportElement* element;
-        double value;
-    };
-
-    struct PageCount {
-        std::size_t page;
-        std::size_t text;
-        const ReportElement* element;
-        QPointF bandCorner;
-    };
+    void finishReport() {
+        if (state_.first) return;  // an empty selection has no page
+        if (grouped_) closeGroup();
+        placeBand(summary_);
+        finishPage();
+    }
 
     void closeGroup() {
         placeBand(groupFooter_);
-        groupOpen_ = false;
+        state_.groupOpen = false;
     }
 
     static double visibleHeight(const ReportBand* band) { return band && band->visible() ? band->height() : 0; }
@@ -110,29 +144,32 @@ private:
         if (!band) return;
         if (band->visible()) {
             // A band taller than the page goes on a page of its own rather than on endless new ones.
-            const bool overflows = y_ + band->height() + keepWith > bodyBottom() + kEpsilonMm;
-            if (!pageOpen_ || (overflows && !bodyEmpty_)) {
+            const bool overflows = state_.y + band->height() + keepWith > bodyBottom() + kEpsilonMm;
+            if (!state_.pageOpen || (overflows && !state_.bodyEmpty)) {
                 finishPage();
                 startPage();
-                if (groupOpen_ && band != groupHeader_) repeatGroupHeader();
+                if (state_.groupOpen && band != groupHeader_) repeatGroupHeader();
             }
-            place(*band, y_);
-            y_ += band->height();
-            bodyEmpty_ = false;
+            place(*band, state_.y);
+            state_.y += band->height();
+            state_.bodyEmpty = false;
         }
         restartSums(band);
     }
 
     void startPage() {
-        model_.pages.emplace_back();
-        pageOpen_ = true;
-        y_ = report_.margins().top();
+        if (starts_) starts_->push_back(rowStart_);
+        const std::size_t index = state_.pages++;
+        building_ = pageTotal_ > 0 && index >= firstBuilt_ && index <= lastBuilt_;
+        if (building_) built_.emplace_back();
+        state_.pageOpen = true;
+        state_.y = report_.margins().top();
         if (pageHeader_ && pageHeader_->visible()) {
-            place(*pageHeader_, y_);
-            y_ += pageHeader_->height();
+            place(*pageHeader_, state_.y);
+            state_.y += pageHeader_->height();
         }
         restartSums(pageHeader_);
-        bodyEmpty_ = true;
+        state_.bodyEmpty = true;
     }
 
     // The heading of a group that goes on from the page before, marked as such; not a turn of
@@ -140,36 +177,30 @@ private:
     void repeatGroupHeader() {
         if (!groupHeader_->repeatedOnNewPage() || !groupHeader_->visible()) return;
         repeating_ = true;
-        place(*groupHeader_, y_);
+        place(*groupHeader_, state_.y);
         repeating_ = false;
-        y_ += groupHeader_->height();
-    }
-
-    // "2 de 3" needs the number of pages, known only at the end.
-    void numberPages() {
-        const QString count = QString::number(model_.pages.size());
-        for (const PageCount& item : pageCounts_) {
-            TextItem& text = model_.pages[item.page].texts[item.text];
-            text.text = item.element->text() + QStringLiteral("%1 de %2").arg(item.page + 1).arg(count);
-            text.rect = boxOf(*item.element, text.text, item.bandCorner.x(), item.bandCorner.y());
-        }
+        state_.y += groupHeader_->height();
     }
 
     void finishPage() {
-        if (!pageOpen_) return;
+        if (!state_.pageOpen) return;
         if (pageFooter_ && pageFooter_->visible()) place(*pageFooter_, bodyBottom());
         restartSums(pageFooter_);
-        pageOpen_ = false;
+        state_.pageOpen = false;
+        if (building_ && state_.pages - 1 == lastBuilt_) stopped_ = true;
+        building_ = false;
     }
 
     void restartSums(const ReportBand* band) {
         if (!band) return;
-        for (auto& [element, sum] : sums_)
-            if (element->band() == band) sum = 0;
+        for (std::size_t i = 0; i < sumElements_.size(); ++i)
+            if (sumElements_[i]->band() == band) state_.sums[i] = 0;
     }
 
+    // Only on the pages being built: the pagination places nothing.
     void place(const ReportBand& band, double top) {
-        Page& page = model_.pages.back();
+        if (!building_) return;
+        Page& page = built_.back();
         const double left = report_.margins().left();
         const double bandWidth = report_.bandWidth();
         if (page.bands.empty()) previousBandTexts_ = 0;
@@ -177,9 +208,6 @@ private:
         page.bands.push_back({band.objectName(), QRectF(left, top, bandWidth, band.height())});
         for (const ReportElement* element : band.elements()) {
             if (std::holds_alternative<ContinuedMark>(element->content()) && !repeating_) continue;
-            if (const auto* data = std::get_if<SystemData>(&element->content());
-                data && data->value == SystemValue::PageOfPages)
-                pageCounts_.push_back({model_.pages.size() - 1, page.texts.size(), element, QPointF(left, top)});
             TextItem item = placeText(*element, left, top);
             item.background = !element->format().transparent && coversEarlierText(page, item.rect);
             page.texts.push_back(std::move(item));
@@ -225,20 +253,27 @@ private:
                               [&](const Caption&) { return element.text(); },
                               [&](const RowField& field) { return field.value(); },
                               [&](const RunningSum& sum) { return sum.format(sumOf(element)); },
-                              [&](const SystemData& data) {
-                                  // The page count is filled in when the last page is done.
-                                  return element.text() + (data.value == SystemValue::PreparedAt
-                                                               ? preparedAt_
-                                                               : QString::number(model_.pages.size()));
-                              },
+                              [&](const SystemData& data) { return element.text() + systemText(data.value); },
                               [&](const ContinuedMark&) { return element.text(); },
                           },
                           element.content());
     }
 
+    QString systemText(SystemValue value) const {
+        switch (value) {
+        case SystemValue::PreparedAt:
+            return preparedAt_;
+        case SystemValue::PageNumber:
+            return QString::number(state_.pages);
+        case SystemValue::PageOfPages:
+            return QStringLiteral("%1 de %2").arg(state_.pages).arg(pageTotal_);
+        }
+        return {};
+    }
+
     double sumOf(const ReportElement& element) const {
-        for (const auto& [owner, sum] : sums_)
-            if (owner == &element) return sum;
+        for (std::size_t i = 0; i < sumElements_.size(); ++i)
+            if (sumElements_[i] == &element) return state_.sums[i];
         return 0;
     }
 
@@ -252,21 +287,79 @@ private:
     const ReportBand* groupFooter_;
     const ReportBand* summary_;
     const ReportBand* pageFooter_;
-    std::vector<Sum> sums_;
-    PageModel model_;
-    std::vector<PageCount> pageCounts_;
-    bool pageOpen_ = false;
-    bool groupOpen_ = false;
-    bool repeating_ = false;  // a group heading printed again
-    bool bodyEmpty_ = true;
-    double y_ = 0;
+    const bool grouped_;
+    std::vector<const ReportElement*> sumElements_;
+
+    LayoutState state_;
+    LayoutState rowStart_;                        // the state at the start of the current row's turn
+    std::vector<LayoutState>* starts_ = nullptr;  // where the pagination notes each page's start
+
+    std::size_t firstBuilt_ = 0;
+    std::size_t lastBuilt_ = 0;
+    std::size_t pageTotal_ = 0;  // 0 while paginating: nothing is placed
+    bool building_ = false;      // the open page is one of those asked for
+    bool stopped_ = false;       // the last page asked for is complete
+    bool done_ = false;          // past the end of the report
+    std::vector<Page> built_;
+    bool repeating_ = false;             // a group heading printed again
     std::size_t previousBandTexts_ = 0;  // first text of the band placed before, on this page
 };
 
-}  // namespace
+struct PagedLayout::Pagination {
+    Pagination(const Report& report, const QDateTime& preparedAt) : layouter(report, preparedAt) {
+        layouter.recordPageStarts(&starts);
+    }
+    Layouter layouter;
+    std::vector<LayoutState> starts;  // by page
+    bool done = false;
+};
 
-PageModel layoutReport(const Report& report, const RowCursor& nextRow, const QDateTime& preparedAt) {
-    return Layouter(report, preparedAt).run(nextRow);
+PagedLayout::PagedLayout(const Report& report, RowLoader rows, const QDateTime& preparedAt)
+    : rows_(std::move(rows)), title_(report.title()), paperSize_(report.paperSize()),
+      pagination_(std::make_unique<Pagination>(report, preparedAt)),
+      builder_(std::make_unique<Layouter>(report, preparedAt)) {}
+
+PagedLayout::~PagedLayout() = default;
+
+bool PagedLayout::paginate(std::chrono::nanoseconds budget) {
+    Pagination& p = *pagination_;
+    if (p.done) return true;
+    const auto until = budget == std::chrono::nanoseconds::max() ? std::chrono::steady_clock::time_point::max()
+                                                                 : std::chrono::steady_clock::now() + budget;
+    // The clock is read every few rows: a turn takes about a microsecond.
+    for (unsigned turns = 1; p.layouter.turn(rows_, RowPart::Structure); ++turns)
+        if (turns % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
+    p.done = true;
+    return true;
+}
+
+bool PagedLayout::paginated() const { return pagination_->done; }
+
+std::size_t PagedLayout::rowsPaginated() const { return pagination_->layouter.rowsDone(); }
+
+std::size_t PagedLayout::pageCount() const {
+    if (!paginated()) throw std::logic_error("report: pages counted before the pagination ended");
+    return pagination_->starts.size();
+}
+
+Page PagedLayout::page(std::size_t index) const {
+    std::vector<Page> pages = this->pages(index, index);
+    return std::move(pages.front());
+}
+
+std::vector<Page> PagedLayout::pages(std::size_t first, std::size_t last) const {
+    if (first > last || last >= pageCount()) throw std::out_of_range("report: no such page");
+    builder_->build(pagination_->starts[first], first, last, pageCount());
+    while (builder_->turn(rows_, RowPart::Printed)) {}
+    return builder_->takePages();
+}
+
+PageModel layoutReport(const Report& report, const RowLoader& rows, const QDateTime& preparedAt) {
+    PagedLayout paged(report, rows, preparedAt);
+    paged.paginate();
+    PageModel model{paged.title(), paged.paperSize(), {}};
+    if (paged.pageCount() > 0) model.pages = paged.pages(0, paged.pageCount() - 1);
+    return model;
 }
 
 }  // namespace report

@@ -7,121 +7,189 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QSaveFile>
+#include <QTextLayout>
 
 namespace report {
 namespace {
 
-class PagePainter {
-public:
-    PagePainter(QPainter& painter, const QPagedPaintDevice& device)
-        : painter_(painter), dpiX_(device.logicalDpiX()), dpiY_(device.logicalDpiY()),
-          fonts_(&device, QFont::PreferDefaultHinting) {
-        // A printer that keeps margins of its own paints from the corner of its printable area.
-        const QPageLayout layout = device.pageLayout();
-        if (layout.mode() != QPageLayout::FullPageMode) {
-            const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
-            origin_ = QPointF(margins.left(), margins.top());
-        }
-    }
+// Distinct texts kept shaped; a page holds a few hundred.
+constexpr std::size_t kShapedLimit = 4096;
 
-    void paint(const Page& page) {
-        for (const TextItem& item : page.texts) paintText(item);
-        for (const LineItem& item : page.lines) {
-            painter_.setPen(QPen(Qt::black, dotsFromMm(item.width, dpiX_)));
-            painter_.drawLine(QLineF(toDevice(item.line.p1()), toDevice(item.line.p2())));
-        }
-    }
-
-private:
-    QPointF toDevice(QPointF mm) const {
-        return {dotsFromMm(mm.x() - origin_.x(), dpiX_), dotsFromMm(mm.y() - origin_.y(), dpiY_)};
-    }
-
-    void paintText(const TextItem& item) {
-        const QRectF rect(toDevice(item.rect.topLeft()), toDevice(item.rect.bottomRight()));
-        if (item.background) painter_.fillRect(rect, Qt::white);
-
-        // The underline is drawn by hand below, along the laid-out width.
-        Font key = item.font;
-        key.underline = false;
-        const FontTable::Entry& font = fonts_[key];
-        if (&font != currentFont_) {
-            painter_.setFont(font.qfont);
-            currentFont_ = &font;
-        }
-        const double advance = font.metrics.horizontalAdvance(item.text);
-        double x = rect.left();
-        if (item.align == Align::Right) x = rect.right() - advance;
-        if (item.align == Align::Center) x = rect.center().x() - advance / 2;
-        const double baseline = rect.top() + font.metrics.ascent();
-
-        const bool cut = item.clip && advance > rect.width();
-        if (cut) {
-            painter_.save();
-            painter_.setClipRect(rect);
-        }
-        painter_.setPen(item.font.color);
-        painter_.drawText(QPointF(x, baseline), item.text);
-        if (item.font.underline) {
-            // An auto width is the text's screen width, trailing blanks included: captions padded
-            // with blanks underline their whole column.
-            const double from = item.clip ? std::max(x, rect.left()) : rect.left();
-            const double to = item.clip ? std::min(x + advance, rect.right()) : rect.right();
-            const double y = baseline + font.metrics.underlinePos();
-            painter_.setPen(QPen(item.font.color, font.metrics.lineWidth()));
-            painter_.drawLine(QLineF(from, y, to, y));
-        }
-        if (cut) painter_.restore();
-    }
-
-    QPainter& painter_;
-    const double dpiX_;
-    const double dpiY_;
-    QPointF origin_;
-    FontTable fonts_;
-    const FontTable::Entry* currentFont_ = nullptr;
-};
+QString cannotPrint() { return QStringLiteral("Não foi possível imprimir o relatório."); }
 
 }  // namespace
 
-QPageLayout pageLayoutFor(const PageModel& pages) {
-    const QPageSize size(pages.paperSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+PagePainter::PagePainter(QPainter& painter, const QPaintDevice& device, QPointF originMm)
+    : painter_(painter), device_(device), dpiX_(device.logicalDpiX()), dpiY_(device.logicalDpiY()), origin_(originMm),
+      fonts_(&device, QFont::PreferDefaultHinting) {}
+
+PagePainter::~PagePainter() = default;
+
+void PagePainter::paint(const Page& page) {
+    for (const TextItem& item : page.texts) paintText(item);
+    flush();
+    for (const LineItem& item : page.lines) {
+        painter_.setPen(QPen(Qt::black, dotsFromMm(item.width, dpiX_)));
+        painter_.drawLine(QLineF(toDevice(item.line.p1()), toDevice(item.line.p2())));
+    }
+}
+
+QPointF PagePainter::toDevice(QPointF mm) const {
+    return {dotsFromMm(mm.x() - origin_.x(), dpiX_), dotsFromMm(mm.y() - origin_.y(), dpiY_)};
+}
+
+void PagePainter::paintText(const TextItem& item) {
+    const QRectF rect(toDevice(item.rect.topLeft()), toDevice(item.rect.bottomRight()));
+    // The underline is drawn by hand below, along the laid-out width.
+    Font key = item.font;
+    key.underline = false;
+    const FontTable::Entry& font = fonts_[key];
+    const Shaped& text = shaped(font, item.text);
+    double x = rect.left();
+    if (item.align == Align::Right) x = rect.right() - text.advance;
+    if (item.align == Align::Center) x = rect.center().x() - text.advance / 2;
+    const double baseline = rect.top() + font.metrics.ascent();
+    const QPointF topLeft(x, baseline - text.ascent);
+
+    const bool cut = item.clip && text.advance > rect.width();
+    if (!item.background && !cut && !item.font.underline) {
+        queue(text, topLeft, item.font.color);
+        return;
+    }
+    // What paints over earlier texts or is cut waits for them.
+    flush();
+    if (item.background) painter_.fillRect(rect, Qt::white);
+    if (cut) {
+        painter_.save();
+        painter_.setClipRect(rect);
+    }
+    painter_.setPen(item.font.color);
+    for (const QGlyphRun& run : text.runs) painter_.drawGlyphRun(topLeft, run);
+    if (item.font.underline) {
+        // An auto width is the text's screen width, trailing blanks included: captions padded
+        // with blanks underline their whole column.
+        const double from = item.clip ? std::max(x, rect.left()) : rect.left();
+        const double to = item.clip ? std::min(x + text.advance, rect.right()) : rect.right();
+        const double y = baseline + font.metrics.underlinePos();
+        painter_.setPen(QPen(item.font.color, font.metrics.lineWidth()));
+        painter_.drawLine(QLineF(from, y, to, y));
+    }
+    if (cut) painter_.restore();
+}
+
+const PagePainter::Shaped& PagePainter::shaped(const FontTable::Entry& font, const QString& text) {
+    QHash<QString, Shaped>& texts = shaped_[&font];
+    if (const auto found = texts.constFind(text); found != texts.constEnd()) return *found;
+    if (shapedCount_ >= kShapedLimit) {
+        for (auto& each : shaped_) each.clear();
+        shapedCount_ = 0;
+    }
+    // The same shaping as QPainter::drawText, once.
+    QTextLayout layout(text, font.qfont, const_cast<QPaintDevice*>(&device_));
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    Shaped result;
+    if (line.isValid()) {
+        line.setPosition(QPointF(0, 0));
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        result.runs.assign(runs.begin(), runs.end());
+        result.ascent = line.ascent();
+    }
+    result.advance = font.metrics.horizontalAdvance(text);
+    ++shapedCount_;
+    return *texts.insert(text, std::move(result));
+}
+
+void PagePainter::queue(const Shaped& text, QPointF topLeft, const QColor& color) {
+    for (const QGlyphRun& run : text.runs) {
+        const QRawFont font = run.rawFont();
+        auto batch = std::find_if(batches_.begin(), batches_.end(),
+                                  [&](const Batch& b) { return b.color == color && b.font == font; });
+        if (batch == batches_.end()) batch = batches_.insert(batches_.end(), Batch{font, color, {}, {}});
+        batch->glyphs += run.glyphIndexes();
+        for (const QPointF& position : run.positions()) batch->positions.push_back(position + topLeft);
+    }
+}
+
+void PagePainter::flush() {
+    for (Batch& batch : batches_) {
+        if (batch.glyphs.isEmpty()) continue;
+        QGlyphRun run;
+        run.setRawFont(batch.font);
+        run.setGlyphIndexes(batch.glyphs);
+        run.setPositions(batch.positions);
+        painter_.setPen(batch.color);
+        painter_.drawGlyphRun(QPointF(), run);
+        batch.glyphs.clear();
+        batch.positions.clear();
+    }
+}
+
+QPageLayout pageLayoutFor(QSizeF paperMm) {
+    const QPageSize size(paperMm, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
 }
 
-void setUpPrinter(QPrinter& printer, const PageModel& pages) {
+void setUpPrinter(QPrinter& printer, QSizeF paperMm, const QString& title) {
     printer.setFullPage(true);
-    printer.setPageLayout(pageLayoutFor(pages));
-    printer.setDocName(pages.title);
+    printer.setPageLayout(pageLayoutFor(paperMm));
+    printer.setDocName(title);
 }
 
-void paintPages(const PageModel& pages, QPagedPaintDevice& device) {
-    if (pages.pages.empty()) return;
+PageSource pagesOf(const PageModel& model) {
+    return {model.pages.size(), [&model](std::size_t index) { return model.pages[index]; }, model.paperSize,
+            model.title};
+}
+
+bool paintPages(const PageSource& pages, QPagedPaintDevice& device, const PageProgress& progress, std::size_t first,
+                std::size_t last) {
+    if (pages.count == 0) return true;
+    last = std::min(last, pages.count - 1);
     QPainter painter;
-    if (!painter.begin(&device)) throw platform::AppError(QStringLiteral("Não foi possível imprimir o relatório."));
-    PagePainter pagePainter(painter, device);
-    for (std::size_t i = 0; i < pages.pages.size(); ++i) {
-        if (i > 0 && !device.newPage())
-            throw platform::AppError(QStringLiteral("Não foi possível imprimir o relatório."));
-        pagePainter.paint(pages.pages[i]);
+    if (!painter.begin(&device)) throw platform::AppError(cannotPrint());
+    // A printer that keeps margins of its own paints from the corner of its printable area.
+    QPointF origin;
+    const QPageLayout layout = device.pageLayout();
+    if (layout.mode() != QPageLayout::FullPageMode) {
+        const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+        origin = QPointF(margins.left(), margins.top());
     }
-    if (!painter.end()) throw platform::AppError(QStringLiteral("Não foi possível imprimir o relatório."));
+    PagePainter pagePainter(painter, device, origin);
+    for (std::size_t i = first; i <= last; ++i) {
+        if (i > first && !device.newPage()) throw platform::AppError(cannotPrint());
+        pagePainter.paint(pages.page(i));
+        if (progress && !progress(i - first + 1)) {
+            painter.end();
+            return false;
+        }
+    }
+    if (!painter.end()) throw platform::AppError(cannotPrint());
+    return true;
 }
 
-void writePdf(const PageModel& pages, const QString& path) {
+bool writePdf(const PageSource& pages, const QString& path, const PageProgress& progress) {
     const QString failed = QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path);
-    if (pages.pages.empty()) throw platform::AppError(QStringLiteral("O relatório não tem páginas para gravar."));
+    if (pages.count == 0) throw platform::AppError(QStringLiteral("O relatório não tem páginas para gravar."));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) throw platform::AppError(failed);
+    bool complete = false;
     {
         QPdfWriter writer(&file);
         writer.setTitle(pages.title);
         writer.setCreator(pages.title);
-        writer.setPageLayout(pageLayoutFor(pages));
-        paintPages(pages, writer);
+        writer.setPageLayout(pageLayoutFor(pages.paperSize));
+        complete = paintPages(pages, writer, progress);
+    }
+    if (!complete) {
+        file.cancelWriting();
+        return false;
     }
     if (!file.commit()) throw platform::AppError(failed);
+    return true;
 }
 
 }  // namespace report

@@ -41,13 +41,18 @@ void fillStatementReport(TFormImprimir& form, const QString& accountKey, QDate f
     form.QrSubTotal->setHeight(balancesOpen ? report::mmFromPixels96(18) : 0);
 }
 
-void previewReport(TFormImprimir& form, const browser::StatementSource& rows, QWidget* parent) {
-    report::ReportPreview preview(form.prepare(rows), form.pdfFileName, parent);
+void previewReport(TFormImprimir& form, const StatementRowsAt& rows, std::size_t expectedRows, QWidget* parent) {
+    report::ReportPreview preview(form.paged(rows), expectedRows, form.pdfFileName, parent);
     preview.exec();
 }
 
-void writeReportPdf(TFormImprimir& form, const browser::StatementSource& rows, const QString& path) {
-    report::writePdf(form.prepare(rows), path);
+bool writeReportPdf(TFormImprimir& form, const StatementRowsAt& rows, const QString& path,
+                    const PageProgress& progress) {
+    const std::unique_ptr<PagedLayout> layout = form.paged(rows);
+    layout->paginate();
+    const PageSource pages{layout->pageCount(), [&](std::size_t index) { return layout->page(index); },
+                           layout->paperSize(), layout->title()};
+    return report::writePdf(pages, path, progress);
 }
 
 }  // namespace report

@@ -2,6 +2,7 @@
 // and the same pages as a PDF file.
 #pragma once
 
+#include "report/page_painter.h"
 #include "report/statement_report.h"
 
 #include <QDate>
@@ -21,10 +22,14 @@ void fillStatementReport(TFormImprimir& form, const QString& accountKey, QDate f
 // taken from the account: a safe name on any file system.
 QString statementPdfName(const QString& accountKey, QDate from, QDate to);
 
-// Lays out the report over the rows at once and opens the modal preview, from which the user
-// prints to the default printer or saves a PDF file.
-void previewReport(TFormImprimir& form, const browser::StatementSource& rows, QWidget* parent);
+// Opens the modal preview, which counts the pages (`expectedRows`, when known, moves its bar) and
+// lays out each page as it comes into view; from there the user prints or saves a PDF file. What
+// the preview held is released when it closes.
+void previewReport(TFormImprimir& form, const StatementRowsAt& rows, std::size_t expectedRows, QWidget* parent);
 
-void writeReportPdf(TFormImprimir& form, const browser::StatementSource& rows, const QString& path);
+// The whole report as a PDF file, laid out and written page by page; `progress` hears of each
+// page written and may stop it (false), which leaves no file. False when stopped.
+bool writeReportPdf(TFormImprimir& form, const StatementRowsAt& rows, const QString& path,
+                    const PageProgress& progress = {});
 
 }  // namespace report

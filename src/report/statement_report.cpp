@@ -134,9 +134,23 @@ TFormImprimir::TFormImprimir(QObject* parent) : QObject(parent) {
 
 void TFormImprimir::setPaper(QSizeF mm) { QuickRep1->setPaperSize(mm); }
 
-report::PageModel TFormImprimir::prepare(const browser::StatementSource& rows, const QDateTime& preparedAt) {
+StatementRowsAt rowsIn(const std::vector<browser::StatementRow>& rows) {
+    return [&rows](std::size_t index, RowPart, browser::StatementRow& row) {
+        if (index >= rows.size()) return false;
+        row = rows[index];
+        return true;
+    };
+}
+
+report::PageModel TFormImprimir::prepare(const StatementRowsAt& rows, const QDateTime& preparedAt) {
     return report::layoutReport(
-        *QuickRep1, [&] { return rows(row_); }, preparedAt);
+        *QuickRep1, [&](std::size_t index, RowPart part) { return rows(index, part, row_); }, preparedAt);
+}
+
+std::unique_ptr<PagedLayout> TFormImprimir::paged(StatementRowsAt rows, const QDateTime& preparedAt) {
+    return std::make_unique<PagedLayout>(
+        *QuickRep1, [this, rows = std::move(rows)](std::size_t index, RowPart part) { return rows(index, part, row_); },
+        preparedAt);
 }
 
 }  // namespace report

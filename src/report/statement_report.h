@@ -2,6 +2,7 @@
 #pragma once
 
 #include "browser/statement_rows.h"
+#include "report/layout.h"
 #include "report/page_model.h"
 
 #include <QDate>
@@ -9,12 +10,22 @@
 #include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace report {
 
 class Report;
 class ReportBand;
 class ReportElement;
+
+// Fills `row` with the entry at `index`, at least `part` of it (the date, the amount and the
+// situation make the structure); false past the last entry.
+using StatementRowsAt = std::function<bool(std::size_t index, RowPart part, browser::StatementRow& row)>;
+
+// Over entries in memory, which must outlive it.
+StatementRowsAt rowsIn(const std::vector<browser::StatementRow>& rows);
 
 // The report definition. Never shown: it only holds the report and its bands, each element
 // found by its objectName under `QuickRep1`.
@@ -28,9 +39,11 @@ public:
     // Offered when the preview saves a PDF file.
     QString pdfFileName;
 
-    // Lays out the report over the rows, read once from first to last.
-    report::PageModel prepare(const browser::StatementSource& rows,
-                              const QDateTime& preparedAt = QDateTime::currentDateTime());
+    // Lays out every page of the report over the rows.
+    report::PageModel prepare(const StatementRowsAt& rows, const QDateTime& preparedAt = QDateTime::currentDateTime());
+    // The pages to be laid out one by one once paginated; the form and the rows must outlive it.
+    std::unique_ptr<PagedLayout> paged(StatementRowsAt rows,
+                                       const QDateTime& preparedAt = QDateTime::currentDateTime());
 
     report::Report* QuickRep1;
     report::ReportBand* QRBand3;

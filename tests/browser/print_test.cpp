@@ -5,8 +5,9 @@
 #include "window_controls.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
-#include <QPrintPreviewDialog>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -30,8 +31,10 @@ protected:
     QString printToPdf() {
         const QString path = dir.filePath(QStringLiteral("extrato.pdf"));
         dialogs.answerSaveFile(path);
-        dialogs.answerModal([](QDialog& dialog) {
-            EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+        QPointer<QDialog> shown;
+        dialogs.answerModal([&shown](QDialog& dialog) {
+            shown = &dialog;
+            EXPECT_EQ(dialog.objectName(), "ReportPreview");
             EXPECT_TRUE(dialog.windowState() & Qt::WindowMaximized);
             QAction* save = nullptr;
             for (QAction* action : dialog.findChildren<QAction*>())
@@ -41,6 +44,8 @@ protected:
             return int(QDialog::Rejected);
         });
         control<QPushButton>(*window, "BtImprimir")->click();
+        // Closed, the preview is gone with its pages.
+        EXPECT_TRUE(shown.isNull());
         return pdfText(path);
     }
     QTemporaryDir dir;

@@ -12,10 +12,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
-#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -149,7 +149,7 @@ TEST_F(ServerLossInViews, RowsAlreadyReadPrintToPdfWithoutTheServer) {
     const QString path = QDir(files.path()).filePath(QStringLiteral("extrato.pdf"));
     dialogs.answerSaveFile(path);
     dialogs.answerModal([](QDialog& dialog) {
-        EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+        EXPECT_EQ(dialog.objectName(), "ReportPreview");
         if (auto* save = dialog.findChild<QAction*>(QStringLiteral("SalvarPdf"))) save->trigger();
         else ADD_FAILURE() << "the preview has no save action";
         return int(QDialog::Rejected);

@@ -7,9 +7,11 @@
 #include "report/report_element.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace report;
 using reporttest::bandNames;
+using reporttest::describe;
 using reporttest::itemsOf;
 using reporttest::textsOf;
 
@@ -66,16 +68,9 @@ public:
         mark->setText(QStringLiteral("(cont.)"));
     }
 
-    PageModel layout(const std::vector<Row>& rows) {
-        std::size_t next = 0;
-        return layoutReport(
-            report_,
-            [&] {
-                if (next == rows.size()) return false;
-                row_ = rows[next++];
-                return true;
-            },
-            QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    PageModel layout(const std::vector<Row>& rows) { return layoutReport(report_, loader(rows), kPrepared); }
+    std::unique_ptr<PagedLayout> paged(const std::vector<Row>& rows) {
+        return std::make_unique<PagedLayout>(report_, loader(rows), kPrepared);
     }
 
     ReportBand* groupHeader;
@@ -83,6 +78,16 @@ public:
     ReportBand* groupFooter;
 
 private:
+    static inline const QDateTime kPrepared{QDate(2024, 1, 2), QTime(3, 4, 5)};
+
+    RowLoader loader(const std::vector<Row>& rows) {
+        return [this, &rows](std::size_t index, RowPart) {
+            if (index >= rows.size()) return false;
+            row_ = rows[index];
+            return true;
+        };
+    }
+
     void field(const char* name, ReportBand* band, const ElementFormat& format, std::function<QString()> value) {
         new ReportElement(QString::fromLatin1(name), band, format, RowField{std::move(value)});
     }
@@ -210,6 +215,86 @@ TEST(LayoutEngine, HiddenBandsTakeNoSpaceAndEmptySourceNoPage) {
     EXPECT_EQ(bandNames(model), QStringList({"Header", "Detail", "Detail", "Detail", "Detail", "Summary", "Footer"}));
     EXPECT_DOUBLE_EQ(model.pages[0].bands[1].rect.top(), 15);
     EXPECT_EQ(textsOf(model, "TotalSum"), QStringList({"4"}));
+}
+
+// Pages laid out one at a time, in any order, from where the pagination saw them begin, against
+// the whole layout in one pass.
+struct LazyCase {
+    const char* name;
+    std::vector<Row> rows;
+    bool repeatHeading = true;
+    double detailHeight = 5;
+    double groupFooterHeight = 5;
+};
+void PrintTo(const LazyCase& c, std::ostream* out) { *out << c.name; }
+
+class LazyLayout : public ::testing::TestWithParam<LazyCase> {};
+
+std::vector<Row> varied(int count) {
+    std::vector<Row> made;
+    for (int i = 0; i < count; ++i)
+        made.push_back({i / 7 + (i % 23 == 0), QString::number(i * 37 % 1000), i % 5 - 2.0});
+    return made;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LazyLayout,
+                         ::testing::Values(LazyCase{"OneRow", rows(1, 1)},
+                                           LazyCase{"GroupRunsOntoTwoPages", rows(1, 8) + rows(2, 2, 10)},
+                                           LazyCase{"ContinuedGroupNotHeadedAgain", rows(1, 8) + rows(2, 2, 10), false},
+                                           LazyCase{"HeadingKeptWithItsLine", rows(1, 4) + rows(2, 2), true, 5, 0},
+                                           LazyCase{"FooterAloneOnTheNextPage", rows(1, 5) + rows(2, 3)},
+                                           LazyCase{"SummaryOnANewPage", rows(1, 3) + rows(2, 1)},
+                                           LazyCase{"GroupLongerThanSeveralPages", rows(1, 40) + rows(2, 1, 3)},
+                                           LazyCase{"LineTallerThanThePage", rows(1, 3) + rows(2, 2), true, 35},
+                                           LazyCase{"ManyGroupsOfEverySize", varied(400)},
+                                           LazyCase{"ManyGroupsNoFooters", varied(400), true, 5, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(LazyLayout, PagesLaidOutAloneAreThoseOfTheWholeLayout) {
+    SmallReport small;
+    small.groupHeader->setRepeatedOnNewPage(GetParam().repeatHeading);
+    small.detail->setHeight(GetParam().detailHeight);
+    small.groupFooter->setHeight(GetParam().groupFooterHeight);
+    const PageModel whole = small.layout(GetParam().rows);
+    ASSERT_FALSE(whole.pages.empty());
+
+    // The pagination in slices as short as can be: one clock reading at a time.
+    const auto paged = small.paged(GetParam().rows);
+    int slices = 0;
+    while (!paged->paginate(std::chrono::nanoseconds(0))) ++slices;
+    EXPECT_EQ(slices > 0, GetParam().rows.size() > 64);
+    EXPECT_EQ(paged->rowsPaginated(), GetParam().rows.size());
+    ASSERT_EQ(paged->pageCount(), whole.pages.size());
+
+    std::vector<std::size_t> order(whole.pages.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;  // last first
+    std::mt19937 shuffle(42);
+    std::shuffle(order.begin(), order.end(), shuffle);
+    order.push_back(order.front());  // a page asked for again
+    for (std::size_t index : order)
+        EXPECT_EQ(describe(paged->page(index)), describe(whole.pages[index])) << "page " << index + 1;
+    // A run of pages in one pass, as a printer asks for a range.
+    if (whole.pages.size() >= 3) {
+        const std::vector<Page> middle = paged->pages(1, whole.pages.size() - 2);
+        ASSERT_EQ(middle.size(), whole.pages.size() - 2);
+        for (std::size_t i = 0; i < middle.size(); ++i)
+            EXPECT_EQ(describe(middle[i]), describe(whole.pages[i + 1])) << "page " << i + 2;
+    }
+}
+
+TEST(LazyLayoutLimits, NoPagesBeforeThePaginationEndsAndNoPageBeyondTheLast) {
+    SmallReport small;
+    const std::vector<Row> many = rows(1, 200);
+    const auto paged = small.paged(many);
+    EXPECT_FALSE(paged->paginate(std::chrono::nanoseconds(0)));
+    EXPECT_FALSE(paged->paginated());
+    EXPECT_THROW(paged->pageCount(), std::logic_error);
+    EXPECT_TRUE(paged->paginate());
+    EXPECT_THROW(paged->page(paged->pageCount()), std::out_of_range);
+    const std::vector<Row> none;
+    const auto empty = small.paged(none);
+    EXPECT_TRUE(empty->paginate());
+    EXPECT_EQ(empty->pageCount(), 0u);
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 #include <map>
 
 using browser::StatementRow;
-using browser::statementRows;
+using report::rowsIn;
 using report::TFormImprimir;
 using reporttest::bandNames;
+using reporttest::describe;
 using reporttest::itemsOf;
 using reporttest::textsOf;
 
@@ -39,7 +40,7 @@ protected:
         fillStatementReport(form_, QStringLiteral("0001 - 12345-6"), kFirst, kLast, QStringLiteral("1.000,00"),
                             QStringLiteral("250,00"), QStringLiteral("75,00"), balancesOpen);
         form_.setPaper(paper);
-        return form_.prepare(statementRows(rows), kPrepared);
+        return form_.prepare(rowsIn(rows), kPrepared);
     }
 
     TFormImprimir form_;
@@ -277,6 +278,53 @@ TEST_F(StatementLayout, BandsSpanThePaperBetweenTheMarginsWithTheirHeights) {
     }
     // Detail fields are 3.97 mm high at the top of their line.
     for (const report::TextItem* item : itemsOf(model, "QRDBText7")) EXPECT_NEAR(item->rect.height(), 3.97, 1e-9);
+}
+
+// The preview's pages: counted over the structure of the rows alone (date, amount, situation;
+// the texts left blank, as the list is then read), each laid out on its own, in any order.
+TEST_F(StatementLayout, PagesLaidOutOneByOneAreThoseOfTheWholeReport) {
+    struct Case {
+        const char* name;
+        bool balancesOpen;
+        std::vector<int> linesPerDay;
+    };
+    const std::vector<Case> cases = {
+        {"days running onto the next page, subtotals", true, {50, 50, 3, 120, 1, 49, 50}},
+        {"the same without the balances panel", false, {50, 50, 3, 120, 1, 49, 50}},
+        {"a day over several pages", true, {400}},
+        {"one line a day", true, std::vector<int>(130, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<StatementRow> rows;
+        for (std::size_t day = 0; day < c.linesPerDay.size(); ++day)
+            for (int i = 0; i < c.linesPerDay[day]; ++i)
+                rows.push_back(entry(kFirst.addDays(qint64(day)), QString::number(day * 1000 + i), 10.0 + i,
+                                     QStringList{"C", "D", "*"}[i % 3]));
+        const report::PageModel whole = prepare(rows, c.balancesOpen);
+        const auto paged = form_.paged(
+            [&](std::size_t index, report::RowPart part, StatementRow& row) {
+                if (index >= rows.size()) return false;
+                row = part == report::RowPart::Printed
+                          ? rows[index]
+                          : StatementRow{rows[index].data, {}, {}, {}, rows[index].valor, rows[index].situacao, {}};
+                return true;
+            },
+            kPrepared);
+        ASSERT_TRUE(paged->paginate());
+        ASSERT_EQ(paged->pageCount(), whole.pages.size());
+        ASSERT_GT(whole.pages.size(), 2u);
+        QStringList continued;
+        for (std::size_t i = whole.pages.size(); i-- > 0;) {
+            const report::Page page = paged->page(i);
+            EXPECT_EQ(describe(page), describe(whole.pages[i])) << "page " << i + 1;
+            EXPECT_EQ(textsOf(page, "QRSysData2"),
+                      QStringList({QStringLiteral("Página: %1 de %2").arg(i + 1).arg(whole.pages.size())}));
+            continued << textsOf(page, "QrContinuacao");
+        }
+        // A day of one line never goes on onto the next page.
+        EXPECT_EQ(continued.isEmpty(), c.linesPerDay.size() == 130);
+    }
 }
 
 }  // namespace

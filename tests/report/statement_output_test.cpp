@@ -1,26 +1,33 @@
 // The statement report on paper: the PDF file read back with poppler, and the preview window
-// built (not run) with its pages painted.
+// with its pages counted in the event loop, printed, saved and stopped.
 #include "page_query.h"
 #include "platform/app_error.h"
 #include "report/paper.h"
+#include "report/preview_pages.h"
 #include "report/report_preview.h"
 #include "report/statement_printing.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QDir>
 #include <QFileInfo>
-#include <QGraphicsView>
-#include <QPrintPreviewWidget>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
 using browser::StatementRow;
-using browser::statementRows;
+using report::rowsIn;
 using report::TFormImprimir;
 
 QString run(const QString& program, const QStringList& arguments) {
@@ -56,7 +63,7 @@ protected:
 TEST_F(StatementOutput, PdfHoldsTheReportTextsInOrderOnA4OrLetterPaper) {
     const std::vector<StatementRow> rows = smallStatement();
     const QString path = dir_.filePath("extrato.pdf");
-    writeReportPdf(form_, statementRows(rows), path);
+    writeReportPdf(form_, rowsIn(rows), path);
 
     // No printer here: the paper of Brazil.
     const QString info = run("pdfinfo", {path});
@@ -65,7 +72,7 @@ TEST_F(StatementOutput, PdfHoldsTheReportTextsInOrderOnA4OrLetterPaper) {
     EXPECT_TRUE(info.contains(QRegularExpression(R"(Title:\s+Extratos)"))) << info.toStdString();
     form_.setPaper(report::paperSize(report::Paper::Letter));
     const QString letter = dir_.filePath("letter.pdf");
-    writeReportPdf(form_, statementRows(rows), letter);
+    writeReportPdf(form_, rowsIn(rows), letter);
     EXPECT_TRUE(run("pdfinfo", {letter}).contains(QRegularExpression(R"(Page size:\s+612 x 792 pts \(letter\))")));
 
     const QString text = run("pdftotext", {"-layout", path, "-"});
@@ -119,28 +126,27 @@ TEST_F(StatementOutput, PdfHoldsTheReportTextsInOrderOnA4OrLetterPaper) {
 TEST_F(StatementOutput, PdfOfAnEmptyListOrToAnUnwritablePlaceFailsWithoutAFile) {
     const std::vector<StatementRow> none;
     const QString empty = dir_.filePath("vazio.pdf");
-    EXPECT_THROW(writeReportPdf(form_, statementRows(none), empty), platform::AppError);
+    EXPECT_THROW(writeReportPdf(form_, rowsIn(none), empty), platform::AppError);
     EXPECT_FALSE(QFileInfo::exists(empty));
 
     const std::vector<StatementRow> rows = smallStatement();
     const QString unreachable = dir_.filePath("nao-existe/extrato.pdf");
     try {
-        writeReportPdf(form_, statementRows(rows), unreachable);
+        writeReportPdf(form_, rowsIn(rows), unreachable);
         ADD_FAILURE() << "no error for " << unreachable.toStdString();
     } catch (const platform::AppError& error) {
         EXPECT_TRUE(error.message().contains(unreachable)) << error.what();
     }
 }
 
-TEST_F(StatementOutput, PreviewIsMaximizedFitsThePageWidthAndPaintsEveryPage) {
+TEST_F(StatementOutput, PreviewIsMaximizedFitsThePageWidthAndShowsPagesOnceCounted) {
     std::vector<StatementRow> rows;
     for (int i = 0; i < 120; ++i) rows.push_back(smallStatement()[i % 4]);
-    report::PageModel pages = form_.prepare(statementRows(rows));
-    const std::size_t pageCount = pages.pages.size();
+    const std::size_t pageCount = form_.prepare(rowsIn(rows)).pages.size();
     ASSERT_GT(pageCount, 1u);
 
     const QString offered = QStringLiteral("extrato-0001-12345-6-2024-03-01-2024-03-31.pdf");
-    report::ReportPreview preview(std::move(pages), offered, nullptr);
+    report::ReportPreview preview(form_.paged(rowsIn(rows)), rows.size(), offered, nullptr);
     EXPECT_TRUE(preview.dialog().windowState() & Qt::WindowMaximized);
     // The print dialog names its file after the document; the job is titled as the report.
     EXPECT_EQ(preview.printer().docName(), offered);
@@ -150,47 +156,144 @@ TEST_F(StatementOutput, PreviewIsMaximizedFitsThePageWidthAndPaintsEveryPage) {
     EXPECT_TRUE(fitWidth->isChecked());
     ASSERT_NE(preview.savePdfAction(), nullptr);
     EXPECT_EQ(preview.savePdfAction()->text(), "Salvar PDF...");
+    // The pages are counted from the event loop.
+    EXPECT_FALSE(preview.prepared());
+    EXPECT_EQ(preview.pages().pageCount(), 0u);
+    preview.dialog().resize(1000, 700);
+    preview.dialog().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.prepared(); }));
     EXPECT_TRUE(preview.savePdfAction()->isEnabled());
+    EXPECT_EQ(preview.pages().pageCount(), pageCount);
+    EXPECT_EQ(preview.dialog().findChild<QLabel*>("TotalPaginas")->text().trimmed(),
+              QStringLiteral("de %1").arg(pageCount));
+    // Fitted to the width: the page fills the view but for its margins.
+    auto* scroll = preview.dialog().findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(preview.pages().pageWidth(), scroll->viewport()->width() * 8 / 10);
+    EXPECT_LE(preview.pages().width(), scroll->viewport()->width());
 
-    auto* widget = preview.dialog().findChild<QPrintPreviewWidget*>();
-    ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->zoomMode(), QPrintPreviewWidget::FitToWidth);
-    widget->updatePreview();
-    EXPECT_EQ(widget->pageCount(), static_cast<int>(pageCount));
+    // The page number follows the scrolling and takes the view to the page typed.
+    auto* number = preview.dialog().findChild<QSpinBox*>("PaginaAtual");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->value(), 1);
+    number->setValue(int(pageCount));
+    EXPECT_GE(scroll->verticalScrollBar()->value() + scroll->viewport()->height(),
+              preview.pages().pageTop(pageCount - 1));
+    preview.dialog().hide();
+}
 
+TEST_F(StatementOutput, PreviewPrintsThePageRangeAskedForToAFileWithTheReportsTitle) {
+    std::vector<StatementRow> rows;
+    for (int i = 0; i < 120; ++i) rows.push_back(smallStatement()[i % 4]);
+    report::ReportPreview preview(form_.paged(rowsIn(rows)), rows.size(), QStringLiteral("extrato.pdf"), nullptr);
     const QString printed = dir_.filePath("impresso.pdf");
     preview.printer().setOutputFileName(printed);
-    emit preview.dialog().paintRequested(&preview.printer());
-    EXPECT_TRUE(run("pdfinfo", {printed}).contains(QRegularExpression(R"(Title:\s+Extratos\n)")));
-    EXPECT_EQ(preview.printer().docName(), offered);
+    preview.printer().setPrintRange(QPrinter::PageRange);
+    preview.printer().setFromTo(2, 2);
+    ASSERT_TRUE(preview.print(preview.printer()));
+    const QString info = run("pdfinfo", {printed});
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Title:\s+Extratos\n)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Pages:\s+1\n)"))) << info.toStdString();
+    EXPECT_TRUE(run("pdftotext", {printed, "-"}).contains(QRegularExpression("Página: 2 de [3-9]")));
+    EXPECT_EQ(preview.printer().docName(), "extrato.pdf");
 }
 
 TEST_F(StatementOutput, PreviewMadeLargerAfterItOpensStillShowsThePagesTop) {
     const std::vector<StatementRow> rows = smallStatement();
-    report::ReportPreview preview(form_.prepare(statementRows(rows)), QStringLiteral("extrato.pdf"), nullptr);
-    auto* view = preview.dialog().findChild<QGraphicsView*>();
-    ASSERT_NE(view, nullptr);
-    QScrollBar* scroll = view->verticalScrollBar();
+    report::ReportPreview preview(form_.paged(rowsIn(rows)), rows.size(), QStringLiteral("extrato.pdf"), nullptr);
+    auto* scroll = preview.dialog().findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
     preview.dialog().resize(800, 600);
     preview.dialog().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->maximum() > 0; }));
-    const int top = scroll->value();
-    const int shorter = scroll->maximum();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.prepared() && bar->maximum() > 0; }));
+    const int top = bar->value();
+    const int shorter = bar->maximum();
     ASSERT_LT(top, shorter / 4);
     // As a window manager maximizes it: wider, so the page fitted to the width is taller.
     preview.dialog().resize(1366, 768);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->maximum() > shorter + 200; }));
-    EXPECT_LE(scroll->value(), top);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > shorter + 200; }));
+    EXPECT_LE(bar->value(), top);
     preview.dialog().hide();
 }
 
 TEST_F(StatementOutput, PreviewOfAnEmptyListHasNothingToSave) {
     const std::vector<StatementRow> none;
-    report::ReportPreview preview(form_.prepare(statementRows(none)), QStringLiteral("extrato.pdf"), nullptr);
+    report::ReportPreview preview(form_.paged(rowsIn(none)), 0, QStringLiteral("extrato.pdf"), nullptr);
+    ASSERT_TRUE(preview.finishPreparing());
     EXPECT_FALSE(preview.savePdfAction()->isEnabled());
-    auto* widget = preview.dialog().findChild<QPrintPreviewWidget*>();
-    widget->updatePreview();
-    EXPECT_EQ(widget->pageCount(), 0);
+    EXPECT_FALSE(preview.printAction()->isEnabled());
+    EXPECT_EQ(preview.pages().pageCount(), 0u);
+}
+
+// Leafing through a long report keeps a few pages laid out, not all it has shown; closing the
+// preview lets go of them with the pagination.
+TEST_F(StatementOutput, PreviewHoldsOnlyTheLastPagesShown) {
+    std::vector<StatementRow> rows;
+    for (int i = 0; i < 600; ++i) rows.push_back(smallStatement()[i % 4]);
+    report::ReportPreview preview(form_.paged(rowsIn(rows)), rows.size(), QStringLiteral("extrato.pdf"), nullptr);
+    ASSERT_TRUE(preview.finishPreparing());
+    const std::size_t count = preview.pages().pageCount();
+    ASSERT_GT(count, report::PreviewPages::kHeldPages * 2);
+    auto* number = preview.dialog().findChild<QSpinBox*>("PaginaAtual");
+    preview.dialog().resize(900, 700);
+    preview.dialog().show();
+    for (std::size_t page = 1; page <= count; ++page) {
+        number->setValue(int(page));
+        // Painted now, as the screen would: the page is laid out to be shown.
+        preview.pages().grab(QRect(0, preview.pages().pageTop(page - 1), 50, 50));
+        EXPECT_LE(preview.pages().heldPages(), report::PreviewPages::kHeldPages);
+    }
+    EXPECT_EQ(preview.pages().heldPages(), report::PreviewPages::kHeldPages);
+    preview.dialog().hide();
+}
+
+// "Parar" while the PDF is written, or closing the window then: no file under the name (an
+// earlier one stays as it was) and the preview works on, saving the file when asked again.
+TEST_F(StatementOutput, StoppingThePdfLeavesNoFileAndTheWindowUsable) {
+    std::vector<StatementRow> rows;
+    for (int i = 0; i < 12000; ++i) {
+        StatementRow row = smallStatement()[i % 4];
+        row.data = row.data.addDays(i / 40);
+        rows.push_back(row);
+    }
+    report::ReportPreview preview(form_.paged(rowsIn(rows)), rows.size(), QStringLiteral("extrato.pdf"), nullptr);
+    preview.dialog().show();
+    const QString path = dir_.filePath("extrato.pdf");
+    const QString older = dir_.filePath("antigo.pdf");
+    {
+        QFile file(older);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    struct Stop {
+        const char* how;
+        QString path;
+    };
+    for (const Stop& stop : {Stop{"Parar", path}, Stop{"closing the window", older}}) {
+        SCOPED_TRACE(stop.how);
+        bool barShown = false;
+        // Runs when the writing first lets the window breathe.
+        QTimer::singleShot(0, &preview.dialog(), [&] {
+            barShown = preview.dialog().findChild<QProgressBar*>("PreviewProgress")->isVisible();
+            if (QString(stop.how) == "Parar") preview.dialog().findChild<QPushButton*>("Parar")->click();
+            else preview.dialog().close();
+        });
+        EXPECT_FALSE(preview.savePdf(stop.path));
+        EXPECT_TRUE(barShown);
+        EXPECT_TRUE(preview.dialog().isVisible());
+        EXPECT_FALSE(preview.dialog().findChild<QProgressBar*>("PreviewProgress")->isVisible());
+        EXPECT_TRUE(preview.savePdfAction()->isEnabled());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    QFile kept(older);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "earlier");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList({"antigo.pdf"}));
+
+    ASSERT_TRUE(preview.savePdf(path));
+    EXPECT_TRUE(run("pdfinfo", {path}).contains(QRegularExpression(R"(Pages:\s+\d\d\d+\n)")));
+    preview.dialog().hide();
 }
 
 }  // namespace
