@@ -10,6 +10,7 @@
 #include "report/report_element.h"
 #include "report/units.h"
 
+#include <QHash>
 #include <QImage>
 #include <stdexcept>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr double kScreenDpi = 96.0;
 constexpr double kLineWidthMm = mmFromPixels96(1);
 constexpr double kEpsilonMm = 1e-6;
+constexpr std::size_t kWidthsKept = 4096;
 
 QImage screenDevice() {
     QImage image(1, 1, QImage::Format_RGB32);
@@ -235,8 +237,7 @@ private:
     QRectF boxOf(const ReportElement& element, const QString& text, double bandLeft, double bandTop) {
         const ElementFormat& format = element.format();
         const FontTable::Entry& font = fonts_[format.font];
-        const double width =
-            format.autoWidth ? mmFromDots(font.metrics.horizontalAdvance(text), kScreenDpi) : format.width;
+        const double width = format.autoWidth ? widthOf(font, text) : format.width;
         const double height = format.height > 0 ? format.height : mmFromDots(font.metrics.height(), kScreenDpi);
         double left = format.left;
         if (format.centerOnBand) {
@@ -246,6 +247,18 @@ private:
             if (format.align == Align::Center) left = format.left + (format.width - width) / 2;
         }
         return QRectF(bandLeft + left, bandTop + format.top, width, height);
+    }
+
+    // Captions, dates and headings recur on every page; amounts mostly do not, so the widths
+    // kept start over when many.
+    double widthOf(const FontTable::Entry& font, const QString& text) {
+        QHash<QString, double>& widths = widths_[&font];
+        if (const auto found = widths.constFind(text); found != widths.constEnd()) return *found;
+        if (++widthCount_ > kWidthsKept) {
+            for (auto& each : widths_) each.clear();
+            widthCount_ = 1;
+        }
+        return *widths.insert(text, mmFromDots(font.metrics.horizontalAdvance(text), kScreenDpi));
     }
 
     QString textOf(const ReportElement& element) const {
@@ -281,6 +294,8 @@ private:
     const QString preparedAt_;
     QImage screen_;
     FontTable fonts_;
+    QHash<const FontTable::Entry*, QHash<QString, double>> widths_;
+    std::size_t widthCount_ = 0;
     const ReportBand* pageHeader_;
     const ReportBand* groupHeader_;
     const ReportBand* detail_;

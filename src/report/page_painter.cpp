@@ -98,8 +98,8 @@ const PagePainter::Shaped& PagePainter::shaped(const FontTable::Entry& font, con
         const QList<QGlyphRun> runs = layout.glyphRuns();
         result.runs.assign(runs.begin(), runs.end());
         result.ascent = line.ascent();
+        result.advance = line.horizontalAdvance();
     }
-    result.advance = font.metrics.horizontalAdvance(text);
     ++shapedCount_;
     return *texts.insert(text, std::move(result));
 }

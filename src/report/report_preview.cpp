@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <malloc.h>
 
 namespace report {
 namespace {
@@ -368,5 +369,7 @@ bool ReportPreview::savePdf(const QString& path) {
     Work work(*this, QStringLiteral("Gravando o PDF..."), int(all.count));
     return writePdf(all, path, [&](std::size_t done) { return work.advanced(int(done)); });
 }
+
+void returnFreedMemory() { malloc_trim(0); }
 
 }  // namespace report

@@ -42,8 +42,11 @@ void fillStatementReport(TFormImprimir& form, const QString& accountKey, QDate f
 }
 
 void previewReport(TFormImprimir& form, const StatementRowsAt& rows, std::size_t expectedRows, QWidget* parent) {
-    report::ReportPreview preview(form.paged(rows), expectedRows, form.pdfFileName, parent);
-    preview.exec();
+    {
+        report::ReportPreview preview(form.paged(rows), expectedRows, form.pdfFileName, parent);
+        preview.exec();
+    }
+    returnFreedMemory();
 }
 
 bool writeReportPdf(TFormImprimir& form, const StatementRowsAt& rows, const QString& path,
