@@ -21,8 +21,7 @@ QString sums(const ListFigures& figures) {
 
 }  // namespace
 
-ListFigures listFigures(fb::Query& list, const StatementFilter& filter) {
-    fb::Query figures(list.database(), list.transaction());
+ListFigures listFigures(fb::Query& figures, const StatementFilter& filter) {
     const QStringList sql = QStringList{QStringLiteral("SELECT COUNT(*) AS N, %1 AS C, %2 AS D, %3 AS B FROM EXTRATOS")
                                             .arg(sumOf(store::situation::kCredit), sumOf(store::situation::kDebit),
                                                  sumOf(store::situation::kBlocked))} +

@@ -23,9 +23,10 @@ struct ListFigures {
     bool operator==(const ListFigures&) const = default;
 };
 
-// The whole list's figures in one statement, on the list's own transaction, so that they count
-// the rows it shows, not the rows fetched so far.
-ListFigures listFigures(fb::Query& list, const StatementFilter& filter);
+// The whole list's figures in one statement through `figures`, a query on the list's own
+// transaction, so that they count the rows the list shows, not the rows fetched so far. The
+// statement stays prepared for the next list of the same conditions.
+ListFigures listFigures(fb::Query& figures, const StatementFilter& filter);
 // Of rows in memory (a selection).
 ListFigures rowFigures(const std::vector<StatementRow>& rows);
 

@@ -34,19 +34,25 @@ void TFormPrincipal::RxDBGrid1TitleClick(int column) {
     // The same entries (the amount of a search included) in the new order; the plan reads only
     // the date and history order.
     openStatementList(d->Qry_Extratos, d->listedFilter);
-    d->listedFigures = listFigures(d->Qry_Extratos, d->listedFilter);
     d->DS_Extratos.reselect(selected, current, formerRow);
+}
+
+void TFormPrincipal::readListFigures() {
+    d->listFiguresLater.stop();
+    if (!d->Qry_Extratos.isOpen()) return;
+    d->listedFigures = listFigures(d->Qry_Contagem, d->listedFilter);
     showListFigures();
 }
 
 void TFormPrincipal::showListFigures() {
-    if (!d->Qry_Extratos.isOpen()) {
+    // Never the figures of an earlier list: the line waits for this one's.
+    if (!d->Qry_Extratos.isOpen() || !d->listedFigures) {
         d->LContagem->clear();
         return;
     }
     std::optional<ListFigures> selection;
     if (d->DS_Extratos.selectedCount() >= 2) selection = rowFigures(d->DS_Extratos.selectedRows());
-    d->LContagem->setText(figuresLine(d->listedFigures, selection, balancesOpen()));
+    d->LContagem->setText(figuresLine(*d->listedFigures, selection, balancesOpen()));
 }
 
 void TFormPrincipal::Atualizar1Click() {

@@ -52,14 +52,18 @@ QString noEntryOfAmountMessage(const QString& shownAmount, Situation situation) 
 
 QString documentKey(const QString& typed) { return PadText(u'0', u'A', typed, kDocumentKeyWidth); }
 
-int findDocument(fb::Query& list, const QString& key) {
+int findDocument(fb::Query& list, const QString& key, const std::function<bool(int rowsRead)>& afterChunk) {
     if (!list.isOpen()) return -1;
     const int column = list.columnIndex(QStringLiteral("DOCUMENTO"));
     if (column < 0) return -1;
     const QStringView wanted = platform::withoutTrailingBlanks(key);
-    for (int row = 0; row < list.rowCount() || list.fetchMore(); ++row)
+    for (int row = 0;; ++row) {
+        if (row >= list.rowCount()) {
+            if (!list.fetchMore()) return -1;
+            if (afterChunk && !afterChunk(list.rowCount())) return -1;
+        }
         if (sameDocument(list.peekValue(row, column), wanted)) return row;
-    return -1;
+    }
 }
 
 }  // namespace browser

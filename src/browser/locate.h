@@ -4,6 +4,7 @@
 #include "browser/filter_query.h"
 
 #include <QString>
+#include <functional>
 
 namespace fb {
 class Query;
@@ -30,7 +31,8 @@ QString noEntryOfAmountMessage(const QString& shownAmount, Situation situation);
 
 // The first row, from the top, whose DOCUMENTO equals `key` (trailing blanks ignored on both
 // sides, letter case significant); -1 when there is none. Rows not read yet are fetched chunk by
-// chunk as the search reaches them; the current row does not move.
-int findDocument(fb::Query& list, const QString& key);
+// chunk as the search reaches them, each followed by `afterChunk` (when given) with the rows read
+// so far: the search gives up (-1) when it returns false. The current row does not move.
+int findDocument(fb::Query& list, const QString& key, const std::function<bool(int rowsRead)>& afterChunk = {});
 
 }  // namespace browser

@@ -2,6 +2,7 @@
 #include "browser/locate.h"
 #include "browser/main_window.h"
 #include "browser/main_window_p.h"
+#include "browser/stoppable_work.h"
 #include "browser/text_pad.h"
 #include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
@@ -18,10 +19,15 @@ void TFormPrincipal::SpeedButton2Click() {
                                         QStringLiteral("Documento")))
         return;
     {
-        // A long list is read to its end when the document is near it or missing.
+        // A long list is read to its end when the document is near it or missing: a search that
+        // takes long shows how far it got, against the list's count, and can be stopped.
         const platform::BusyCursor busy;
         d->DS_Extratos.setCurrentToFirst();
-        const int row = findDocument(d->Qry_Extratos, documentKey(typed));
+        if (!d->listedFigures) readListFigures();
+        StoppableWhenLong search(*this, *d, d->listedFigures ? d->listedFigures->count : 0);
+        const int row = findDocument(d->Qry_Extratos, documentKey(typed),
+                                     [&search](int rowsRead) { return search.advanced(rowsRead); });
+        if (search.stopped()) return;
         if (row >= 0 && d->DS_Extratos.setCurrentEntry(d->DS_Extratos.entryAt(row))) return;
     }
     platform::dialogs().showMessage(platform::MessageKind::Information, QStringLiteral("Documento não encontrado."),

@@ -110,7 +110,7 @@ QAction* TFormPrincipal::windowAction(QMenu* menu, const char* name, const QStri
 
 TFormPrincipalPrivate::TFormPrincipalPrivate(QObject* window)
     : Qry_INSExtrato(AIBZVK, Tr_INSExtrato, window), Qry_Extratos(AIBZVK, Tr_Extratos, window),
-      Qry_Geral(AIBZVK, Tr_Geral, window), DS_Extratos(Qry_Extratos, window),
+      Qry_Contagem(AIBZVK, Tr_Extratos, window), Qry_Geral(AIBZVK, Tr_Geral, window), DS_Extratos(Qry_Extratos, window),
       listReadAhead(Qry_Extratos, ListReadAhead::kDefaultCap, window) {
     Qry_INSExtrato.setObjectName(QStringLiteral("Qry_INSExtrato"));
     Qry_INSExtrato.setSql(importer::entryInsertSql());
@@ -119,6 +119,7 @@ TFormPrincipalPrivate::TFormPrincipalPrivate(QObject* window)
     // The grid shows its first screen at once; the read-ahead brings the rest.
     Qry_Extratos.setOpeningRows(ListReadAhead::kFirstScreen);
     DS_Extratos.paceBy(listReadAhead);
+    Qry_Contagem.setObjectName(QStringLiteral("Qry_Contagem"));
     Qry_Geral.setObjectName(QStringLiteral("Qry_Geral"));
     DS_Extratos.setObjectName(QStringLiteral("DS_Extratos"));
     listReadAhead.setObjectName(QStringLiteral("listReadAhead"));
@@ -259,6 +260,8 @@ void TFormPrincipal::buildList() {
     d->LContagem->setTextInteractionFlags(Qt::TextSelectableByMouse);
     d->selectionFiguresLater.setSingleShot(true);
     d->selectionFiguresLater.setInterval(0);
+    d->listFiguresLater.setSingleShot(true);
+    d->listFiguresLater.setInterval(0);
 
     d->PopupMenu1 = new QMenu(d->RxDBGrid1);
     d->PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -353,6 +356,16 @@ void TFormPrincipal::connectHandlers() {
     connect(d->DS_Extratos.selectionModel(), &QItemSelectionModel::selectionChanged, &d->selectionFiguresLater,
             qOverload<>(&QTimer::start));
     connect(&d->selectionFiguresLater, &QTimer::timeout, this, [this] { handler([this] { showListFigures(); }); });
+    // Every list that opens (a filter, a sort) gets its own figures; a newer one replaces those
+    // still due, and a closed one shows none.
+    connect(&d->Qry_Extratos, &fb::Query::opened, &d->listFiguresLater, qOverload<>(&QTimer::start));
+    // The timer goes before the list when the window is released: no call comes from its end.
+    connect(&d->Qry_Extratos, &fb::Query::aboutToClose, &d->listFiguresLater, [this] {
+        d->listFiguresLater.stop();
+        d->listedFigures.reset();
+        d->LContagem->clear();
+    });
+    connect(&d->listFiguresLater, &QTimer::timeout, this, [this] { handler([this] { readListFigures(); }); });
     connect(d->Atualizar1, &QAction::triggered, this, [this] { handler([this] { Atualizar1Click(); }); });
     connect(d->Copiar1, &QAction::triggered, this, [this] { handler([this] { Copiar1Click(); }); });
     connect(d->RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -448,8 +461,6 @@ void TFormPrincipal::ApplyFilter(const QString& amount) {
     d->listedFilter = currentFilter(amount);
     openStatementList(d->Qry_Extratos, d->listedFilter,
                       statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex));
-    d->listedFigures = listFigures(d->Qry_Extratos, d->listedFilter);
-    showListFigures();
     if (d->BtSaldos->text() == QStringLiteral("Ocultar Saldos")) UpdateBalances();
 }
 

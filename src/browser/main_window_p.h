@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -53,6 +54,7 @@ struct TFormPrincipalPrivate {
     fb::Transaction Tr_Geral{AIBZVK};
     fb::Query Qry_INSExtrato;
     fb::Query Qry_Extratos;
+    fb::Query Qry_Contagem;  // the list's count and sums, on the list's transaction
     fb::Query Qry_Geral;
     // While the balances panel is open for a manager: his own login's connection, whose rights
     // read the balance row (the module's own user may have none).
@@ -66,8 +68,10 @@ struct TFormPrincipalPrivate {
     store::HistoryTableCache historyTables;
     // The filter of the list shown, its order included: a sort reopens it in another order.
     StatementFilter listedFilter;
-    // The whole list's count and sums, read when it opened.
-    ListFigures listedFigures;
+    // The whole list's count and sums, read in the turn of the event loop after it opened, so
+    // that the grid paints first; none while they are due or once the list closed.
+    std::optional<ListFigures> listedFigures;
+    QTimer listFiguresLater;
     // The figures line follows the selection once per turn of the event loop, not at every
     // step of Shift+arrows over a long selection.
     QTimer selectionFiguresLater;
@@ -105,9 +109,8 @@ struct TFormPrincipalPrivate {
     QPushButton* BtSaldos = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* BtExportar = nullptr;  // the list to a spreadsheet, Ctrl+E
-    QLabel* LValor = nullptr;
-    QLabel* LContagem = nullptr;  // under the grid: counts, and sums while the balances panel is open  // the amount
-                                  // the list is narrowed to, beside Button2
+    QLabel* LValor = nullptr;           // the amount the list is narrowed to, beside Button2
+    QLabel* LContagem = nullptr;        // under the grid: counts, and sums while the balances panel is open
     QPushButton* Button1 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* LCredito = nullptr;

@@ -71,4 +71,25 @@ bool StoppableWork::closesThisWindow(QObject* watched) const {
     return watched == window_.window()->windowHandle();
 }
 
+StoppableWhenLong::StoppableWhenLong(TFormPrincipal& window, TFormPrincipalPrivate& controls, int steps)
+    : window_(window), controls_(controls), steps_(steps) {
+    since_.start();
+}
+
+StoppableWhenLong::~StoppableWhenLong() = default;
+
+bool StoppableWhenLong::advanced(int reached) {
+    ++taken_;
+    if (!work_) {
+        if (taken_ < kQuietSteps && since_.elapsed() < kQuietMs) return true;
+        work_ = std::make_unique<StoppableWork>(window_, controls_);
+        work_->started(steps_);
+    }
+    work_->advanced(reached);
+    work_->breathe();
+    return !work_->stopRequested();
+}
+
+bool StoppableWhenLong::stopped() const { return work_ && work_->stopRequested(); }
+
 }  // namespace browser

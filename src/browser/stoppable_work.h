@@ -3,7 +3,9 @@
 // no other input reaches any window of the application, so nothing else runs inside it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <memory>
 
 namespace browser {
 
@@ -30,6 +32,30 @@ private:
     TFormPrincipal& window_;
     TFormPrincipalPrivate& controls_;
     bool stop_ = false;
+};
+
+// Work that mostly ends at once, such as a search through rows still to be read: once it has run
+// for kQuietMs or kQuietSteps steps, it goes on as a StoppableWork, with its progress and Parar.
+class StoppableWhenLong {
+public:
+    static constexpr qint64 kQuietMs = 50;
+    static constexpr int kQuietSteps = 10;
+
+    // `steps`: what the progress bar counts to.
+    StoppableWhenLong(TFormPrincipal& window, TFormPrincipalPrivate& controls, int steps);
+    ~StoppableWhenLong();
+
+    // After each step, with the count reached; false once the clerk asked to stop.
+    bool advanced(int reached);
+    bool stopped() const;
+
+private:
+    TFormPrincipal& window_;
+    TFormPrincipalPrivate& controls_;
+    int steps_;
+    int taken_ = 0;
+    QElapsedTimer since_;
+    std::unique_ptr<StoppableWork> work_;
 };
 
 }  // namespace browser

@@ -293,7 +293,14 @@ int Query::fetchChunk(int rows) {
 
 bool Query::fetchMore() {
     const int from = state_->rowCount;
-    const int fetched = fetchChunk();
+    int fetched = 0;
+    try {
+        fetched = fetchChunk();
+    } catch (...) {
+        // The rows read before the failure stay, and whoever shows them hears of them.
+        if (state_->rowCount > from) emit rowsFetched(from, state_->rowCount - 1);
+        throw;
+    }
     if (fetched > 0) emit rowsFetched(from, from + fetched - 1);
     return fetched > 0;
 }

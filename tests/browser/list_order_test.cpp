@@ -5,6 +5,7 @@
 
 #include "browser/aligned_panel.h"
 #include "browser/radio_group.h"
+#include "browser/read_ahead.h"
 #include "browser/statement_columns.h"
 #include "firebird/query.h"
 #include "window_controls.h"
@@ -116,12 +117,21 @@ class ListFiguresTest : public browsertest::StatementWindowTest {
 protected:
     QString line() const { return control<QLabel>(*window, "LContagem")->text(); }
     QTableView* grid() const { return control<QTableView>(*window, "RxDBGrid1"); }
+    // The line once it says `expected`, or as it stands when it did not in time: the list's
+    // figures come in the turn of the event loop after it opened.
+    QString lineAwaiting(const QString& expected) const {
+        static_cast<void>(QTest::qWaitFor([&] { return line() == expected; }));
+        return line();
+    }
     void select(int from, int to) {
         const QAbstractItemModel* model = grid()->model();
         grid()->selectionModel()->select(
             QItemSelection(model->index(from, 0), model->index(to, browser::ColumnCount - 1)),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        QCoreApplication::processEvents();  // the line follows once per turn of the event loop
+    }
+    void chooseSituation(const QString& caption) {
+        for (QRadioButton* button : control<browser::RadioGroup>(*window, "RSituacao")->findChildren<QRadioButton*>())
+            if (button->text() == caption) QTest::mouseClick(button, Qt::LeftButton);
     }
 };
 
@@ -129,10 +139,13 @@ TEST_F(ListFiguresTest, TheLineCountsTheWholeListAndTheSelectionAndSumsOnlyWithT
     insertNumberedEntries(2500);  // credits of 1,00 each
     insert({{march(2), "D1", "TARIFA", 12.5, "D"}, {march(2), "B1", "BLOQ", 750, "*"}});
     openWindow(march(1), march(31));
+    // Nothing read ahead: the figures cannot come from the rows in memory.
+    control<browser::ListReadAhead>(*window, "listReadAhead")->setCap(0);
+    const QString all = QStringLiteral("2502 lançamentos");
+    EXPECT_EQ(lineAwaiting(all), all);
     ASSERT_LT(control<fb::Query>(*window, "Qry_Extratos")->rowCount(), 2502) << "not all read yet";
-    EXPECT_EQ(line(), QStringLiteral("2502 lançamentos"));
     select(0, 0);
-    EXPECT_EQ(line(), QStringLiteral("2502 lançamentos"));
+    EXPECT_EQ(lineAwaiting(all), all);
 
     // As an entitled user leaves the panel: the sums, the list's from the database.
     control<browser::AlignedPanel>(*window, "PSaldos")->setPanelHeight(window->balancesPanelHeight(true));
@@ -141,13 +154,41 @@ TEST_F(ListFiguresTest, TheLineCountsTheWholeListAndTheSelectionAndSumsOnlyWithT
     EXPECT_EQ(testsupport::scalar(session.database, QStringLiteral("SELECT CAST(SUM(VALOR) AS INTEGER) FROM EXTRATOS "
                                                                    "WHERE SITUACAO = 'C'")),
               2500);
-    EXPECT_EQ(line(), QStringLiteral("2502 lançamentos | Créditos 2.500,00 | Débitos 12,50 | Bloqueados 750,00"
-                                     "     Seleção: 102 | Créditos 101,00 | Débitos 0,00 | Bloqueados 750,00"));
+    const QString sums = QStringLiteral(
+        "2502 lançamentos | Créditos 2.500,00 | Débitos 12,50 | Bloqueados 750,00"
+        "     Seleção: 102 | Créditos 101,00 | Débitos 0,00 | Bloqueados 750,00");
+    EXPECT_EQ(lineAwaiting(sums), sums);
 
     // The situation choice narrows the figures with the list.
-    for (QRadioButton* button : control<browser::RadioGroup>(*window, "RSituacao")->findChildren<QRadioButton*>())
-        if (button->text() == QStringLiteral("Débito")) QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(line(), QStringLiteral("1 lançamento | Créditos 0,00 | Débitos 12,50 | Bloqueados 0,00"));
+    chooseSituation(QStringLiteral("Débito"));
+    const QString debits = QStringLiteral("1 lançamento | Créditos 0,00 | Débitos 12,50 | Bloqueados 0,00");
+    EXPECT_EQ(lineAwaiting(debits), debits);
+}
+
+TEST_F(ListFiguresTest, TheLineNeverShowsAnEarlierListsFiguresAndFollowsTheNewestList) {
+    insert(
+        {{march(2), "C1", "DEPOSITO", 100}, {march(2), "C2", "DEPOSITO", 50}, {march(2), "D1", "TARIFA", 12.5, "D"}});
+    openWindow(march(1), march(31));
+    EXPECT_EQ(lineAwaiting(QStringLiteral("3 lançamentos")), QStringLiteral("3 lançamentos"));
+
+    // The list changes twice before the window's next turn: the first list's figures are never
+    // shown, nor those of the one in between.
+    chooseSituation(QStringLiteral("Crédito"));
+    EXPECT_NE(line(), QStringLiteral("3 lançamentos"));
+    chooseSituation(QStringLiteral("Débito"));
+    EXPECT_NE(line(), QStringLiteral("3 lançamentos"));
+    EXPECT_NE(line(), QStringLiteral("2 lançamentos"));
+    EXPECT_EQ(lineAwaiting(QStringLiteral("1 lançamento")), QStringLiteral("1 lançamento"));
+
+    // A sort reopens the list on a fresh transaction: the figures follow what it now holds.
+    insert({{march(3), "D2", "TARIFA", 7, "D"}});
+    QHeaderView* titles = grid()->horizontalHeader();
+    const int amount = browser::ColValor;
+    QTest::mouseClick(
+        titles->viewport(), Qt::LeftButton, {},
+        QPoint(titles->sectionViewportPosition(amount) + titles->sectionSize(amount) / 2, titles->height() / 2));
+    EXPECT_EQ(line(), QString());
+    EXPECT_EQ(lineAwaiting(QStringLiteral("2 lançamentos")), QStringLiteral("2 lançamentos"));
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 #include "statement_window.h"
 
 #include "browser/radio_group.h"
+#include "browser/read_ahead.h"
 #include "firebird/query.h"
 #include "window_controls.h"
 
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using testsupport::control;
 
@@ -199,6 +204,57 @@ TEST_F(LocateLongListTest, DocumentBeyondTheFirstChunkIsFound) {
     EXPECT_EQ(currentRow(), 0);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, kNotFound);
+}
+
+// A search through many rows still to be read shows how far it got against the list's count and
+// stops at "Parar", saying nothing and leaving the first row current.
+TEST_F(LocateLongListTest, ALongSearchShowsItsProgressAndStopsAtParar) {
+    constexpr int kEntries = 15'000;  // 100 a day from 1 March
+    insertNumberedEntries(kEntries);
+    openWindow(march(1), QDate(2024, 12, 31));
+    control<browser::ListReadAhead>(*window, "listReadAhead")->setCap(0);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* bar = control<QProgressBar>(*window, "P1");
+    auto* stop = control<QPushButton>(*window, "BtParar");
+    int countedTo = 0;
+    bool pressed = false;
+    const QMetaObject::Connection pressParar =
+        QObject::connect(bar, &QProgressBar::valueChanged, window.get(), [&](int rows) {
+            if (rows == 0 || pressed) return;
+            pressed = true;
+            countedTo = bar->maximum();
+            EXPECT_TRUE(stop->isVisible());
+            EXPECT_FALSE(control<QPushButton>(*window, "BtImportar")->isVisible());
+            // Delivered as the screen delivers a click, when the search next lets the window
+            // handle its events.
+            QWindow* screenWindow = window->windowHandle();
+            const QPointF at = stop->mapTo(window.get(), stop->rect().center());
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    screenWindow,
+                    new QMouseEvent(type, at, screenWindow->mapToGlobal(at), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+        });
+    const QString last = QString::number(kEntries - 1);
+    dialogs.answerInput(last);
+    control<QToolButton>(*window, "SpeedButton2")->click();
+    ASSERT_TRUE(pressed) << "no progress shown";
+    EXPECT_EQ(countedTo, kEntries);
+    EXPECT_LT(control<fb::Query>(*window, "Qry_Extratos")->rowCount(), kEntries);
+    EXPECT_EQ(currentRow(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_TRUE(control<QPushButton>(*window, "BtImportar")->isVisible());
+    EXPECT_EQ(bar->value(), 0);
+
+    // Not stopped, the same search goes on to the end.
+    QObject::disconnect(pressParar);
+    dialogs.answerInput(last);
+    control<QToolButton>(*window, "SpeedButton2")->click();
+    EXPECT_EQ(currentRow(), kEntries - 1);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(stop->isVisible());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "browser/aligned_panel.h"
 #include "browser/main_window.h"
+#include "browser/read_ahead.h"
 #include "browser/statement_model.h"
 #include "module/startup.h"
 #include "window_controls.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using testsupport::control;
@@ -85,8 +87,11 @@ protected:
 };
 
 TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
-    // More entries than the list reads at once: the rest is fetched when needed.
+    // More entries than the list reads at once, and no reading ahead: the rest is fetched when
+    // needed. The window settles (the line's figures come in its next turns) before the server goes.
     openWindow(2500);
+    control<browser::ListReadAhead>(*window, "listReadAhead")->setCap(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !control<QLabel>(*window, "LContagem")->text().isEmpty(); }));
     ASSERT_FALSE(control<fb::Query>(*window, "Qry_Extratos")->allFetched());
     pressBalances(QDialog::Rejected);
     ASSERT_EQ(control<browser::AlignedPanel>(*window, "PSaldos")->panelHeight(), 120);
