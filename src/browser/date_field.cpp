@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 namespace browser {
@@ -63,9 +64,18 @@ void DateField::keyPressEvent(QKeyEvent* event) {
     QDateEdit::keyPressEvent(event);
 }
 
+bool DateField::event(QEvent* event) {
+    const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+    const QScopedValueRollback tabbing(tabbing_, key && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab));
+    return QDateEdit::event(event);
+}
+
 bool DateField::focusNextPrevChild(bool next) {
     if (typing()) finishTyping();
-    return QWidget::focusNextPrevChild(next);
+    // From the last part (the first, going back) Qt's editor hands the focus on instead of
+    // stepping to the next part, as a separator or Ctrl+arrow still does.
+    if (tabbing_) setCurrentSectionIndex(next != isRightToLeft() ? sectionCount() - 1 : 0);
+    return QDateEdit::focusNextPrevChild(next);
 }
 
 void DateField::focusOutEvent(QFocusEvent* event) {

@@ -21,6 +21,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -32,9 +33,10 @@ private:
     void finishTyping();
     void showDate();
 
-    QString text_;    // the shown text being overwritten
-    int cursor_ = 0;  // where the next digit goes
-    int typed_ = -1;  // digits typed in the current section; -1 while not typing
+    QString text_;          // the shown text being overwritten
+    int cursor_ = 0;        // where the next digit goes
+    int typed_ = -1;        // digits typed in the current section; -1 while not typing
+    bool tabbing_ = false;  // handling Tab or Shift+Tab
 };
 
 }  // namespace browser

@@ -20,10 +20,10 @@ void TFormPrincipal::SpeedButton2Click() {
         return;
     {
         // A long list is read to its end when the document is near it or missing: a search that
-        // takes long shows how far it got, against the list's count, and can be stopped.
+        // takes long shows how far it got and can be stopped.
         const platform::BusyCursor busy;
         d->DS_Extratos.setCurrentToFirst();
-        if (!d->listedFigures) readListFigures();
+        // The count, when the line's figures have come; a busy bar until then.
         StoppableWhenLong search(*this, *d, d->listedFigures ? d->listedFigures->count : 0);
         const int row = findDocument(d->Qry_Extratos, documentKey(typed),
                                      [&search](int rowsRead) { return search.advanced(rowsRead); });

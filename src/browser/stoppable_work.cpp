@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
 
@@ -76,7 +77,10 @@ StoppableWhenLong::StoppableWhenLong(TFormPrincipal& window, TFormPrincipalPriva
     since_.start();
 }
 
-StoppableWhenLong::~StoppableWhenLong() = default;
+StoppableWhenLong::~StoppableWhenLong() {
+    // A busy bar gets its range back before the bar rests.
+    if (work_ && steps_ <= 0) controls_.P1->setMaximum(1);
+}
 
 bool StoppableWhenLong::advanced(int reached) {
     ++taken_;
@@ -84,9 +88,13 @@ bool StoppableWhenLong::advanced(int reached) {
         if (taken_ < kQuietSteps && since_.elapsed() < kQuietMs) return true;
         work_ = std::make_unique<StoppableWork>(window_, controls_);
         work_->started(steps_);
+        if (steps_ <= 0) controls_.P1->setRange(0, 0);
+    } else if (sinceBreath_.isValid() && sinceBreath_.elapsed() < kBreatheMs) {
+        return true;
     }
-    work_->advanced(reached);
+    if (steps_ > 0) work_->advanced(reached);
     work_->breathe();
+    sinceBreath_.start();
     return !work_->stopRequested();
 }
 

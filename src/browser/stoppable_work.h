@@ -35,13 +35,15 @@ private:
 };
 
 // Work that mostly ends at once, such as a search through rows still to be read: once it has run
-// for kQuietMs or kQuietSteps steps, it goes on as a StoppableWork, with its progress and Parar.
+// for kQuietMs or kQuietSteps steps, it goes on as a StoppableWork, with its progress and Parar,
+// and lets the window paint every kBreatheMs.
 class StoppableWhenLong {
 public:
     static constexpr qint64 kQuietMs = 50;
     static constexpr int kQuietSteps = 10;
+    static constexpr qint64 kBreatheMs = 20;
 
-    // `steps`: what the progress bar counts to.
+    // `steps`: what the progress bar counts to; 0 when unknown (a busy bar).
     StoppableWhenLong(TFormPrincipal& window, TFormPrincipalPrivate& controls, int steps);
     ~StoppableWhenLong();
 
@@ -55,6 +57,7 @@ private:
     int steps_;
     int taken_ = 0;
     QElapsedTimer since_;
+    QElapsedTimer sinceBreath_;
     std::unique_ptr<StoppableWork> work_;
 };
 

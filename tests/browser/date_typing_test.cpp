@@ -79,6 +79,28 @@ TEST_F(DateTypingTest, TypedDigitsSetTheDateOrBringBackTheOneShown) {
     }
 }
 
+// Tab leaves the field from any part of the date; a separator or Ctrl+arrow steps between its parts.
+TEST_F(DateTypingTest, TabLeavesTheFieldWhereSeparatorsAndCtrlArrowsStepBetweenItsParts) {
+    typeIntoFrom(QString(), Qt::Key_unknown);
+    ASSERT_EQ(from()->currentSection(), QDateTimeEdit::DaySection);
+    QTest::keyClick(from(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_TRUE(from()->hasFocus());
+    EXPECT_EQ(from()->currentSection(), QDateTimeEdit::MonthSection);
+    QTest::keyClick(from(), Qt::Key_Slash);
+    EXPECT_TRUE(from()->hasFocus());
+    EXPECT_EQ(from()->currentSection(), QDateTimeEdit::YearSection);
+    QTest::keyClick(from(), Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(from(), Qt::Key_Left, Qt::ControlModifier);
+    ASSERT_EQ(from()->currentSection(), QDateTimeEdit::DaySection);
+    QTest::keyClick(from(), Qt::Key_Tab);
+    EXPECT_FALSE(from()->hasFocus());
+    EXPECT_EQ(from()->date(), december(1));
+
+    typeIntoFrom(QStringLiteral("0212"), Qt::Key_Backtab);
+    EXPECT_FALSE(from()->hasFocus());
+    EXPECT_EQ(from()->date(), december(2));
+}
+
 // Until the date is whole the list stays on the date it was made for.
 TEST_F(DateTypingTest, WhileTypingTheListKeepsItsDate) {
     typeIntoFrom(QStringLiteral("221"), Qt::Key_unknown);

@@ -215,6 +215,8 @@ TEST_F(LocateLongListTest, ALongSearchShowsItsProgressAndStopsAtParar) {
     control<browser::ListReadAhead>(*window, "listReadAhead")->setCap(0);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // The list's count has come to the line under the grid: the bar counts to it.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !control<QLabel>(*window, "LContagem")->text().isEmpty(); }));
     auto* bar = control<QProgressBar>(*window, "P1");
     auto* stop = control<QPushButton>(*window, "BtParar");
     int countedTo = 0;
