@@ -8,13 +8,11 @@
 #include "browser/main_window.h"
 #include "browser/read_ahead.h"
 #include "browser/statement_model.h"
-#include "firebird/client_p.h"
+#include "engine_cursor.h"
 #include "firebird/database.h"
-#include "firebird/input_message_p.h"
 #include "firebird/query.h"
-#include "firebird/sql_params_p.h"
 #include "firebird/transaction.h"
-#include "platform/win1252.h"
+#include "read_ahead_pairs.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 #include "test_server.h"
@@ -114,40 +112,18 @@ void BM_FetchRestOfFreshList(benchmark::State& state) {
 // first chunk fetched before the timer as the list does, the other rows fetched into the output
 // message and not looked at.
 void BM_EngineFetchOfFreshList(benchmark::State& state) {
-    using namespace fb::client;
     FreshList fresh;
-    const fb::PositionalSql sql = fb::toPositional(browser::statementFilterSql(kFilter).join(u'\n'));
-    const std::map<QString, QVariant> values{
-        {QStringLiteral("XCONTA"), kAccount}, {QStringLiteral("XDATA1"), kFrom}, {QStringLiteral("XDATA2"), kTo}};
-    std::vector<const QVariant*> markers;
-    for (const QString& name : sql.names) markers.push_back(&values.at(name));
-    fresh.transaction.start();
-    Status status;
-    const QByteArray text = platform::toWin1252(sql.text);
-    Ref<Firebird::IStatement> statement(
-        fresh.connection.attachment()->prepare(&status, fresh.transaction.handle(), unsigned(text.size()),
-                                               text.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-    InputMessage input;
-    input.reset(statement->getInputMetadata(&status), sql.names, fresh.connection.codec());
-    input.fill(markers);
-    Ref<Firebird::IMessageMetadata> output(statement->getOutputMetadata(&status));
-    std::vector<unsigned char> message(output->getMessageLength(&status));
+    bench::EngineCursor cursor(fresh.connection, fresh.transaction, kFilter);
     for (auto _ : state) {
-        Ref<Firebird::IResultSet> cursor(statement->openCursor(&status, fresh.transaction.handle(), input.metadata(),
-                                                               input.buffer(), output.get(), 0));
-        int rows = 0;
-        while (rows < fb::Query::kFetchChunk &&
-               cursor->fetchNext(&status, message.data()) == Firebird::IStatus::RESULT_OK)
-            ++rows;
+        cursor.open();
+        int rows = cursor.fetch(fb::Query::kFetchChunk);
         QElapsedTimer timer;
         timer.start();
-        while (cursor->fetchNext(&status, message.data()) == Firebird::IStatus::RESULT_OK) ++rows;
+        rows += cursor.fetch();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        cursor->close(&status);
-        cursor.release();
+        cursor.close();
         if (rows != kEntries) state.SkipWithError("the cursor did not give every row");
     }
-    statement.reset();
     fresh.transaction.rollback();
 }
 
@@ -297,39 +273,13 @@ void reportReadAheadMemory() {
                 grownMb <= 25 ? "met" : "MISSED");
 }
 
-// The window's list read ahead to its end once opened, in turns with the same read-ahead of a bare
-// list that no grid shows: what the grid's announcements and repaints cost beside the reading.
 void benchReadAhead() {
-    constexpr int kPairs = 5;
     LocateWindow locate;
     QApplication::processEvents();
-    auto* model = control<browser::StatementModel>(locate.window, "DS_Extratos");
-    int announced = 0;
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++announced; });
     FreshList bare;
     browser::ListReadAhead bareReadAhead(bare.list);
-    std::vector<double> windowMs, bareMs, longestMs;
-    for (int i = 0; i < kPairs; ++i) {
-        announced = 0;
-        QElapsedTimer timer;
-        // From the handler's return: it also reads the figures of the line under the grid.
-        locate.window.ApplyFilter({});
-        timer.start();
-        std::vector<double> turns;
-        untilReadAhead(locate.window, &turns);
-        windowMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        longestMs.push_back(turns.empty() ? 0.0 : *std::max_element(turns.begin(), turns.end()));
-        bare.reopen();
-        timer.start();
-        while (bareReadAhead.running()) QApplication::processEvents();
-        bareMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::printf("Read-ahead of the list to its %d rows (the grid holds %d; %d announcements in the last run)\n",
-                control<fb::Query>(locate.window, "Qry_Extratos")->rowCount(), model->rowCount(), announced);
-    bench::printSpread("the window's list", windowMs, "a bare list without a grid", bareMs, 1.2);
-    std::sort(longestMs.begin(), longestMs.end());
-    std::printf("  its longest turn: median %.1f ms (%.1f-%.1f; target < 16 ms)\n\n", bench::median(longestMs),
-                longestMs.front(), longestMs.back());
+    bench::compareReadAhead(
+        locate.window, [&] { locate.window.ApplyFilter({}); }, bareReadAhead, [&] { bare.reopen(); }, 5);
 }
 
 int main(int argc, char** argv) {

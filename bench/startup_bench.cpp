@@ -3,23 +3,30 @@
 // figure with its reference and ratio; run it by hand (see the README).
 #include "bench_support.h"
 #include "browser/filter_query.h"
+#include "browser/list_figures.h"
 #include "browser/main_window.h"
+#include "browser/read_ahead.h"
 #include "browser/statement_model.h"
+#include "engine_cursor.h"
 #include "firebird/database.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 #include "module/startup.h"
+#include "read_ahead_pairs.h"
 #include "scripted_dialogs.h"
 #include "store/statement_lists.h"
 #include "store/table_indexes.h"
 #include "window_controls.h"
+#include "window_watch.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLocale>
 #include <QTabBar>
+#include <QTableView>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -74,46 +81,62 @@ struct Connection {
     fb::Query query{database, transaction};
 };
 
+// The window's line under the grid, once it shows the list's figures.
+bool figuresShown(const browser::TFormPrincipal& window) {
+    return !control<QLabel>(window, "LContagem")->text().isEmpty();
+}
+
 void benchStartup(const QString& database) {
-    std::printf("\nStart-up: CallProc until the grid has rows (histories, tabs, today's list of %s)\n",
+    std::printf("\nStart-up: CallProc until the grid has painted its rows (histories, tabs, today's list of %s)\n",
                 qPrintable(kFirstAccount));
     testsupport::ScriptedDialogs dialogs;
     int rows = 0;
+    std::vector<double> returned, painted, withFigures;
     const auto startModule = [&] {
         QWidget host;
         host.resize(1024, 700);
         host.show();
-        browser::TFormPrincipal* window = nullptr;
-        const double ms = timeMs([&] {
-            window = module::openModuleWindow(
-                {QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}});
-            while (control<browser::StatementModel>(*window, "DS_Extratos")->rowCount() == 0 &&
-                   dialogs.messages.empty() && !control<fb::Query>(*window, "Qry_Extratos")->allFetched())
-                QApplication::processEvents();
-        });
+        QApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<browser::TFormPrincipal> window(
+            module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}}));
+        returned.push_back(double(clock.nsecsElapsed()) / 1e6);
+        // The rows are in the grid when CallProc returns; the host's event loop paints the window,
+        // then the line's figures come.
+        bench::PaintWatch grid(control<QTableView>(*window, "RxDBGrid1")->viewport(), clock);
+        while (grid.paints() == 0 && dialogs.messages.empty()) QApplication::processEvents();
+        painted.push_back(grid.firstEndMs());
+        while (!figuresShown(*window) && dialogs.messages.empty()) QApplication::processEvents();
+        withFigures.push_back(double(clock.nsecsElapsed()) / 1e6);
         rows = control<browser::StatementModel>(*window, "DS_Extratos")->rowCount();
-        delete window;
-        return ms;
     };
     // What the module asks of the engine, without the window: the attachment, the indexes it
-    // may use, both lists by their reads and today's list of the first account opened.
+    // may use, both lists by their reads and today's list of the first account opened with its
+    // first screen; then the figures of that list.
     const QDate today = QDate::currentDate();
+    std::vector<double> engine, engineWithFigures;
     const auto sameStatements = [&] {
-        return timeMs([&] {
-            Connection c(database);
-            const store::TableIndexes indexes = store::readTableIndexes(c.database);
-            using store::ListRead;
-            store::distinctHistories(c.query, indexes.historiesByIndex ? ListRead::IndexSkip : ListRead::Distinct);
-            const QStringList keys =
-                store::distinctAccountKeys(c.query, indexes.accountsByIndex ? ListRead::IndexSkip : ListRead::Distinct);
-            browser::openStatementList(c.query, {keys.value(0), today, today},
-                                       browser::statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex));
-        });
+        QElapsedTimer clock;
+        clock.start();
+        Connection c(database);
+        const store::TableIndexes indexes = store::readTableIndexes(c.database);
+        using store::ListRead;
+        store::distinctHistories(c.query, indexes.historiesByIndex ? ListRead::IndexSkip : ListRead::Distinct);
+        const QStringList keys =
+            store::distinctAccountKeys(c.query, indexes.accountsByIndex ? ListRead::IndexSkip : ListRead::Distinct);
+        const browser::StatementFilter filter{keys.value(0), today, today};
+        c.query.setOpeningRows(browser::ListReadAhead::kFirstScreen);
+        browser::openStatementList(c.query, filter,
+                                   browser::statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex));
+        engine.push_back(double(clock.nsecsElapsed()) / 1e6);
+        fb::Query figures(c.database, c.transaction);
+        browser::listFigures(figures, filter);
+        engineWithFigures.push_back(double(clock.nsecsElapsed()) / 1e6);
     };
-    std::vector<double> module, engine;
     for (int i = 0; i < kPairs; ++i) {
-        module.push_back(startModule());
-        engine.push_back(sameStatements());
+        startModule();
+        sameStatements();
     }
     if (!dialogs.messages.empty()) std::printf("  the module said: %s\n", qPrintable(dialogs.messages.front().text));
     const QString script = QStringLiteral(
@@ -125,15 +148,22 @@ void benchStartup(const QString& database) {
         bench::runIsql(database, script, &ms);
         return ms;
     });
-    std::printf("  (%d rows in the grid; isql-fb's times are its whole run, attachment included, as CallProc's are)\n",
-                rows);
-    bench::printRatio("start-up, median", bench::median(module), "isql-fb, today's three statements",
-                      bench::median(isql), 0.2);
-    bench::printSpread("start-up, median (min-max)", module, "the same statements on a bare connection", engine, 1.2);
+    std::printf("  (%d rows in the grid; the engine's statements through the database layer over the OO API)\n", rows);
+    bench::printSpread("start-up, CallProc until it returns with the rows in the grid", returned,
+                       "the engine, the same statements", engine, 1.2);
+    bench::printSpread("start-up, until the window has painted them", painted, "the engine, the same statements",
+                       engine, 1.2);
+    bench::printSpread("start-up, until the line's figures are shown", withFigures,
+                       "the engine, the same statements and the figures", engineWithFigures, 1.2);
+    std::printf(
+        "  a familiar reference: isql-fb running the three start-up statements of the first version, whole "
+        "run: %.0f ms\n",
+        bench::median(isql));
 }
 
-// The window's list of `filter`, ApplyFilter until it returns with the rows it shows first, in
-// turns with the list's first chunk opened on a bare connection.
+// The window's list of `filter`: ApplyFilter until the grid has its rows, until the handler
+// returns, and until the grid has painted them, in turns with the list's first chunk opened on a
+// bare connection; then the figures of the line under the grid.
 void benchFirstScreen(const QString& database, const browser::StatementFilter& filter, const QString& plan,
                       double isqlMs) {
     testsupport::ScriptedDialogs dialogs;
@@ -147,34 +177,62 @@ void benchFirstScreen(const QString& database, const browser::StatementFilter& f
         if (tabs->tabText(i) == filter.accountKey) tabs->setCurrentIndex(i);
     control<QDateEdit>(*window, "Data2")->setDate(filter.to);
     control<QDateEdit>(*window, "Data1")->setDate(filter.from);
+    while (!figuresShown(*window)) QApplication::processEvents();
     Connection c(database);
-    // The rows are in the grid at its reset; the handler then reads the figures of the line under it.
     auto* model = control<browser::StatementModel>(*window, "DS_Extratos");
     QElapsedTimer sinceApply;
     double modelledMs = 0;
     QObject::connect(model, &QAbstractItemModel::modelReset,
                      [&] { modelledMs = double(sinceApply.nsecsElapsed()) / 1e6; });
-    std::vector<double> shown, modelled, chunk;
+    bench::PaintWatch grid(control<QTableView>(*window, "RxDBGrid1")->viewport(), sinceApply);
+    fb::Transaction engineTransaction(c.database);
+    bench::EngineCursor engine(c.database, engineTransaction, filter, plan);
+    std::vector<double> handler, modelled, painted, figures, chunk, engineMs, engineScreenMs;
     int rows = 0;
     for (int i = 0; i < kPairs; ++i) {
+        grid.reset();
         sinceApply.start();
-        shown.push_back(timeMs([&] { window->ApplyFilter({}); }));
+        window->ApplyFilter({});
+        handler.push_back(double(sinceApply.nsecsElapsed()) / 1e6);
         modelled.push_back(modelledMs);
-        rows = control<browser::StatementModel>(*window, "DS_Extratos")->rowCount();
+        rows = model->rowCount();
+        while (grid.paints() == 0) QApplication::processEvents();
+        painted.push_back(grid.firstEndMs());
+        while (!figuresShown(*window)) QApplication::processEvents();
+        figures.push_back(double(sinceApply.nsecsElapsed()) / 1e6);
         chunk.push_back(timeMs([&] { browser::openStatementList(c.query, filter, plan); }));
+        engineMs.push_back(timeMs([&] {
+            engine.open();
+            engine.fetch(fb::Query::kFetchChunk);
+            engine.close();
+        }));
+        engineScreenMs.push_back(timeMs([&] {
+            engine.open();
+            engine.fetch(browser::ListReadAhead::kFirstScreen);
+            engine.close();
+        }));
     }
     std::printf("  the window's list shows %d rows first%s\n", rows,
                 dialogs.messages.empty()
                     ? ""
                     : qPrintable(QStringLiteral(" (it said: %1)").arg(dialogs.messages.front().text)));
+    const char* engineReference = "the engine's SELECT of the first 1000 rows over the OO API";
+    bench::printSpread("window's list, its first rows in the grid", modelled, engineReference, engineMs, 0.3);
+    bench::printSpread("window's list, ApplyFilter whole", handler, engineReference, engineMs, 0.3);
+    bench::printSpread("window's list, the grid painted", painted, engineReference, engineMs, 0.3);
+    bench::printSpread("a bare list opened with its first 1000 rows", chunk, engineReference, engineMs, 1.2);
+    // What the statement costs before its first row (the plan's bitmap of the account's rows).
+    bench::printSpread("the engine's SELECT of the first screen (120 rows)", engineScreenMs, engineReference, engineMs,
+                       0.3);
     bench::printSpread("window's list, its first rows in the grid", modelled,
-                       "a bare list opened with its first 1000 rows", chunk, 1.0);
+                       "the engine's SELECT of the same first screen", engineScreenMs, 1.2);
     bench::printRatio("window's list, its first rows in the grid, median", bench::median(modelled),
                       "isql-fb, SELECT FIRST 1000, the plan", isqlMs, 0.3);
-    bench::printSpread("window's list, ApplyFilter whole (with the line's figures)", shown,
-                       "a bare list opened with its first 1000 rows", chunk, 1.0);
-    bench::printRatio("window's list, ApplyFilter whole, median", bench::median(shown),
+    bench::printRatio("window's list, the grid painted, median", bench::median(painted),
                       "isql-fb, SELECT FIRST 1000, the plan", isqlMs, 0.3);
+    std::printf(
+        "  the line's figures shown after %.1f ms (median; the figures statement runs once the grid has painted)\n",
+        bench::median(figures));
 }
 
 void benchList(const QString& database) {
@@ -219,6 +277,31 @@ void benchList(const QString& database) {
     bench::printRatio("module, the plan, median", smallPlanned, "module, today's statement", smallToday, 2.0);
 }
 
+// The read-ahead of 200,000 rows (an account over its ten years) in the window, beside a bare list's.
+void benchLongReadAhead(const QString& database) {
+    testsupport::ScriptedDialogs dialogs;
+    QWidget host;
+    host.resize(1024, 700);
+    host.show();
+    std::unique_ptr<browser::TFormPrincipal> window(
+        module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}}));
+    const QDate today = QDate::currentDate();
+    const browser::StatementFilter filter{kYearAccount, today.addDays(-3649), today};
+    auto* tabs = control<QTabBar>(*window, "TabConta");
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == filter.accountKey) tabs->setCurrentIndex(i);
+    window->showPeriod(filter.from, filter.to);
+    Connection c(database);
+    const store::TableIndexes indexes = store::readTableIndexes(c.database);
+    const QString plan = browser::statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex);
+    browser::ListReadAhead bareReadAhead(c.query);
+    std::printf("\n");
+    bench::compareReadAhead(
+        *window, [&] { window->ApplyFilter({}); }, bareReadAhead,
+        [&] { browser::openStatementList(c.query, filter, plan); }, kPairs);
+    if (!dialogs.messages.empty()) std::printf("  the module said: %s\n", qPrintable(dialogs.messages.front().text));
+}
+
 void benchRefresh(const QString& database) {
     Connection c(database);
     const store::TableIndexes indexes = store::readTableIndexes(c.database);
@@ -253,6 +336,7 @@ int main(int argc, char** argv) {
                 bench::scatteredLayout() ? "entries on scattered dates" : "entries in date order");
     benchStartup(database);
     benchList(database);
+    benchLongReadAhead(database);
     benchRefresh(database);
     return 0;
 }

@@ -1,0 +1,181 @@
+// The longest gaps of the window's event loop on a million entries, measured by a 1 ms timer:
+// start-up, the list of a year read ahead, a sort of it, and a document searched for while it is
+// read ahead; beside each, whether the progress bar with "Parar" showed. Run it by hand (see the
+// README).
+#include "bench_support.h"
+#include "browser/main_window.h"
+#include "browser/read_ahead.h"
+#include "browser/statement_columns.h"
+#include "firebird/query.h"
+#include "module/startup.h"
+#include "scripted_dialogs.h"
+#include "window_controls.h"
+#include "window_watch.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testsupport::control;
+
+namespace {
+
+constexpr int kRuns = 5;
+const QString kYearAccount = QStringLiteral("0001 - 12345-1");
+
+// Turns of the event loop until `done`.
+void until(const std::function<bool()>& done) {
+    while (!done()) QApplication::processEvents();
+}
+
+bool settled(const browser::TFormPrincipal& window) {
+    return !control<QLabel>(window, "LContagem")->text().isEmpty() &&
+           !control<browser::ListReadAhead>(window, "listReadAhead")->running();
+}
+
+struct Phase {
+    std::vector<double> longestMs;
+    int withProgress = 0;  // runs in which "Parar" showed
+    std::string note;
+};
+
+class GapsRun {
+public:
+    GapsRun(const QString& database, std::map<std::string, Phase>& phases) : database_(database), phases_(phases) {
+        host_.resize(1024, 700);
+        host_.show();
+        QApplication::processEvents();
+    }
+
+    void run() {
+        startUp();
+        listYear();
+        sortYear();
+        locateDuringReadAhead();
+    }
+
+private:
+    // As the host opens it: from its event loop.
+    void startUp() {
+        measure("start-up, CallProc to the line's figures", [&] {
+            QTimer::singleShot(0, [&] {
+                window_.reset(module::openModuleWindow(
+                    {QStringLiteral("Extratos"), &host_, 1, database_, QStringLiteral("SYSDBA"), {}}));
+            });
+            until([&] { return window_ && settled(*window_); });
+        });
+        auto* bar = control<QProgressBar>(*window_, "P1");
+        QObject::connect(bar, &QProgressBar::valueChanged, window_.get(), [this] {
+            if (control<QPushButton>(*window_, "BtParar")->isVisible()) pararShown_ = true;
+        });
+    }
+
+    // The clerk picks the account's tab and the year, the later date first (each reruns the list).
+    void listYear() {
+        const int year = QDate::currentDate().year() - 2;
+        measure("list of a year (the tab, then both dates), read ahead", [&] {
+            auto* tabs = control<QTabBar>(*window_, "TabConta");
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == kYearAccount) tabs->setCurrentIndex(i);
+            control<QDateEdit>(*window_, "Data2")->setDate(QDate(year, 12, 31));
+            QApplication::processEvents();
+            control<QDateEdit>(*window_, "Data1")->setDate(QDate(year, 1, 1));
+            until([&] { return settled(*window_); });
+        });
+        phases_["list of a year (the tab, then both dates), read ahead"].note =
+            QStringLiteral("%1 rows").arg(control<fb::Query>(*window_, "Qry_Extratos")->rowCount()).toStdString();
+    }
+
+    void sortYear() {
+        measure("a click on the title of Valor (the year sorted)", [&] {
+            QHeaderView* titles = control<QTableView>(*window_, "RxDBGrid1")->horizontalHeader();
+            const int amount = browser::ColValor;
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                              QPoint(titles->sectionViewportPosition(amount) + titles->sectionSize(amount) / 2,
+                                     titles->height() / 2));
+            until([&] { return settled(*window_); });
+        });
+    }
+
+    // The list of the year again; once its first rows are painted, a document it does not hold:
+    // the search reads every row the read-ahead has not.
+    void locateDuringReadAhead() {
+        int readBefore = 0;
+        measure("locate a missing document during the read-ahead", [&] {
+            window_->ApplyFilter({});
+            QApplication::processEvents();
+            readBefore = control<fb::Query>(*window_, "Qry_Extratos")->rowCount();
+            dialogs_.answerEveryInput(QStringLiteral("99999999999"));
+            control<QToolButton>(*window_, "SpeedButton2")->click();
+            until([&] { return settled(*window_); });
+        });
+        phases_["locate a missing document during the read-ahead"].note =
+            QStringLiteral("searched from row %1 of %2; said \"%3\"")
+                .arg(readBefore)
+                .arg(control<fb::Query>(*window_, "Qry_Extratos")->rowCount())
+                .arg(dialogs_.messages.empty() ? QString() : dialogs_.messages.back().text)
+                .toStdString();
+    }
+
+    void measure(const std::string& name, const std::function<void()>& work) {
+        pararShown_ = false;
+        gaps_.start();
+        work();
+        Phase& phase = phases_[name];
+        phase.longestMs.push_back(gaps_.stop());
+        if (pararShown_) ++phase.withProgress;
+    }
+
+    const QString database_;
+    std::map<std::string, Phase>& phases_;
+    testsupport::ScriptedDialogs dialogs_;
+    QWidget host_;
+    std::unique_ptr<browser::TFormPrincipal> window_;
+    bench::GapWatch gaps_;
+    bool pararShown_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const QString mode = bench::chooseServerMode();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QApplication app(argc, argv);
+    const QString database = bench::millionDatabase();
+    std::printf("Server mode: %s\nDatabase: %s\n", qPrintable(mode), qPrintable(database));
+    std::map<std::string, Phase> phases;
+    for (int i = 0; i < kRuns; ++i) GapsRun(database, phases).run();
+    std::printf(
+        "\nLongest gap of the event loop (1 ms timer), median of %d runs (min-max); target: none over 100 ms "
+        "without \"Parar\"\n",
+        kRuns);
+    for (auto& [name, phase] : phases) {
+        std::vector<double> gaps = phase.longestMs;
+        std::sort(gaps.begin(), gaps.end());
+        const bool met = gaps.back() <= 100 || phase.withProgress == int(gaps.size());
+        QStringList each;
+        for (const double ms : phase.longestMs) each << QString::number(ms, 'f', 1);
+        std::printf("  %-58s %7.1f ms (%.1f-%.1f)  Parar in %d of %zu runs  %s  %s\n", name.c_str(),
+                    bench::median(gaps), gaps.front(), gaps.back(), phase.withProgress, gaps.size(),
+                    met ? "met" : "MISSED", phase.note.c_str());
+        std::printf("    in the order run: %s\n", qPrintable(each.join(QStringLiteral(", "))));
+    }
+    return 0;
+}
