@@ -41,18 +41,19 @@ void TFormPrincipal::readListFigures() {
     d->listFiguresLater.stop();
     if (!d->Qry_Extratos.isOpen()) return;
     d->listedFigures = listFigures(d->Qry_Contagem, d->listedFilter);
+    d->listedFiguresRead = true;
     showListFigures();
 }
 
 void TFormPrincipal::showListFigures() {
     // Never the figures of an earlier list: the line waits for this one's.
-    if (!d->Qry_Extratos.isOpen() || !d->listedFigures) {
+    if (!d->Qry_Extratos.isOpen() || !d->listedFiguresRead) {
         d->LContagem->clear();
         return;
     }
     std::optional<ListFigures> selection;
     if (d->DS_Extratos.selectedCount() >= 2) selection = rowFigures(d->DS_Extratos.selectedRows());
-    d->LContagem->setText(figuresLine(*d->listedFigures, selection, balancesOpen()));
+    d->LContagem->setText(figuresLine(d->listedFigures, selection, balancesOpen()));
 }
 
 void TFormPrincipal::Atualizar1Click() {

@@ -24,7 +24,7 @@ void TFormPrincipal::SpeedButton2Click() {
         const platform::BusyCursor busy;
         d->DS_Extratos.setCurrentToFirst();
         // The count, when the line's figures have come; a busy bar until then.
-        StoppableWhenLong search(*this, *d, d->listedFigures ? d->listedFigures->count : 0);
+        StoppableWhenLong search(*this, *d, d->listedFiguresRead ? d->listedFigures.count : 0);
         const int row = findDocument(d->Qry_Extratos, documentKey(typed),
                                      [&search](int rowsRead) { return search.advanced(rowsRead); });
         if (search.stopped()) return;

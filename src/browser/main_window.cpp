@@ -362,7 +362,8 @@ void TFormPrincipal::connectHandlers() {
     // The timer goes before the list when the window is released: no call comes from its end.
     connect(&d->Qry_Extratos, &fb::Query::aboutToClose, &d->listFiguresLater, [this] {
         d->listFiguresLater.stop();
-        d->listedFigures.reset();
+        d->listedFigures = {};
+        d->listedFiguresRead = false;
         d->LContagem->clear();
     });
     connect(&d->listFiguresLater, &QTimer::timeout, this, [this] { handler([this] { readListFigures(); }); });

@@ -15,7 +15,6 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QComboBox;
@@ -69,8 +68,10 @@ struct TFormPrincipalPrivate {
     // The filter of the list shown, its order included: a sort reopens it in another order.
     StatementFilter listedFilter;
     // The whole list's count and sums, read in the turn of the event loop after it opened, so
-    // that the grid paints first; none while they are due or once the list closed.
-    std::optional<ListFigures> listedFigures;
+    // that the grid paints first; all zero, and not `listedFiguresRead`, while they are due or
+    // once the list closed.
+    ListFigures listedFigures;
+    bool listedFiguresRead = false;
     QTimer listFiguresLater;
     // The figures line follows the selection once per turn of the event loop, not at every
     // step of Shift+arrows over a long selection.
