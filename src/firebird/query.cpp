@@ -178,7 +178,11 @@ void Query::prepare() {
     s.statement = std::move(statement);
 }
 
-void Query::open() {
+void Query::open() { open(false); }
+
+void Query::openRow() { open(true); }
+
+void Query::open(bool singleRow) {
     close();
     RollbackOnFailure rollback(*transaction_);
     prepare();
@@ -187,7 +191,7 @@ void Query::open() {
     s.fetchFailure = nullptr;
     s.input.fill(s.markers);
     Status status;
-    if (s.hasCursor) {
+    if (s.hasCursor && !singleRow) {
         s.cursor.reset(watched(database_, WatchedWork::Statement, [&] {
             return s.statement->openCursor(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(),
                                            s.output->metadata(), 0);
@@ -204,7 +208,7 @@ void Query::open() {
             throw;
         }
     } else if (s.output->columnCount() > 0) {
-        // A procedure's single row of output values.
+        // A procedure's single row of output values, or a select's one row asked for without a cursor.
         watched(database_, WatchedWork::Statement, [&] {
             s.statement->execute(&status, transaction_->handle(), s.input.metadata(), s.input.buffer(),
                                  s.output->metadata(), s.output->buffer());

@@ -66,6 +66,9 @@ public:
     // or as many as setOpeningRows asked for (a list shown at once needs only its first screen).
     void open();
     void setOpeningRows(int rows) { openingRows_ = rows; }
+    // The same for a statement whose result is a single row, in one request to the server and
+    // without a cursor: more than one row fails.
+    void openRow();
     // Executes a statement that returns no rows (insert, update, delete).
     void execSql();
     void close();
@@ -107,6 +110,7 @@ private:
     friend class Database;
     void setCurrent(int row);
     void prepare();
+    void open(bool singleRow);
     int fetchChunk(int rows = kFetchChunk);  // rows read; no signal
     void releaseCursor();
     void attachmentGone();  // the connection closes: the statement goes with it

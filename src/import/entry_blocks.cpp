@@ -143,8 +143,10 @@ std::vector<bool> EntryBlocks::store(std::span<const BlockLine> lines) {
             if (fitids)
                 block.setParamAt(at + kEntryFields + 1, line.fitid.isEmpty() ? QVariant() : QVariant(line.fitid));
         }
-        const QString answer = store::readStatement(
-            block, block.sql(), {}, [](fb::Query& row) { return row.field(QStringLiteral("GRAVADAS")).asString(); });
+        // Its one row without a cursor: one request to the server.
+        block.openRow();
+        const QString answer = block.field(QStringLiteral("GRAVADAS")).asString();
+        block.close();
         for (size_t i = 0; i < part.size(); ++i) stored.push_back(i < size_t(answer.size()) && answer[i] == u'1');
     }
     return stored;
