@@ -3,6 +3,8 @@
 #include "bench_support.h"
 #include "browser/filter_query.h"
 #include "browser/main_window.h"
+#include "delaying_proxy.h"
+#include "engine_references.h"
 #include "firebird/database.h"
 #include "firebird/query.h"
 #include "firebird/transaction.h"
@@ -83,9 +85,9 @@ struct FileLine {
     QString date, ago, documento, historico, valor, situacao, ag, conta;
 };
 
-// New lines of 8 accounts. `day` gives each line's date: new dates (none in the table), dates
-// the table already holds ~450 entries of, or a single date.
-std::vector<FileLine> makeLines(int count, const std::function<QDate(int)>& day) {
+// New lines of 8 accounts in turn (or fewer). `day` gives each line's date: new dates (none in the
+// table), dates the table already holds ~450 entries of, or a single date.
+std::vector<FileLine> makeLines(int count, const std::function<QDate(int)>& day, int accounts = 8) {
     std::vector<FileLine> lines;
     lines.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -94,7 +96,7 @@ std::vector<FileLine> makeLines(int count, const std::function<QDate(int)>& day)
              QStringLiteral("%1").arg(5'000'000 + i, 17, 10, QChar(u'0')), QStringLiteral("NOVO %1").arg(i % 25),
              QStringLiteral("%1").arg(1000 + i * 13 % 500000, 17, 10, QChar(u'0')),
              i % 2 ? QStringLiteral("C") : QStringLiteral("D"), QStringLiteral("0001"),
-             QStringLiteral("C%1").arg(i % 8)});
+             QStringLiteral("C%1").arg(i % accounts)});
     }
     return lines;
 }
@@ -145,11 +147,18 @@ QString isqlImportScript(const QString& database, const std::vector<FileLine>& l
     return script;
 }
 
-// The import core on a connection of its own to an embedded database, with the window's insert.
+// Where the databases are reached: embedded files, or a server ("127.0.0.1/PORT:" before the
+// path) with SYSDBA's password.
+struct Reach {
+    QString prefix;
+    QString password;
+};
+
+// The import core on a connection of its own, with the window's insert.
 struct CoreImport {
-    explicit CoreImport(const QString& path) {
-        database.setDatabaseName(path);
-        database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=");
+    explicit CoreImport(const QString& path, const Reach& reach = {}) {
+        database.setDatabaseName(reach.prefix + path);
+        database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=") + reach.password;
         database.connect();
         insert.setSql(control<fb::Query>(browser::TFormPrincipal(), "Qry_INSExtrato")->sql());
     }
@@ -183,12 +192,13 @@ struct WindowImport {
     QDate from, to;
 };
 
-WindowImport importInWindow(const QString& original, const QString& copy, const QString& file) {
+WindowImport importInWindow(const QString& original, const QString& copy, const QString& file,
+                            const Reach& reach = {}) {
     copyDatabase(original, copy);
     testsupport::ScriptedDialogs dialogs;
     QWidget host;
-    browser::TFormPrincipal* window =
-        module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, copy, QStringLiteral("SYSDBA"), QString()});
+    browser::TFormPrincipal* window = module::openModuleWindow(
+        {QStringLiteral("Extratos"), &host, 1, reach.prefix + copy, QStringLiteral("SYSDBA"), reach.password});
     WindowImport done;
     done.account =
         control<QTabBar>(*window, "TabConta")->tabText(control<QTabBar>(*window, "TabConta")->currentIndex());
@@ -292,6 +302,7 @@ void historyCost(const QString& original, const QString& work) {
 
 void listBenchmark(const QString& original);
 void bigFile(const QString& work, int mebibytes);
+void engineComparison(const QString& original, const QString& work, bool async);
 
 }  // namespace
 
@@ -324,6 +335,10 @@ int main(int argc, char** argv) {
     std::printf("  forced writes %s (EXTRATOS_BENCH_ASYNC=1 turns them off)\n", async ? "off" : "on");
     if (historyOnly) {
         historyCost(original, work.path());
+        return 0;
+    }
+    if (argc == 2 && qstrcmp(argv[1], "--references") == 0) {
+        engineComparison(original, work.path(), async);
         return 0;
     }
 
@@ -486,6 +501,126 @@ void listBenchmark(const QString& original) {
                     bench::median(moduleTimes) / bench::median(isqlTimes));
     }
     std::printf("  %s\n", qPrintable(plan));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kComparisonRuns = 5;
+
+std::vector<bench::ReferenceLine> referenceLines(const std::vector<FileLine>& lines) {
+    std::vector<bench::ReferenceLine> converted;
+    converted.reserve(lines.size());
+    for (const FileLine& l : lines)
+        converted.push_back({QDate::fromString(l.date, QStringLiteral("ddMMyyyy")), l.ago, l.documento, l.historico,
+                             l.valor.toLongLong() / 100.0, l.situacao, l.ag, l.conta});
+    return converted;
+}
+
+// A private Super server (scripts/firebird-server) for the time of the comparison.
+class PrivateServer {
+public:
+    explicit PrivateServer(const QString& dir) : dir_(dir) {
+        if (QProcess::execute(script(), {QStringLiteral("start"), dir_}) != 0)
+            throw std::runtime_error("the private server did not start");
+    }
+    ~PrivateServer() { QProcess::execute(script(), {QStringLiteral("stop"), dir_}); }
+    int port() const { return read(QStringLiteral("port")).toInt(); }
+    QString password() const { return read(QStringLiteral("sysdba.password")); }
+
+private:
+    static QString script() { return sourceDir() + QStringLiteral("/scripts/firebird-server"); }
+    QString read(const QString& name) const {
+        QFile file(QDir(dir_).filePath(name));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll()).trimmed();
+    }
+    QString dir_;
+};
+
+// The window's handler and the import core beside the engine alone, per line and in blocks, each
+// run on a fresh copy of the database and the runs interleaved; in Super mode on a private server
+// over loopback and again behind a link that adds 0.5 ms each way. New lines in date order and
+// interleaved over 300 dates, and the same file imported again (every line a duplicate).
+void engineComparison(const QString& original, const QString& work, bool async) {
+    const bool super =
+        qEnvironmentVariable("EXTRATOS_BENCH_MODE").compare(QLatin1String("super"), Qt::CaseInsensitive) == 0;
+    std::unique_ptr<PrivateServer> server;
+    Reach loopback;
+    if (super) {
+        server = std::make_unique<PrivateServer>(work + QStringLiteral("/server"));
+        loopback = {QStringLiteral("127.0.0.1/%1:").arg(server->port()), server->password()};
+    }
+    std::printf("\n%d lines, %s, forced writes %s; medians of %d interleaved runs (min-max), each on a fresh copy\n",
+                kFileLines, super ? "Super server over loopback TCP" : "Classic embedded", async ? "off" : "on",
+                kComparisonRuns);
+    const QString copy = work + QStringLiteral("/comparison.fdb"), file = work + QStringLiteral("/comparison.bbt");
+    const double target = super ? 1.5 : 1.3;
+    // Each batch of the files of 8 accounts takes 8 turns (EXTRATO_IMPORTACAO_TRAVAS); a bank's
+    // export of one account takes one.
+    const struct {
+        const char* name;
+        std::function<QDate(int)> day;
+        int accounts;
+    } files[] = {
+        {"new lines in date order, 8 accounts in turn",
+         [](int i) { return QDate(2025, 1, 1).addDays(i * 300 / kFileLines); }, 8},
+        {"new lines interleaved over 300 dates, 8 accounts in turn",
+         [](int i) { return QDate(2025, 1, 1).addDays(i % 300); }, 8},
+        {"new lines of one account in date order",
+         [](int i) { return QDate(2025, 1, 1).addDays(i * 300 / kFileLines); }, 1},
+    };
+    for (const auto& f : files) {
+        const std::vector<FileLine> lines = makeLines(kFileLines, f.day, f.accounts);
+        const std::vector<bench::ReferenceLine> reference = referenceLines(lines);
+        writeStatementFile(file, lines);
+        std::vector<double> handler, core, again, perLine, block, delayedHandler, delayedCore, delayedBlock;
+        const auto coreRun = [&](const Reach& reach, bool twice) {
+            copyDatabase(original, copy);
+            CoreImport import(copy, reach);
+            if (twice) importer::importStatementFile(file, import.target);
+            QElapsedTimer timer;
+            timer.start();
+            importer::importStatementFile(file, import.target);
+            return timer.nsecsElapsed() / 1e6;
+        };
+        using Reference = double (*)(const bench::ReferenceConnection&, const std::vector<bench::ReferenceLine>&);
+        const auto engineRun = [&](const Reach& reach, Reference measure) {
+            copyDatabase(original, copy);
+            return measure({reach.prefix + copy, QStringLiteral("SYSDBA"), reach.password}, reference) * 1000;
+        };
+        for (int run = 0; run < kComparisonRuns; ++run) {
+            handler.push_back(importInWindow(original, copy, file, loopback).seconds * 1000);
+            core.push_back(coreRun(loopback, false));
+            again.push_back(coreRun(loopback, true));
+            perLine.push_back(engineRun(loopback, bench::perLineReference));
+            block.push_back(engineRun(loopback, bench::blockReference));
+            if (super) {
+                const bench::DelayingProxy proxy(server->port(), std::chrono::microseconds(500));
+                const Reach delayed{QStringLiteral("127.0.0.1/%1:").arg(proxy.port()), loopback.password};
+                delayedHandler.push_back(importInWindow(original, copy, file, delayed).seconds * 1000);
+                delayedCore.push_back(coreRun(delayed, false));
+                delayedBlock.push_back(engineRun(delayed, bench::blockReference));
+            }
+        }
+        std::printf("\n %s\n", f.name);
+        bench::printSpread("handler, click to done", handler, "engine, one EXECUTE BLOCK per 100 lines", block, target);
+        bench::printSpread("import core", core, "engine, one EXECUTE BLOCK per 100 lines", block, target);
+        bench::printSpread("handler, click to done", handler, "engine, count + insert per line, commit per 100",
+                           perLine, 1.0);
+        bench::printSpread("import core", core, "engine, count + insert per line, commit per 100", perLine, 1.0);
+        bench::printSpread("import core, the same file again (all duplicates)", again, "import core, new lines", core,
+                           1.0);
+        if (super) {
+            bench::printSpread("handler behind a link of +0.5 ms each way", delayedHandler, "handler over loopback",
+                               handler, 2.0);
+            bench::printSpread("import core behind the link", delayedCore, "import core over loopback", core, 2.0);
+            bench::printSpread("engine's blocks behind the link", delayedBlock, "engine's blocks over loopback", block,
+                               2.0);
+        }
+    }
+    QFile::remove(copy);
 }
 
 }  // namespace

@@ -456,7 +456,7 @@ TEST(ImportModel, BatchesOfTheDefaultSizeStoreWhatTheModelStoresAcrossTheirEdges
                 pair.model.preStore(file[95].entry);
             }
             std::vector<Line> refused = file;
-            refused[size_t(refused.size() - 3)] = Line{Line::Kind::Bad};
+            refused[size_t(refused.size() - 3)].kind = Line::Kind::Bad;
             ASSERT_TRUE(pair.import(refused, asBbt, true, limits)) << "refused in the last batch";
             ASSERT_TRUE(pair.import(file, asBbt, true, limits)) << "the rest of the file";
             const QStringList stored = pair.store.rows();
