@@ -5,10 +5,8 @@
 #include "report/units.h"
 
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QRawFont>
-#include <QSaveFile>
 #include <QTextLayout>
 
 namespace report {
@@ -86,9 +84,39 @@ const PagePainter::Shaped& PagePainter::shaped(const FontTable::Entry& font, con
         for (auto& each : shaped_) each.clear();
         shapedCount_ = 0;
     }
-    // The same shaping as QPainter::drawText, once.
+    ++shapedCount_;
+    return *texts.insert(text, shape(font, text));
+}
+
+PagePainter::Shaped PagePainter::shape(const FontTable::Entry& font, const QString& text) {
+    // The font's own glyphs and kerned advances: what shaping gives the plain texts of a
+    // statement, at a fraction of its cost.
+    const QRawFont& raw = rawFont(font);
+    if (raw.isValid()) {
+        const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+        if (!glyphs.contains(0u) && glyphs.size() == text.size()) {
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+            QList<QPointF> positions;
+            positions.reserve(glyphs.size());
+            QPointF at;
+            for (const QPointF& advance : advances) {
+                positions.push_back(at);
+                at += advance;
+            }
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            return {{run}, at.x(), 0};
+        }
+    }
+    return laidOut(font, text);
+}
+
+// A text with letters outside the font (taken from another font), joined or reordered ones:
+// the shaping of QPainter::drawText.
+PagePainter::Shaped PagePainter::laidOut(const FontTable::Entry& font, const QString& text) {
     QTextLayout layout(text, font.qfont, const_cast<QPaintDevice*>(&device_));
-    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
@@ -100,8 +128,17 @@ const PagePainter::Shaped& PagePainter::shaped(const FontTable::Entry& font, con
         result.ascent = line.ascent();
         result.advance = line.horizontalAdvance();
     }
-    ++shapedCount_;
-    return *texts.insert(text, std::move(result));
+    return result;
+}
+
+const QRawFont& PagePainter::rawFont(const FontTable::Entry& font) {
+    auto found = rawFonts_.find(&font);
+    if (found == rawFonts_.end()) {
+        // The font as the device's text layout resolves it, at the device's size.
+        const Shaped sample = laidOut(font, QStringLiteral("0"));
+        found = rawFonts_.insert(&font, sample.runs.size() == 1 ? sample.runs.front().rawFont() : QRawFont());
+    }
+    return *found;
 }
 
 void PagePainter::queue(const Shaped& text, QPointF topLeft, const QColor& color) {
@@ -168,27 +205,6 @@ bool paintPages(const PageSource& pages, QPagedPaintDevice& device, const PagePr
         }
     }
     if (!painter.end()) throw platform::AppError(cannotPrint());
-    return true;
-}
-
-bool writePdf(const PageSource& pages, const QString& path, const PageProgress& progress) {
-    const QString failed = QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path);
-    if (pages.count == 0) throw platform::AppError(QStringLiteral("O relatório não tem páginas para gravar."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw platform::AppError(failed);
-    bool complete = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(pages.title);
-        writer.setCreator(pages.title);
-        writer.setPageLayout(pageLayoutFor(pages.paperSize));
-        complete = paintPages(pages, writer, progress);
-    }
-    if (!complete) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) throw platform::AppError(failed);
     return true;
 }
 

@@ -1,4 +1,4 @@
-// Paints laid-out pages with QPainter on a printer, a PDF file or the preview's screen.
+// Paints laid-out pages with QPainter on a printer, a PDF document or the preview's screen.
 #pragma once
 
 #include "report/page_model.h"
@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QPageLayout>
+#include <QRawFont>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -44,6 +45,9 @@ private:
     QPointF toDevice(QPointF mm) const;
     void paintText(const TextItem& item);
     const Shaped& shaped(const FontTable::Entry& font, const QString& text);
+    Shaped shape(const FontTable::Entry& font, const QString& text);
+    Shaped laidOut(const FontTable::Entry& font, const QString& text);
+    const QRawFont& rawFont(const FontTable::Entry& font);
     void queue(const Shaped& text, QPointF topLeft, const QColor& color);
     void flush();
 
@@ -57,6 +61,7 @@ private:
     // when large.
     QHash<const FontTable::Entry*, QHash<QString, Shaped>> shaped_;
     std::size_t shapedCount_ = 0;
+    QHash<const FontTable::Entry*, QRawFont> rawFonts_;
     std::vector<Batch> batches_;
 };
 
@@ -81,9 +86,5 @@ using PageProgress = std::function<bool(std::size_t done)>;
 // but the first; false when `progress` stopped it. Nothing is painted for a report without pages.
 bool paintPages(const PageSource& pages, QPagedPaintDevice& device, const PageProgress& progress = {},
                 std::size_t first = 0, std::size_t last = std::size_t(-1));
-
-// Writes the pages as a PDF document; the file is replaced only once it is complete, and a stop
-// leaves no file under the name (and an earlier one untouched). False when stopped.
-bool writePdf(const PageSource& pages, const QString& path, const PageProgress& progress = {});
 
 }  // namespace report

@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "report/page_painter.h"
+#include "report/pdf_file.h"
 #include "report/preview_pages.h"
 
 #include <QAction>
@@ -25,7 +26,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <malloc.h>
 
 namespace report {
 namespace {
@@ -369,7 +369,5 @@ bool ReportPreview::savePdf(const QString& path) {
     Work work(*this, QStringLiteral("Gravando o PDF..."), int(all.count));
     return writePdf(all, path, [&](std::size_t done) { return work.advanced(int(done)); });
 }
-
-void returnFreedMemory() { malloc_trim(0); }
 
 }  // namespace report

@@ -85,8 +85,4 @@ private:
     bool shown_ = false;
 };
 
-// Once a preview has closed: the memory it freed goes back to the system, not only to the
-// allocator's free lists (a long report's pages are many small blocks).
-void returnFreedMemory();
-
 }  // namespace report

@@ -2,8 +2,10 @@
 #include "report/statement_printing.h"
 
 #include "platform/formatting.h"
+#include "report/freed_memory.h"
 #include "report/page_painter.h"
 #include "report/paper.h"
+#include "report/pdf_file.h"
 #include "report/report_band.h"
 #include "report/report_element.h"
 #include "report/report_preview.h"

@@ -123,6 +123,47 @@ TEST_F(StatementOutput, PdfHoldsTheReportTextsInOrderOnA4OrLetterPaper) {
     }
 }
 
+// A long report is painted in parts on several threads and joined: every page once, in order,
+// each numbered of the whole, the title and the texts as in a short one.
+TEST_F(StatementOutput, PdfOfManyPagesHasEveryPageOnceInOrder) {
+    std::vector<StatementRow> rows;
+    for (int i = 0; i < 4000; ++i) {
+        StatementRow row = smallStatement()[i % 4];
+        row.data = row.data.addDays(i / 70);
+        row.documento = QStringLiteral("DOC-%1").arg(i, 5, 10, QChar(u'0'));
+        rows.push_back(row);
+    }
+    const std::size_t pages = form_.prepare(rowsIn(rows)).pages.size();
+    ASSERT_GT(pages, 64u);
+    const QString path = dir_.filePath("longo.pdf");
+    std::vector<std::size_t> heard;
+    ASSERT_TRUE(writeReportPdf(form_, rowsIn(rows), path, [&](std::size_t done) {
+        heard.push_back(done);
+        return true;
+    }));
+    const QString info = run("pdfinfo", {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\n").arg(pages)))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Title:\s+Extratos\n)"))) << info.toStdString();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_EQ(heard.back(), pages);
+
+    const QString text = run("pdftotext", {"-layout", path, "-"});
+    const QStringList sheets = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(std::size_t(sheets.size()), pages);
+    int document = 0;
+    for (std::size_t page = 0; page < pages; ++page) {
+        const QString& sheet = sheets[qsizetype(page)];
+        EXPECT_TRUE(sheet.contains(QStringLiteral("Página: %1 de %2").arg(page + 1).arg(pages))) << page + 1;
+        EXPECT_TRUE(sheet.contains(QStringLiteral("Documento"))) << page + 1;
+        // The entries go on from the page before, none lost or twice.
+        static const QRegularExpression documents(QStringLiteral("DOC-(\\d{5})"));
+        for (auto match = documents.globalMatch(sheet); match.hasNext();)
+            EXPECT_EQ(match.next().captured(1).toInt(), document++) << "page " << page + 1;
+    }
+    EXPECT_EQ(document, 4000);
+}
+
 TEST_F(StatementOutput, PdfOfAnEmptyListOrToAnUnwritablePlaceFailsWithoutAFile) {
     const std::vector<StatementRow> none;
     const QString empty = dir_.filePath("vazio.pdf");
