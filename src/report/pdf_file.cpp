@@ -1,10 +1,11 @@
 // QPdfWriter spends most of its time writing and compressing each page's text operators, one page
-// after the other; several writers, each on a run of the pages, share that work, and qpdf joins
-// their documents page by page, copying the compressed streams as they are.
+// after the other; several writers, each on a run of the pages, share that work, and their
+// documents are joined page by page.
 #include "report/pdf_file.h"
 
 #include "platform/app_error.h"
 #include "report/freed_memory.h"
+#include "report/pdf_join.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -18,10 +19,6 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <qpdf/Pipeline.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <thread>
 
 namespace report {
@@ -131,47 +128,6 @@ private:
     std::thread thread_;
 };
 
-// What qpdf writes goes straight to the file.
-class DevicePipeline : public Pipeline {
-public:
-    explicit DevicePipeline(QIODevice& device) : Pipeline("file", nullptr), device_(device) {}
-    void write(unsigned char const* data, size_t length) override {
-        if (device_.write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
-            throw std::runtime_error("write failed");
-    }
-    void finish() override {}
-
-private:
-    QIODevice& device_;
-};
-
-// The parts' pages in order in one document, titled as they are, written to `device`.
-void join(const std::vector<std::unique_ptr<Part>>& parts, const QString& title, QIODevice& device) {
-    QPDF merged;
-    merged.setSuppressWarnings(true);
-    merged.emptyPDF();
-    QPDFPageDocumentHelper pages(merged);
-    std::vector<std::unique_ptr<QPDF>> inputs;  // their objects are copied when the result is written
-    for (const auto& part : parts) {
-        auto input = std::make_unique<QPDF>();
-        input->setSuppressWarnings(true);
-        input->processMemoryFile("part", part->document().constData(), std::size_t(part->document().size()));
-        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*input).getAllPages()) pages.addPage(page, false);
-        inputs.push_back(std::move(input));
-    }
-    QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
-    info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title.toStdString()));
-    info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(title.toStdString()));
-    merged.getTrailer().replaceKey("/Info", merged.makeIndirectObject(info));
-    DevicePipeline out(device);
-    QPDFWriter writer(merged);
-    writer.setOutputPipeline(&out);
-    // The page streams as QPdfWriter compressed them.
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.setCompressStreams(false);
-    writer.write();
-}
-
 }  // namespace
 
 bool writePdf(const PageSource& pages, const QString& path, const PageProgress& progress) {
@@ -244,7 +200,9 @@ bool writePdf(const PageSource& pages, const QString& path, const PageProgress& 
         // allocated is given back by its own thread, whose memory would otherwise stay with it.
         auto joining = std::async(std::launch::async, [&] {
             try {
-                join(parts, pages.title, file);
+                std::vector<QByteArray> documents;
+                for (const auto& part : parts) documents.push_back(part->document());
+                joinPdfDocuments(documents, pages.title, file);
             } catch (...) {
                 returnFreedMemory();
                 throw;
