@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QToolButton>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -138,10 +139,12 @@ struct LocateWindow {
         window.FillAccounts();
         window.show();
     }
-    // The list opened afresh, as by a filter control, and the event loop's turn after it.
+    // The list opened afresh, as by a filter control, and the event loop's turns after it until
+    // the line under the grid has the list's figures (the read-ahead has begun meanwhile).
     void reopen() {
         window.ApplyFilter({});
-        QApplication::processEvents();
+        do QApplication::processEvents();
+        while (control<QLabel>(window, "LContagem")->text().isEmpty());
     }
     bool foundLast() const {
         return answers.messages.empty() && control<fb::Query>(window, "Qry_Extratos")->currentRow() == kEntries - 1;

@@ -41,7 +41,7 @@ class StoppableWhenLong {
 public:
     static constexpr qint64 kQuietMs = 50;
     static constexpr int kQuietSteps = 10;
-    static constexpr qint64 kBreatheMs = 20;
+    static constexpr qint64 kBreatheMs = 100;
 
     // `steps`: what the progress bar counts to; 0 when unknown (a busy bar).
     StoppableWhenLong(TFormPrincipal& window, TFormPrincipalPrivate& controls, int steps);
