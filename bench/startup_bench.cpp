@@ -81,6 +81,24 @@ struct Connection {
     fb::Query query{database, transaction};
 };
 
+// The module as the host opens it, in a host window of its own.
+struct HostedModule {
+    explicit HostedModule(const QString& database) {
+        host.resize(1024, 700);
+        host.show();
+        window.reset(
+            module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}}));
+    }
+    // The tab of `accountKey`, which reruns the list.
+    void chooseAccount(const QString& accountKey) {
+        auto* tabs = control<QTabBar>(*window, "TabConta");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == accountKey) tabs->setCurrentIndex(i);
+    }
+    QWidget host;
+    std::unique_ptr<browser::TFormPrincipal> window;
+};
+
 // The window's line under the grid, once it shows the list's figures.
 bool figuresShown(const browser::TFormPrincipal& window) {
     return !control<QLabel>(window, "LContagem")->text().isEmpty();
@@ -167,14 +185,9 @@ void benchStartup(const QString& database) {
 void benchFirstScreen(const QString& database, const browser::StatementFilter& filter, const QString& plan,
                       double isqlMs) {
     testsupport::ScriptedDialogs dialogs;
-    QWidget host;
-    host.resize(1024, 700);
-    host.show();
-    std::unique_ptr<browser::TFormPrincipal> window(
-        module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}}));
-    auto* tabs = control<QTabBar>(*window, "TabConta");
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == filter.accountKey) tabs->setCurrentIndex(i);
+    HostedModule hosted(database);
+    hosted.chooseAccount(filter.accountKey);
+    browser::TFormPrincipal* window = hosted.window.get();
     control<QDateEdit>(*window, "Data2")->setDate(filter.to);
     control<QDateEdit>(*window, "Data1")->setDate(filter.from);
     while (!figuresShown(*window)) QApplication::processEvents();
@@ -280,16 +293,11 @@ void benchList(const QString& database) {
 // The read-ahead of 200,000 rows (an account over its ten years) in the window, beside a bare list's.
 void benchLongReadAhead(const QString& database) {
     testsupport::ScriptedDialogs dialogs;
-    QWidget host;
-    host.resize(1024, 700);
-    host.show();
-    std::unique_ptr<browser::TFormPrincipal> window(
-        module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, database, QStringLiteral("SYSDBA"), {}}));
+    HostedModule hosted(database);
     const QDate today = QDate::currentDate();
     const browser::StatementFilter filter{kYearAccount, today.addDays(-3649), today};
-    auto* tabs = control<QTabBar>(*window, "TabConta");
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == filter.accountKey) tabs->setCurrentIndex(i);
+    hosted.chooseAccount(filter.accountKey);
+    browser::TFormPrincipal* window = hosted.window.get();
     window->showPeriod(filter.from, filter.to);
     Connection c(database);
     const store::TableIndexes indexes = store::readTableIndexes(c.database);
