@@ -1,4 +1,4 @@
-// Input is filtered application-wide for as long as the work runs.
+// The window's bar and Parar for a long task; input stays away from it meanwhile.
 #include "browser/stoppable_work.h"
 
 #include "browser/main_window.h"
@@ -6,7 +6,6 @@
 #include "browser/progress_box.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
@@ -14,15 +13,14 @@
 namespace browser {
 
 StoppableWork::StoppableWork(TFormPrincipal& window, TFormPrincipalPrivate& controls)
-    : window_(window), controls_(controls) {
+    : window_(window), controls_(controls),
+      input_(controls.BtParar, [this](QObject* watched) { return closesThisWindow(watched); }) {
     controls_.BtImportar->hide();
     controls_.BtParar->show();
-    connect(controls_.BtParar, &QPushButton::clicked, this, [this] { stop_ = true; });
-    qApp->installEventFilter(this);
+    connect(controls_.BtParar, &QPushButton::clicked, this, [this] { input_.requestStop(); });
 }
 
 StoppableWork::~StoppableWork() {
-    qApp->removeEventFilter(this);
     restProgress(*controls_.P1);
     controls_.BtParar->hide();
     controls_.BtImportar->show();
@@ -33,38 +31,6 @@ void StoppableWork::started(int steps) { startProgress(*controls_.P1, steps); }
 void StoppableWork::advanced(int step) { controls_.P1->setValue(step); }
 
 void StoppableWork::breathe() { QApplication::processEvents(); }
-
-bool StoppableWork::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop_ = true;
-        return true;
-    case QEvent::Close:
-        // Closing the module or the host stops the work; they close when asked again. Other
-        // windows (a tooltip going away) close as usual.
-        if (!closesThisWindow(watched)) return false;
-        stop_ = true;
-        return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        // A click comes to the screen's window first, which hands it to the widget under the
-        // pointer: only there is it known whether that is Parar.
-        return watched->isWidgetType() && watched != controls_.BtParar;
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool StoppableWork::closesThisWindow(QObject* watched) const {
     if (const auto* widget = qobject_cast<const QWidget*>(watched))

@@ -3,7 +3,9 @@
 // no other input reaches any window of the application, so nothing else runs inside it.
 #pragma once
 
+#include "platform/stop_only_input.h"
 #include <QElapsedTimer>
+
 #include <QObject>
 #include <memory>
 
@@ -21,17 +23,14 @@ public:
     void advanced(int step);
     // Lets the window paint and "Parar" be pressed.
     void breathe();
-    bool stopRequested() const { return stop_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool stopRequested() const { return input_.stopRequested(); }
 
 private:
     bool closesThisWindow(QObject* watched) const;
 
     TFormPrincipal& window_;
     TFormPrincipalPrivate& controls_;
-    bool stop_ = false;
+    platform::StopOnlyInput input_;
 };
 
 // Work that mostly ends at once, such as a search through rows still to be read: once it has run

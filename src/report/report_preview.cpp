@@ -4,6 +4,7 @@
 
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/stop_only_input.h"
 #include "report/page_painter.h"
 #include "report/pdf_file.h"
 #include "report/preview_pages.h"
@@ -15,7 +16,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QProgressBar>
@@ -39,10 +39,12 @@ constexpr int kBreathMs = 30;
 
 // A long task inside the preview: the bar counts its steps, the window is painted between them
 // and only "Parar" (or Esc, or closing the window) reaches it.
-class ReportPreview::Work : public QObject {
+class ReportPreview::Work {
 public:
-    Work(ReportPreview& preview, const QString& label, int steps) : preview_(preview) {
-        preview_.stopRequested_ = false;
+    Work(ReportPreview& preview, const QString& label, int steps)
+        : preview_(preview),
+          input_(preview.stop_, [&preview](QObject* watched) { return watched == preview.dialog_.get(); }) {
+        preview_.work_ = this;
         preview_.toolbar_->setEnabled(false);
         preview_.scroll_->setEnabled(false);
         preview_.progressLabel_->setText(label);
@@ -51,17 +53,18 @@ public:
         preview_.progressLabel_->show();
         preview_.progress_->show();
         preview_.stop_->show();
-        qApp->installEventFilter(this);
         since_.start();
     }
-    ~Work() override {
-        qApp->removeEventFilter(this);
+    ~Work() {
+        preview_.work_ = nullptr;
         preview_.progressLabel_->hide();
         preview_.progress_->hide();
         preview_.stop_->hide();
         preview_.toolbar_->setEnabled(true);
         preview_.scroll_->setEnabled(true);
     }
+
+    void stop() { input_.requestStop(); }
 
     // False once stopped.
     bool advanced(int step) {
@@ -70,37 +73,12 @@ public:
             QApplication::processEvents();
             since_.restart();
         }
-        return !preview_.stopRequested_;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::Close:
-            if (watched != preview_.dialog_.get()) return false;
-            preview_.stopRequested_ = true;
-            event->ignore();
-            return true;
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) preview_.stopRequested_ = true;
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            return watched->isWidgetType() && watched != preview_.stop_;
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
-        }
+        return !input_.stopRequested();
     }
 
 private:
     ReportPreview& preview_;
+    platform::StopOnlyInput input_;
     QElapsedTimer since_;
 };
 
@@ -201,9 +179,9 @@ void ReportPreview::buildWindow() {
     status->addWidget(stop_);
     layout->addLayout(status);
     QObject::connect(stop_, &QPushButton::clicked, dialog_.get(), [this] {
-        stopRequested_ = true;
+        if (work_) work_->stop();
         // Stopping the count closes the preview: there is nothing to show without it.
-        if (!prepared()) dialog_->reject();
+        else if (!prepared()) dialog_->reject();
     });
     progress_->setRange(0, int(std::min<std::size_t>(expectedRows_, std::numeric_limits<int>::max())));
     progress_->setValue(0);

@@ -81,7 +81,7 @@ private:
     QAction* fitPage_ = nullptr;
     QAction* print_ = nullptr;
     QAction* savePdf_ = nullptr;
-    bool stopRequested_ = false;
+    Work* work_ = nullptr;  // the long task running, if any
     bool shown_ = false;
 };
 
