@@ -16,8 +16,9 @@ class ListReadAhead : public QObject {
 public:
     static constexpr int kDefaultCap = 200'000;
     // Chunks are read while a slice stays within this; a chunk of 1000 rows takes 2 to 4 ms, so a
-    // slice stays under about 10 ms even when its last chunk is slower than the one before.
-    static constexpr qint64 kSliceBudgetNs = 6'000'000;
+    // turn of the event loop stays within a frame (16 ms) even when its last chunk is slower than
+    // the one before (6 ms let one turn in five of a 200,000-row list pass 16 ms).
+    static constexpr qint64 kSliceBudgetNs = 4'000'000;
     // The rows a shown list opens with: the grid's tallest screen (a 4K screen at 100% holds about
     // 120 rows). The read-ahead reads the rest.
     static constexpr int kFirstScreen = 120;
