@@ -2,6 +2,7 @@
 #include "statement_window.h"
 
 #include "browser/aligned_panel.h"
+#include "firebird/query.h"
 #include "window_controls.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using testsupport::control;
 
@@ -88,6 +90,28 @@ TEST_F(PrintFromWindow, PanelOpenAddsTheDailySubtotalAndThePanelsFigures) {
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("TOTAL DO CRÉDITO :\\s*9.876,54"))));
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("TOTAL DO DÉBITO :\\s*30,00"))));
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("TOTAL BLOQUEADO :\\s*-1.234,50"))));
+}
+
+// Rows the read-ahead has not brought yet are read first, with the window's bar and Parar: a stop
+// opens no preview (a report cut short would be wrong) and leaves the window as it was.
+TEST_F(PrintFromWindow, StoppingTheReadingOfTheRestOpensNoPreview) {
+    insertNumberedEntries(60000);
+    openWindow(QDate(2024, 3, 1), QDate(2026, 12, 31));
+    auto* list = control<fb::Query>(*window, "Qry_Extratos");
+    ASSERT_FALSE(list->allFetched());
+    bool barShown = false;
+    // Runs when the reading first lets the window breathe.
+    QTimer::singleShot(0, window.get(), [&] {
+        barShown = !control<QPushButton>(*window, "BtParar")->isHidden();
+        control<QPushButton>(*window, "BtParar")->click();
+    });
+    control<QPushButton>(*window, "BtImprimir")->click();
+    EXPECT_TRUE(barShown);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(list->allFetched());
+    EXPECT_TRUE(control<QPushButton>(*window, "BtParar")->isHidden());
+    EXPECT_FALSE(control<QPushButton>(*window, "BtImportar")->isHidden());
+    EXPECT_EQ(currentRow(), 0);
 }
 
 }  // namespace
