@@ -5,17 +5,16 @@
 #include "browser/radio_group.h"
 #include "browser/read_ahead.h"
 #include "firebird/query.h"
+#include "screen_click.h"
 #include "window_controls.h"
 
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QWindow>
 
 using testsupport::control;
 
@@ -228,15 +227,7 @@ TEST_F(LocateLongListTest, ALongSearchShowsItsProgressAndStopsAtParar) {
             countedTo = bar->maximum();
             EXPECT_TRUE(stop->isVisible());
             EXPECT_FALSE(control<QPushButton>(*window, "BtImportar")->isVisible());
-            // Delivered as the screen delivers a click, when the search next lets the window
-            // handle its events.
-            QWindow* screenWindow = window->windowHandle();
-            const QPointF at = stop->mapTo(window.get(), stop->rect().center());
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-                QCoreApplication::postEvent(
-                    screenWindow,
-                    new QMouseEvent(type, at, screenWindow->mapToGlobal(at), Qt::LeftButton,
-                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+            testsupport::postScreenClick(*stop);
         });
     const QString last = QString::number(kEntries - 1);
     dialogs.answerInput(last);

@@ -8,6 +8,7 @@
 #include "firebird/query.h"
 #include "firebird/transaction.h"
 #include "platform/win1252.h"
+#include "screen_click.h"
 #include "window_controls.h"
 
 #include <QCloseEvent>
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -697,15 +697,7 @@ TEST_P(StopImport, KeepsTheCommittedLinesAndSaysHowMany) {
         } else {
             EXPECT_TRUE(control<QPushButton>(*window, "BtParar")->isVisible());
             EXPECT_FALSE(control<QPushButton>(*window, "BtImportar")->isVisible());
-            // A click as the screen delivers it: to the top-level window, at Parar's place.
-            QWindow* screenWindow = window->windowHandle();
-            const QPushButton* stop = control<QPushButton>(*window, "BtParar");
-            const QPointF at = stop->mapTo(window.get(), stop->rect().center());
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-                QCoreApplication::postEvent(
-                    screenWindow,
-                    new QMouseEvent(type, at, screenWindow->mapToGlobal(at), Qt::LeftButton,
-                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+            testsupport::postScreenClick(*control<QPushButton>(*window, "BtParar"));
         }
     });
     importLines(lines);
