@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -142,7 +143,7 @@ public:
     void lineDone() {
         if (lines_++ == 0) started_.start();
     }
-    bool full() const { return lines_ >= limits_.lines || (lines_ > 0 && started_.elapsed() >= limits_.milliseconds); }
+    bool full() const { return lines_ >= linesPerBatch_ || (lines_ > 0 && started_.elapsed() >= limits_.milliseconds); }
 
     // Writes the queued lines and commits: entries committed. The history's row says `how` the
     // import stands. A queued line the database refuses throws LineFailure.
@@ -223,8 +224,14 @@ private:
         values.reserve(lines.size());
         for (const BatchLine& line : lines) values.push_back(line.values);
         std::vector<bool> stored;
+        QElapsedTimer sent;
+        sent.start();
         try {
             stored = blocks_.store(values);
+            // The batch holds its accounts while the server writes it: a slow server gets fewer
+            // lines per batch, so that a batch still ends within the time limit.
+            linesPerBatch_ = int(std::clamp<qint64>(
+                qint64(lines.size()) * limits_.milliseconds / std::max<qint64>(sent.elapsed(), 1), 1, limits_.lines));
         } catch (const platform::AppError& error) {
             // Nothing of the batch is stored: it is named by its first line.
             if (timedOut(error))
@@ -361,6 +368,7 @@ private:
     // What the open transaction inserted, and what earlier commits made lasting.
     std::map<QString, StoredSpan> pendingSpans_, committedSpans_;
     int lines_ = 0;
+    int linesPerBatch_ = limits_.lines;
     QElapsedTimer started_;
 };
 
