@@ -47,7 +47,11 @@ EngineCursor::EngineCursor(fb::Database& database, fb::Transaction& transaction,
 }
 
 EngineCursor::~EngineCursor() {
-    close();
+    try {
+        close();
+    } catch (...) {
+        // The attachment is going: the cursor goes with it.
+    }
     s_->statement.reset();
 }
 

@@ -45,6 +45,7 @@ class TFormPrincipal : public QWidget {
 public:
     explicit TFormPrincipal(QWidget* parent = nullptr);
     ~TFormPrincipal() override;
+    Q_DISABLE_COPY_MOVE(TFormPrincipal)
 
     // The period of the date pickers, set without running the list.
     void showPeriod(QDate from, QDate to);

@@ -18,6 +18,7 @@ class StoppableWork : public QObject {
 public:
     StoppableWork(TFormPrincipal& window, TFormPrincipalPrivate& controls);
     ~StoppableWork() override;
+    Q_DISABLE_COPY_MOVE(StoppableWork)
 
     void started(int steps);
     void advanced(int step);
@@ -45,6 +46,8 @@ public:
     // `steps`: what the progress bar counts to; 0 when unknown (a busy bar).
     StoppableWhenLong(TFormPrincipal& window, TFormPrincipalPrivate& controls, int steps);
     ~StoppableWhenLong();
+    StoppableWhenLong(const StoppableWhenLong&) = delete;
+    StoppableWhenLong& operator=(const StoppableWhenLong&) = delete;
 
     // After each step, with the count reached; false once the clerk asked to stop.
     bool advanced(int reached);

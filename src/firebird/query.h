@@ -42,6 +42,7 @@ public:
 
     Query(Database& database, Transaction& transaction, QObject* parent = nullptr);
     ~Query() override;
+    Q_DISABLE_COPY_MOVE(Query)
 
     Database& database() const { return database_; }
     Transaction& transaction() const { return *transaction_; }
