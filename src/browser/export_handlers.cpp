@@ -3,8 +3,8 @@
 #include "browser/main_window_p.h"
 #include "browser/statement_export.h"
 #include "browser/stoppable_work.h"
+#include "browser/whole_list.h"
 #include "platform/app_error.h"
-#include "platform/busy_cursor.h"
 #include "platform/dialogs.h"
 #include "report/statement_printing.h"
 
@@ -17,6 +17,7 @@
 namespace browser {
 namespace {
 
+const QString kStopped = QStringLiteral("Exportação interrompida; nenhum arquivo foi gravado.");
 const QString kExportFilter = QStringLiteral("Planilha Excel (*.xlsx)|*.xlsx|CSV (*.csv)|*.csv");
 
 // The PDF's name with the workbook's suffix.
@@ -33,10 +34,10 @@ void TFormPrincipal::BtExportarClick() {
                                                 suggestedName(account, heading.from, heading.to), this);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
-    {
-        // The count comes first, for the progress bar.
-        const platform::BusyCursor busy;
-        d->DS_Extratos.fetchAll();
+    // The count comes first, for the progress bar; a list cut short is never exported.
+    if (!readWholeList(*this, *d)) {
+        platform::dialogs().showMessage(platform::MessageKind::Information, kStopped, this);
+        return;
     }
     // Written beside the chosen name and renamed over it only when complete: a failure or a stop
     // leaves no half file under that name, and an older file there stays until then.
@@ -59,8 +60,7 @@ void TFormPrincipal::BtExportarClick() {
     }
     if (result.stopped) {
         file.cancelWriting();
-        platform::dialogs().showMessage(platform::MessageKind::Information,
-                                        QStringLiteral("Exportação interrompida; nenhum arquivo foi gravado."), this);
+        platform::dialogs().showMessage(platform::MessageKind::Information, kStopped, this);
         return;
     }
     if (!file.commit())

@@ -4,6 +4,7 @@
 
 #include "browser/statement_columns.h"
 #include "browser/statement_export.h"
+#include "firebird/query.h"
 #include "window_controls.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <map>
 
@@ -141,6 +143,32 @@ TEST_F(ExportTest, AFolderThatCannotBeWrittenSaysSoAndLeavesNoFile) {
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Não foi possível criar \"%1\"").arg(path)))
         << dialogs.messages[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// Rows the read-ahead has not brought yet are read first, with the window's bar and Parar: a stop
+// there writes no file, as a stop while writing does, rather than a list cut short.
+using ExportLongList = browsertest::StatementWindowTest;
+
+TEST_F(ExportLongList, StoppedWhileTheRestOfTheListIsReadWritesNoFile) {
+    insertNumberedEntries(60000);
+    openWindow(QDate(2024, 3, 1), QDate(2026, 12, 31));
+    auto* list = control<fb::Query>(*window, "Qry_Extratos");
+    ASSERT_FALSE(list->allFetched());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lista.csv"));
+    dialogs.answerSaveFile(path);
+    bool barShown = false;
+    // Runs when the reading first lets the window breathe.
+    QTimer::singleShot(0, window.get(), [&] {
+        barShown = !control<QPushButton>(*window, "BtParar")->isHidden();
+        control<QPushButton>(*window, "BtParar")->click();
+    });
+    control<QPushButton>(*window, "BtExportar")->click();
+    EXPECT_TRUE(barShown);
+    EXPECT_FALSE(list->allFetched());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Exportação interrompida; nenhum arquivo foi gravado."});
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(control<QPushButton>(*window, "BtParar")->isHidden());
 }
 
 TEST(Exporter, StopsWhereTheProgressSaysSoInBothFormats) {
