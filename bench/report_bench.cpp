@@ -6,6 +6,7 @@
 //   build/bench/report_bench                     the table: medians, min and max, ratios
 //   build/bench/report_bench module|reference DB one run on the database file DB
 #include "bench_support.h"
+#include "window_watch.h"
 
 #include "browser/filter_query.h"
 #include "firebird/client_shutdown.h"
@@ -72,34 +73,6 @@ long residentKilobytes() {
     return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-// The longest wait between two turns of a 1 ms timer while it runs.
-class GapWatch {
-public:
-    GapWatch() {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, double(since_.nsecsElapsed()) / 1e6);
-            since_.restart();
-        });
-    }
-    void start() {
-        longest_ = 0;
-        since_.start();
-        timer_.start();
-    }
-    // The wait until now counts too.
-    double stop() {
-        longest_ = std::max(longest_, double(since_.nsecsElapsed()) / 1e6);
-        timer_.stop();
-        return longest_;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer since_;
-    double longest_ = 0;
-};
-
 // The list as the window holds it once read ahead.
 struct List {
     explicit List(const QString& path) {
@@ -152,7 +125,7 @@ Figures runModule(const QString& path) {
     List rows(path);
     Figures f;
     QTemporaryDir dir;
-    GapWatch gaps;
+    bench::GapWatch gaps;
     warmUpModule(rows.list);
     QApplication::processEvents();
     report::returnFreedMemory();
@@ -275,7 +248,7 @@ Figures runReference(const QString& path) {
     List rows(path);
     Figures f;
     QTemporaryDir dir;
-    GapWatch gaps;
+    bench::GapWatch gaps;
     {
         // The same warming up as the module's.
         QPrinter printer(QPrinter::HighResolution);

@@ -7,7 +7,7 @@ namespace browser {
 class TFormPrincipal;
 struct TFormPrincipalPrivate;
 
-// Reads them with the window's bar counting and "Parar" listened to; false when the clerk stopped.
+// Reads them, with the window's bar and "Parar" once it takes long; false when the clerk stopped.
 // A failing read throws, so that nothing goes on with part of the list.
 bool readWholeList(TFormPrincipal& window, TFormPrincipalPrivate& controls);
 
