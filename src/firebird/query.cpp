@@ -3,6 +3,7 @@
 
 #include "firebird/client_p.h"
 #include "firebird/database.h"
+#include "firebird/error.h"
 #include "firebird/input_message_p.h"
 #include "firebird/row_decoder_p.h"
 #include "firebird/sql_params_p.h"
@@ -224,8 +225,23 @@ void Query::open(bool singleRow) {
 }
 
 void Query::execSql() {
-    close();
     RollbackOnFailure rollback(*transaction_);
+    execute();
+}
+
+bool Query::execSqlUnlessLocked() {
+    RollbackOnFailure rollback(*transaction_);
+    try {
+        execute();
+    } catch (const Error& error) {
+        if (error.kind() != ErrorKind::Busy && error.kind() != ErrorKind::ConcurrentChange) throw;
+        return false;
+    }
+    return true;
+}
+
+void Query::execute() {
+    close();
     prepare();
     State& s = *state_;
     s.input.fill(s.markers);

@@ -72,6 +72,10 @@ public:
     void openRow();
     // Executes a statement that returns no rows (insert, update, delete).
     void execSql();
+    // The same, except that a write another transaction's lock refuses (in a transaction that does
+    // not wait) gives false and leaves the transaction active with what it holds: the server
+    // undoes only the statement. Any other failure ends the transaction, as execSql does.
+    bool execSqlUnlessLocked();
     void close();
     bool isOpen() const;
 
@@ -112,6 +116,7 @@ private:
     void setCurrent(int row);
     void prepare();
     void open(bool singleRow);
+    void execute();
     int fetchChunk(int rows = kFetchChunk);  // rows read; no signal
     void releaseCursor();
     void attachmentGone();  // the connection closes: the statement goes with it

@@ -1,7 +1,8 @@
 // A turn is two writes of the account's row. First, once per import and account, the importer's
 // name, station and start in a transaction of its own, committed: what a waiting import reads to
 // say who holds the account. Then, for each batch, the row again in a transaction that holds it
-// until the batch has committed and is then rolled back. The batch itself is read committed, so
+// until the batch has committed and is then rolled back: one transaction for all the batch's
+// accounts, and one more only where the batch waits for its first. The batch itself is read committed, so
 // its duplicate counts see everything the previous holder stored.
 #include "import/account_locks.h"
 
@@ -53,9 +54,16 @@ bool retried(fb::Transaction& transaction, bool mayWait, const Write& write, con
     }
 }
 
+// Holds the account's row until the transaction ends.
+const QStringList& updateSql() {
+    static const QStringList sql{
+        QStringLiteral("UPDATE EXTRATO_IMPORTACAO_TRAVAS SET CONEXAO = CONEXAO WHERE CHAVE = :XCHAVE")};
+    return sql;
+}
+
 }  // namespace
 
-AccountLocks::AccountLocks(fb::Database& database) : database_(database) {}
+AccountLocks::AccountLocks(fb::Database& database) : database_(database), together_(database), waited_(database) {}
 
 bool AccountLocks::present() {
     if (!present_) {
@@ -79,33 +87,40 @@ bool AccountLocks::take(const StatementEntry& entry, bool mayWait) {
                         platform::withoutTrailingBlanks(entry.conta).toString();
     // A key wider than the column is an account the duplicate count refuses next, naming it.
     if (key.size() > kKeyWidth) return true;
-    std::unique_ptr<Turn>& turn = turns_[key];
-    if (!turn) turn = std::make_unique<Turn>(database_);
-    if (turn->transaction.active()) return true;
+    if (held_.contains(key)) return true;
     if (!claimed_.contains(key) && !claim(key, mayWait)) return false;
-    return retried(
-        turn->transaction, mayWait,
-        [&] {
-            store::setStatement(
-                turn->update,
-                {QStringLiteral("UPDATE EXTRATO_IMPORTACAO_TRAVAS SET CONEXAO = CONEXAO WHERE CHAVE = :XCHAVE")},
-                {{QStringLiteral("XCHAVE"), key}});
-            turn->update.execSql();
-        },
-        [&] { busy(key); });
+    if (!together_.transaction.active()) together_.transaction.startReadCommittedNoWait();
+    store::setStatement(together_.update, updateSql(), {{QStringLiteral("XCHAVE"), key}});
+    if (together_.update.execSqlUnlessLocked()) {
+        held_.insert(key);
+        return true;
+    }
+    if (!mayWait) return false;
+    waitFor(key);
+    held_.insert(key);
+    return true;
 }
 
-bool AccountLocks::holdsAny() const {
-    for (const auto& [key, turn] : turns_)
-        if (turn->transaction.active()) return true;
-    return false;
-}
+bool AccountLocks::holdsAny() const { return !held_.isEmpty(); }
 
 void AccountLocks::releaseAll() noexcept {
-    for (auto& [key, turn] : turns_) {
-        turn->update.close();
-        turn->transaction.forget();
+    for (Turns* turns : {&together_, &waited_}) {
+        turns->update.close();
+        turns->transaction.forget();
     }
+    held_.clear();
+}
+
+// Another import holds the account and this batch holds no other turn yet: waiting for it alone
+// cannot leave two imports waiting on each other.
+void AccountLocks::waitFor(const QString& key) {
+    retried(
+        waited_.transaction, true,
+        [&] {
+            store::setStatement(waited_.update, updateSql(), {{QStringLiteral("XCHAVE"), key}});
+            waited_.update.execSql();
+        },
+        [&] { busy(key); });
 }
 
 bool AccountLocks::claim(const QString& key, bool mayWait) {

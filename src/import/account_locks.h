@@ -9,8 +9,6 @@
 
 #include <QSet>
 #include <QString>
-#include <map>
-#include <memory>
 #include <optional>
 
 namespace importer {
@@ -43,20 +41,26 @@ public:
     void releaseAll() noexcept;
 
 private:
-    // The row held, by a transaction that only ever rolls back: a waiting import goes on when it
-    // ends, as it would not after a commit.
-    struct Turn {
-        explicit Turn(fb::Database& database) : transaction(database), update(database, transaction) {}
+    // Rows held by a transaction that only ever rolls back: a waiting import goes on when it ends,
+    // as it would not after a commit.
+    struct Turns {
+        explicit Turns(fb::Database& database) : transaction(database), update(database, transaction) {}
         fb::Transaction transaction;
         fb::Query update;
     };
     bool claim(const QString& key, bool mayWait);
+    void waitFor(const QString& key);
     [[noreturn]] void busy(const QString& key);
 
     fb::Database& database_;
     std::optional<bool> present_;
     QSet<QString> claimed_;
-    std::map<QString, std::unique_ptr<Turn>> turns_;
+    // The batch's turns, one update each in one transaction that never waits: a turn another
+    // import holds is refused at once and leaves the batch the others.
+    Turns together_;
+    // A turn the batch waits for, only ever its first: in a transaction of its own that waits.
+    Turns waited_;
+    QSet<QString> held_;
 };
 
 }  // namespace importer

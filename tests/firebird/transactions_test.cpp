@@ -143,4 +143,36 @@ TEST_F(TransactionsTest, AFailedStatementRollsBackItsTransactionAndLeavesNoLock)
     EXPECT_EQ(count(transaction), 0);
 }
 
+// A transaction that does not wait holds rows of its own; the write of a row another holds is
+// refused, and the transaction goes on holding its rows. Any other failure still ends it.
+TEST_F(TransactionsTest, AWriteRefusedByAnotherLockLeavesTheTransactionWithWhatItHolds) {
+    insert(transaction, QStringLiteral("A"));
+    insert(transaction, QStringLiteral("B"));
+    transaction.commit();
+    fb::Database other;
+    temp.connect(other);
+    const auto update = [](fb::Query& query, const char* document) {
+        query.setSql({QStringLiteral("UPDATE EXTRATOS SET OBS = 'x' WHERE DOCUMENTO = :DOC")});
+        query.setParam(QStringLiteral("DOC"), QString::fromLatin1(document));
+        return query.execSqlUnlessLocked();
+    };
+    fb::Transaction holdingB(other);
+    holdingB.startReadCommittedNoWait();
+    fb::Query otherQuery(other, holdingB);
+    ASSERT_TRUE(update(otherQuery, "B"));
+
+    transaction.startReadCommittedNoWait();
+    fb::Query query(database, transaction);
+    ASSERT_TRUE(update(query, "A"));
+    EXPECT_FALSE(update(query, "B"));
+    EXPECT_TRUE(transaction.active());
+    EXPECT_FALSE(update(otherQuery, "A"));  // still held
+    EXPECT_TRUE(holdingB.active());
+
+    query.setSql({QStringLiteral("UPDATE EXTRATOS SET NADA = 1")});
+    EXPECT_THROW(query.execSqlUnlessLocked(), fb::Error);
+    EXPECT_FALSE(transaction.active());
+    EXPECT_TRUE(update(otherQuery, "A"));  // released with it
+}
+
 }  // namespace

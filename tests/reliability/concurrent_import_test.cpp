@@ -282,6 +282,35 @@ TEST_F(TwoClerks, ImportsOfTwoAccountsInOppositeOrderDoNotWaitOnEachOther) {
               20);
 }
 
+// A batch takes the turns of all its accounts in one transaction, held until the batch ends: the
+// transactions, and the round trips, of a batch do not grow with its accounts.
+TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneTransaction) {
+    fb::Database database;
+    db.connect(database);
+    const auto transactionsOfImporting = [&](int batches, const QString& prefix) {
+        QStringList lines;
+        for (int line = 0; line < batches * 16; ++line)
+            lines << testsupport::bankLine({.documento = prefix + QString::number(line),
+                                            .data = kToday,
+                                            .conta = QStringLiteral("%1-0").arg(line % 8)});
+        const QString file = writeBankFile(QDir(files.path()).filePath(prefix + QStringLiteral(".bbt")), lines);
+        fb::Transaction insertTransaction(database);
+        fb::Query insert(database, insertTransaction);
+        insert.setSql(insertSql);
+        importer::ImportTarget target{insertTransaction, insert};
+        const QString next = QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE");
+        const qint64 before = testsupport::scalar(database, next);
+        const importer::ImportResult result =
+            importer::importStatementFile(file, target, {}, {.lines = 16, .milliseconds = 1'000'000});
+        EXPECT_EQ(result.stored, batches * 16);
+        return testsupport::scalar(database, next) - before;
+    };
+    const qint64 oneBatch = transactionsOfImporting(1, QStringLiteral("P"));
+    const qint64 fiveBatches = transactionsOfImporting(5, QStringLiteral("Q"));
+    // Each further batch: its own transaction and one for its eight turns.
+    EXPECT_LE(fiveBatches - oneBatch, 4 * 2);
+}
+
 // Another program keeps a change of a row open. Where imports take turns per account, the import
 // does not wait for it.
 TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramHoldsNoImport) {
