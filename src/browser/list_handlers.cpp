@@ -3,12 +3,14 @@
 #include "browser/main_window.h"
 #include "browser/main_window_p.h"
 #include "browser/statement_rows.h"
+#include "browser/stoppable_work.h"
 #include "platform/busy_cursor.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableView>
 
 namespace browser {
@@ -30,11 +32,25 @@ void TFormPrincipal::RxDBGrid1TitleClick(int column) {
     for (const ListedEntry& entry : d->DS_Extratos.selectedEntries()) selected.push_back(entry.key);
     const EntryKey current = d->DS_Extratos.currentEntry();
     const int formerRow = d->DS_Extratos.currentRow();
+    const int listed = d->listedFiguresRead ? d->listedFigures.count : 0;
     const platform::BusyCursor busy;
     // The same entries (the amount of a search included) in the new order; the plan reads only
     // the date and history order.
     openStatementList(d->Qry_Extratos, d->listedFilter);
-    d->DS_Extratos.reselect(selected, current, formerRow);
+    // The engine's sort already held the window: the rows up to the current entry are read with
+    // the window painting in between, and with the bar and Parar when that takes long. The grid
+    // shows the new order once its current entry is found, not its top row first.
+    // The line's figures, one more statement, wait for the search's end rather than take a turn
+    // inside it.
+    d->RxDBGrid1->viewport()->setUpdatesEnabled(false);
+    d->listFiguresLater.stop();
+    const auto afterSearch = qScopeGuard([this] {
+        d->RxDBGrid1->viewport()->setUpdatesEnabled(true);
+        if (d->Qry_Extratos.isOpen()) d->listFiguresLater.start();
+    });
+    StoppableWhenLong search(*this, *d, listed, StoppableWhenLong::Quiet::Painting);
+    d->DS_Extratos.reselect(selected, current, formerRow,
+                            [&search](int rowsRead) { return search.advanced(rowsRead); });
 }
 
 void TFormPrincipal::readListFigures() {

@@ -151,13 +151,18 @@ std::vector<StatementRow> StatementModel::selectedRows() const {
 
 int StatementModel::selectedCount() const { return int(selection_.selectedRows().size()); }
 
-void StatementModel::reselect(const std::vector<EntryKey>& selected, const EntryKey& current, int formerRow) {
-    if (!setCurrentEntry(current)) setCurrentNear(formerRow);
+bool StatementModel::reselect(const std::vector<EntryKey>& selected, const EntryKey& current, int formerRow,
+                              const std::function<bool(int rowsRead)>& afterChunk) {
     const int column = query_.columnIndex(QStringLiteral("DB_KEY"));
-    if (!query_.isOpen() || column < 0 || selected.empty()) return;
+    if (column < 0) {
+        setCurrentNear(formerRow);
+        return true;
+    }
     QSet<QByteArray> wanted;
     for (const EntryKey& key : selected)
         if (!key.dbKey.isNull()) wanted.insert(key.dbKey.toByteArray());
+    const QByteArray currentKey = current.dbKey.toByteArray();
+    int currentAt = -1;
     // Runs of neighbouring rows become one range each: a whole list selected stays one range.
     QItemSelection rows;
     int runStart = -1, runEnd = -1;
@@ -165,8 +170,19 @@ void StatementModel::reselect(const std::vector<EntryKey>& selected, const Entry
         if (runStart >= 0) rows.select(index(runStart, 0), index(runEnd, ColumnCount - 1));
     };
     qsizetype found = 0;
-    for (int row = 0; found < wanted.size() && (row < query_.rowCount() || query_.fetchMore()); ++row) {
-        if (!wanted.contains(query_.peekValue(row, column).toByteArray())) continue;
+    for (int row = 0; found < wanted.size() || (currentAt < 0 && !currentKey.isEmpty()); ++row) {
+        if (row >= query_.rowCount()) {
+            if (!query_.fetchMore()) break;
+            if (afterChunk && !afterChunk(query_.rowCount())) {
+                setCurrentToFirst();
+                return false;
+            }
+            // The window may have closed the list meanwhile.
+            if (!query_.isOpen()) return true;
+        }
+        const QByteArray key = query_.peekValue(row, column).toByteArray();
+        if (currentAt < 0 && !currentKey.isEmpty() && key == currentKey) currentAt = row;
+        if (!wanted.contains(key)) continue;
         ++found;
         if (row != runEnd + 1 || runStart < 0) {
             closeRun();
@@ -175,8 +191,11 @@ void StatementModel::reselect(const std::vector<EntryKey>& selected, const Entry
         runEnd = row;
     }
     closeRun();
+    if (currentAt >= 0) query_.moveTo(currentAt);
+    else setCurrentNear(formerRow);
     announceFetched();
-    selection_.select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!selected.empty()) selection_.select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
 }
 
 EntryDetails StatementModel::currentDetails() const { return entryDetailsAt(query_, currentRow()); }

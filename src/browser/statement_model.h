@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace fb {
@@ -64,9 +65,12 @@ public:
     int selectedCount() const;
     // Their values, in list order.
     std::vector<StatementRow> selectedRows() const;
-    // Selects again the listed entries of those keys (reading the list as far as needed) and
-    // makes `current` current; where it is gone, the row at `formerRow` or the last one.
-    void reselect(const std::vector<EntryKey>& selected, const EntryKey& current, int formerRow);
+    // Selects again the listed entries of those keys and makes `current` current; where it is
+    // gone, the row at `formerRow` or the last one. The list is read as far as needed, in one
+    // pass for all of them; `afterChunk` hears of each chunk read, and a false from it stops the
+    // search with the first row current (the result false).
+    bool reselect(const std::vector<EntryKey>& selected, const EntryKey& current, int formerRow,
+                  const std::function<bool(int rowsRead)>& afterChunk = {});
 
     // The current entry's mark and note as stored, and one column as the grid shows it.
     EntryDetails currentDetails() const;

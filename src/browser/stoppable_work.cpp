@@ -38,8 +38,8 @@ bool StoppableWork::closesThisWindow(QObject* watched) const {
     return watched == window_.window()->windowHandle();
 }
 
-StoppableWhenLong::StoppableWhenLong(TFormPrincipal& window, TFormPrincipalPrivate& controls, int steps)
-    : window_(window), controls_(controls), steps_(steps) {
+StoppableWhenLong::StoppableWhenLong(TFormPrincipal& window, TFormPrincipalPrivate& controls, int steps, Quiet quiet)
+    : window_(window), controls_(controls), steps_(steps), quiet_(quiet) {
     since_.start();
 }
 
@@ -51,7 +51,15 @@ StoppableWhenLong::~StoppableWhenLong() {
 bool StoppableWhenLong::advanced(int reached) {
     ++taken_;
     if (!work_) {
-        if (taken_ < kQuietSteps && since_.elapsed() < kQuietMs) return true;
+        // A window that paints meanwhile needs the bar for the time only.
+        if ((quiet_ == Quiet::Painting || taken_ < kQuietSteps) && since_.elapsed() < kQuietMs) {
+            if (quiet_ == Quiet::Painting && (!sinceBreath_.isValid() || sinceBreath_.elapsed() >= kFrameMs)) {
+                // Timers and paints only: a key or a click waits for the end, as with the bar.
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                sinceBreath_.start();
+            }
+            return true;
+        }
         work_ = std::make_unique<StoppableWork>(window_, controls_);
         work_->started(steps_);
         if (steps_ <= 0) controls_.P1->setRange(0, 0);

@@ -42,9 +42,15 @@ public:
     static constexpr qint64 kQuietMs = 50;
     static constexpr int kQuietSteps = 10;
     static constexpr qint64 kBreatheMs = 100;
+    static constexpr qint64 kFrameMs = 16;
+
+    // Before the bar shows: Still runs the steps in one go; Painting lets the window paint at the
+    // first step and then every kFrameMs, input waiting, and shows the bar after kQuietMs only:
+    // for work that follows a statement which already held the window (a sort).
+    enum class Quiet { Still, Painting };
 
     // `steps`: what the progress bar counts to; 0 when unknown (a busy bar).
-    StoppableWhenLong(TFormPrincipal& window, TFormPrincipalPrivate& controls, int steps);
+    StoppableWhenLong(TFormPrincipal& window, TFormPrincipalPrivate& controls, int steps, Quiet quiet = Quiet::Still);
     ~StoppableWhenLong();
     StoppableWhenLong(const StoppableWhenLong&) = delete;
     StoppableWhenLong& operator=(const StoppableWhenLong&) = delete;
@@ -57,6 +63,7 @@ private:
     TFormPrincipal& window_;
     TFormPrincipalPrivate& controls_;
     int steps_;
+    Quiet quiet_;
     int taken_ = 0;
     QElapsedTimer since_;
     QElapsedTimer sinceBreath_;
