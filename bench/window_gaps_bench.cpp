@@ -1,7 +1,7 @@
 // The longest gaps of the window's event loop on a million entries, measured by a 1 ms timer:
-// start-up, the list of a year read ahead, a sort of it, and a document searched for while it is
-// read ahead; beside each, whether the progress bar with "Parar" showed. Run it by hand (see the
-// README).
+// start-up, the list of a year read ahead, a sort of it, a document searched for while it is read
+// ahead, and an import of 200,000 lines into a copy of the database; beside each, whether the
+// progress bar with "Parar" showed. Run it by hand (see the README).
 #include "bench_support.h"
 #include "browser/main_window.h"
 #include "browser/read_ahead.h"
@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -37,7 +40,27 @@ using testsupport::control;
 namespace {
 
 constexpr int kRuns = 5;
+constexpr int kImportLines = 200'000;
 const QString kYearAccount = QStringLiteral("0001 - 12345-1");
+
+// New entries of the year account over the two years before this one, in date order as a bank
+// writes them.
+void writeImportFile(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    const QDate first(QDate::currentDate().year() - 2, 1, 1);
+    for (int i = 0; i < kImportLines; ++i) {
+        const QDate day = first.addDays(qint64(i) * 730 / kImportLines);
+        file.write(QStringLiteral("0001;12345-1;x;%1;x;0%2;x;%3;x;NOVO %4;%5;%6\r\n")
+                       .arg(day.toString(QStringLiteral("ddMMyyyy")))
+                       .arg(i % 900, 3, 10, QChar(u'0'))
+                       .arg(9'000'000 + i, 17, 10, QChar(u'0'))
+                       .arg(i % 25)
+                       .arg(1000 + i * 13 % 500000, 17, 10, QChar(u'0'))
+                       .arg(i % 2 ? QStringLiteral("C") : QStringLiteral("D"))
+                       .toLatin1());
+    }
+}
 
 // Turns of the event loop until `done`.
 void until(const std::function<bool()>& done) {
@@ -64,22 +87,33 @@ public:
     }
 
     void run() {
-        startUp();
+        measure("start-up, CallProc to the line's figures", [&] { openWindow(); });
         listYear();
         sortYear();
         locateDuringReadAhead();
     }
 
+    // On a copy of the database: "Importar" with the scripted dialog's file, until the list is
+    // shown again with its figures.
+    void importFile(const QString& file) {
+        openWindow();
+        measure("import of 200,000 lines (Importar to the list's figures)", [&] {
+            dialogs_.answerOpenFile(file);
+            control<QPushButton>(*window_, "BtImportar")->click();
+            until([&] { return settled(*window_); });
+        });
+        phases_["import of 200,000 lines (Importar to the list's figures)"].note =
+            dialogs_.messageHeadlines().join(QStringLiteral(" | ")).toStdString();
+    }
+
 private:
     // As the host opens it: from its event loop.
-    void startUp() {
-        measure("start-up, CallProc to the line's figures", [&] {
-            QTimer::singleShot(0, [&] {
-                window_.reset(module::openModuleWindow(
-                    {QStringLiteral("Extratos"), &host_, 1, database_, QStringLiteral("SYSDBA"), {}}));
-            });
-            until([&] { return window_ && settled(*window_); });
+    void openWindow() {
+        QTimer::singleShot(0, [&] {
+            window_.reset(module::openModuleWindow(
+                {QStringLiteral("Extratos"), &host_, 1, database_, QStringLiteral("SYSDBA"), {}}));
         });
+        until([&] { return window_ && settled(*window_); });
         auto* bar = control<QProgressBar>(*window_, "P1");
         QObject::connect(bar, &QProgressBar::valueChanged, window_.get(), [this] {
             if (control<QPushButton>(*window_, "BtParar")->isVisible()) pararShown_ = true;
@@ -162,6 +196,17 @@ int main(int argc, char** argv) {
     std::printf("Server mode: %s\nDatabase: %s\n", qPrintable(mode), qPrintable(database));
     std::map<std::string, Phase> phases;
     for (int i = 0; i < kRuns; ++i) GapsRun(database, phases).run();
+    const QString work = QFileInfo(database).absolutePath();
+    const QString file = QDir(work).filePath(QStringLiteral("gaps-import.bbt"));
+    const QString copy = QDir(work).filePath(QStringLiteral("gaps-import.fdb"));
+    writeImportFile(file);
+    for (int i = 0; i < kRuns; ++i) {
+        QFile::remove(copy);
+        QFile::copy(database, copy);
+        GapsRun(copy, phases).importFile(file);
+    }
+    QFile::remove(copy);
+    QFile::remove(file);
     std::printf(
         "\nLongest gap of the event loop (1 ms timer), median of %d runs (min-max); target: none over 100 ms "
         "without \"Parar\"\n",

@@ -80,6 +80,42 @@ TEST_F(ListOrderTest, ATitleSortsByItsColumnBothWaysAndKeepsTheCurrentEntry) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(ListOrderTest, ASortFarDownTheListKeepsTheCurrentEntryAndASelectionInPieces) {
+    insertNumberedEntries(2500);
+    openWindow(march(1), march(31));
+    // Nothing read ahead: the sort itself reads the list down to where the entries went.
+    control<browser::ListReadAhead>(*window, "listReadAhead")->setCap(0);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QAbstractItemModel* model = grid()->model();
+    auto entryAt = [&](int row) {
+        return model->index(row, browser::ColDocumento).data().toString() + u'/' +
+               model->index(row, browser::ColHistorico).data().toString();
+    };
+    auto selectedEntries = [&] {
+        QStringList entries;
+        for (const QModelIndex& index : grid()->selectionModel()->selectedRows()) entries << entryAt(index.row());
+        entries.sort();
+        return entries;
+    };
+    clickRow(1);
+    clickRow(2, Qt::ControlModifier);
+    clickRow(5, Qt::ControlModifier);
+    const QStringList selected = selectedEntries();
+    const QString current = entryAt(5);
+    ASSERT_EQ(selected.size(), 3);
+
+    // Ascending keeps them near the top; descending sends them past the rows the list opens with.
+    for (int click = 0; click < 2; ++click) {
+        clickTitle(browser::ColDocumento);
+        SCOPED_TRACE(click);
+        EXPECT_EQ(gridCurrentRow(), currentRow());
+        EXPECT_EQ(entryAt(currentRow()), current);
+        EXPECT_EQ(selectedEntries(), selected);
+    }
+    EXPECT_GT(currentRow(), browser::ListReadAhead::kFirstScreen);
+}
+
 TEST_F(ListOrderTest, LocateFollowsTheOrderShownAndANewListTakesTheDateOrderAgain) {
     clickTitle(browser::ColHistorico);
     clickTitle(browser::ColHistorico);  // TED, TARIFA, DEPOSITO 3, DEPOSITO 2, CHEQUE 2, ABERTURA
