@@ -3,6 +3,7 @@
 // own.
 #include "bench_support.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,11 +95,19 @@ bool scatteredLayout() {
 QString millionDatabase() {
     const QString layout = scatteredLayout() ? QStringLiteral("scattered") : QStringLiteral("by-date");
     const QString today = QDate::currentDate().toString(u"yyyyMMdd");
-    const QString path = QDir(workFolder()).filePath(QStringLiteral("million-%1-%2.fdb").arg(layout, today));
+    const QString schema = QDir(QString::fromUtf8(EXTRATOS_SOURCE_DIR)).filePath(QStringLiteral("scripts/schema.sql"));
+    // One database per day and schema: trees with another schema (other branches, run beside
+    // this one) keep theirs.
+    QFile schemaFile(schema);
+    if (!schemaFile.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read scripts/schema.sql");
+    const QString schemaHash =
+        QString::fromLatin1(QCryptographicHash::hash(schemaFile.readAll(), QCryptographicHash::Sha1).toHex().left(8));
+    const QString path =
+        QDir(workFolder()).filePath(QStringLiteral("million-%1-%2-%3.fdb").arg(layout, today, schemaHash));
     if (QFile::exists(path)) return path;
     for (const QString& old : QDir(workFolder()).entryList({QStringLiteral("million-%1-*.fdb").arg(layout)}))
-        QFile::remove(QDir(workFolder()).filePath(old));
-    const QString schema = QDir(QString::fromUtf8(EXTRATOS_SOURCE_DIR)).filePath(QStringLiteral("scripts/schema.sql"));
+        if (!old.startsWith(QStringLiteral("million-%1-%2").arg(layout, today)))
+            QFile::remove(QDir(workFolder()).filePath(old));
     std::printf("Making %s (1,000,000 entries, once a day)...\n", qPrintable(path));
     std::fflush(stdout);
     // Made under another name and renamed when complete, so a broken run leaves nothing to reuse.
@@ -134,7 +143,8 @@ QString millionDatabase() {
             "END^\nSET TERM ; ^\nCOMMIT;\n"
             // The indexes were made on an empty table: their selectivity as a database in use has it.
             "SET STATISTICS INDEX IDX_EXTRATOS_CONTA;\nSET STATISTICS INDEX IDX_EXTRATOS_DATA;\n"
-            "SET STATISTICS INDEX IDX_EXTRATOS_HISTORICO;\nSET STATISTICS INDEX IDX_EXTRATOS_DATA_HISTORICO;\nCOMMIT;\n")
+            "SET STATISTICS INDEX IDX_EXTRATOS_HISTORICO;\nSET STATISTICS INDEX IDX_EXTRATOS_DATA_HISTORICO;\n"
+            "SET STATISTICS INDEX IDX_EXTRATOS_AG_CONTA_DATA;\nCOMMIT;\n")
             // Scattered, the entries of a date are every 3650th: their account comes from :i / 7.
             .arg(scatteredLayout() ? QStringLiteral("MOD(:i * 7919, 3650)") : QStringLiteral(":i / 274"),
                  scatteredLayout() ? QStringLiteral(":i / 7") : QStringLiteral(":i")));

@@ -26,12 +26,11 @@ struct EngineCursor::State {
 };
 
 EngineCursor::EngineCursor(fb::Database& database, fb::Transaction& transaction, const browser::StatementFilter& filter,
-                           const QString& plan)
+                           const browser::ListPlan& plan)
     : s_(std::make_unique<State>(State{transaction, {}, {}, {}, {}, {}})) {
     const fb::PositionalSql sql = fb::toPositional(browser::statementFilterSql(filter, plan).join(u'\n'));
-    const std::map<QString, QVariant> values{{QStringLiteral("XCONTA"), filter.accountKey},
-                                             {QStringLiteral("XDATA1"), filter.from},
-                                             {QStringLiteral("XDATA2"), filter.to}};
+    std::map<QString, QVariant> values;
+    for (const auto& [name, value] : browser::statementBindings(filter, plan)) values[name] = value;
     std::vector<const QVariant*> markers;
     for (const QString& name : sql.names) markers.push_back(&values.at(name));
     if (!transaction.active()) transaction.start();

@@ -19,7 +19,7 @@ public:
     // Prepares the list's statement for `filter` (with `plan` when given) once, on `database`,
     // to run in `transaction`, which it starts.
     EngineCursor(fb::Database& database, fb::Transaction& transaction, const browser::StatementFilter& filter,
-                 const QString& plan = {});
+                 const browser::ListPlan& plan = {});
     ~EngineCursor();
     EngineCursor(const EngineCursor&) = delete;
     EngineCursor& operator=(const EngineCursor&) = delete;

@@ -385,12 +385,14 @@ int main(int argc, char** argv) {
         QStringList dropped;
     } schemas[] = {
         {"every index of schema.sql", {}},
+        {"without (AG, CONTA, DATA, HISTORICO)", {QStringLiteral("IDX_EXTRATOS_AG_CONTA_DATA")}},
         {"without DOCUMENTO", {QStringLiteral("IDX_EXTRATOS_DOCUMENTO")}},
         {"HISTORICO, no DOCUMENTO nor (DATA, HISTORICO)",
-         {QStringLiteral("IDX_EXTRATOS_DOCUMENTO"), QStringLiteral("IDX_EXTRATOS_DATA_HISTORICO")}},
+         {QStringLiteral("IDX_EXTRATOS_AG_CONTA_DATA"), QStringLiteral("IDX_EXTRATOS_DOCUMENTO"),
+          QStringLiteral("IDX_EXTRATOS_DATA_HISTORICO")}},
         {"the older schema (DATA and account only)",
-         {QStringLiteral("IDX_EXTRATOS_DOCUMENTO"), QStringLiteral("IDX_EXTRATOS_DATA_HISTORICO"),
-          QStringLiteral("IDX_EXTRATOS_HISTORICO")}},
+         {QStringLiteral("IDX_EXTRATOS_AG_CONTA_DATA"), QStringLiteral("IDX_EXTRATOS_DOCUMENTO"),
+          QStringLiteral("IDX_EXTRATOS_DATA_HISTORICO"), QStringLiteral("IDX_EXTRATOS_HISTORICO")}},
     };
     std::printf("\nImport core alone, %d lines on one new date / on a date holding ~450 entries, by index\n",
                 kIndexLines);
@@ -556,6 +558,11 @@ void engineComparison(const QString& original, const QString& work, bool async) 
                 kFileLines, super ? "Super server over loopback TCP" : "Classic embedded", async ? "off" : "on",
                 kComparisonRuns);
     const QString copy = work + QStringLiteral("/comparison.fdb"), file = work + QStringLiteral("/comparison.bbt");
+    // What the (AG, CONTA, DATA, HISTORICO) index costs the import: the core on copies without it,
+    // in the same turns.
+    const QString withoutAccountDate = work + QStringLiteral("/without-account-date.fdb");
+    copyDatabase(original, withoutAccountDate);
+    runIsql(QStringLiteral("CONNECT '%1';\nDROP INDEX IDX_EXTRATOS_AG_CONTA_DATA;\nCOMMIT;\n").arg(withoutAccountDate));
     const double target = super ? 1.5 : 1.3;
     // Each batch of the files of 8 accounts takes 8 turns (EXTRATO_IMPORTACAO_TRAVAS); a bank's
     // export of one account takes one.
@@ -575,9 +582,10 @@ void engineComparison(const QString& original, const QString& work, bool async) 
         const std::vector<FileLine> lines = makeLines(kFileLines, f.day, f.accounts);
         const std::vector<bench::ReferenceLine> reference = referenceLines(lines);
         writeStatementFile(file, lines);
-        std::vector<double> handler, core, again, perLine, block, delayedHandler, delayedCore, delayedBlock;
-        const auto coreRun = [&](const Reach& reach, bool twice) {
-            copyDatabase(original, copy);
+        std::vector<double> handler, core, coreWithout, again, perLine, block, delayedHandler, delayedCore,
+            delayedBlock;
+        const auto coreRun = [&](const Reach& reach, bool twice, const QString& source) {
+            copyDatabase(source, copy);
             CoreImport import(copy, reach);
             if (twice) importer::importStatementFile(file, import.target);
             QElapsedTimer timer;
@@ -592,15 +600,16 @@ void engineComparison(const QString& original, const QString& work, bool async) 
         };
         for (int run = 0; run < kComparisonRuns; ++run) {
             handler.push_back(importInWindow(original, copy, file, loopback).seconds * 1000);
-            core.push_back(coreRun(loopback, false));
-            again.push_back(coreRun(loopback, true));
+            core.push_back(coreRun(loopback, false, original));
+            coreWithout.push_back(coreRun(loopback, false, withoutAccountDate));
+            again.push_back(coreRun(loopback, true, original));
             perLine.push_back(engineRun(loopback, bench::perLineReference));
             block.push_back(engineRun(loopback, bench::blockReference));
             if (super) {
                 const bench::DelayingProxy proxy(server->port(), std::chrono::microseconds(500));
                 const Reach delayed{QStringLiteral("127.0.0.1/%1:").arg(proxy.port()), loopback.password};
                 delayedHandler.push_back(importInWindow(original, copy, file, delayed).seconds * 1000);
-                delayedCore.push_back(coreRun(delayed, false));
+                delayedCore.push_back(coreRun(delayed, false, original));
                 delayedBlock.push_back(engineRun(delayed, bench::blockReference));
             }
         }
@@ -612,6 +621,8 @@ void engineComparison(const QString& original, const QString& work, bool async) 
         bench::printSpread("import core", core, "engine, count + insert per line, commit per 100", perLine, 1.0);
         bench::printSpread("import core, the same file again (all duplicates)", again, "import core, new lines", core,
                            1.0);
+        bench::printSpread("import core", core, "import core without the (AG, CONTA, DATA, HISTORICO) index",
+                           coreWithout, 1.15);
         if (super) {
             bench::printSpread("handler behind a link of +0.5 ms each way", delayedHandler, "handler over loopback",
                                handler, 2.0);
@@ -621,6 +632,7 @@ void engineComparison(const QString& original, const QString& work, bool async) 
         }
     }
     QFile::remove(copy);
+    QFile::remove(withoutAccountDate);
 }
 
 }  // namespace

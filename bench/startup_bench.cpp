@@ -43,7 +43,18 @@ const QString kYearAccount = QStringLiteral("0001 - 12345-1");
 const QString kSmallAccount = QStringLiteral("0009 - 99999-9");
 // The plan the engine gives today's statement on a database without the (DATA, HISTORICO) index:
 // the reference. (Where that index exists, the engine's own choice depends on its statistics.)
-const QString kTodaysPlan = QStringLiteral("PLAN SORT (EXTRATOS INDEX (IDX_EXTRATOS_DATA, IDX_EXTRATOS_CONTA))");
+const browser::ListPlan kTodaysPlan{
+    QStringLiteral("PLAN SORT (EXTRATOS INDEX (IDX_EXTRATOS_DATA, IDX_EXTRATOS_CONTA))"), std::nullopt};
+
+// The module's plan for the list of `accountKey`, and the one it had before the (AG, CONTA, DATA,
+// HISTORICO) index: the (DATA, HISTORICO) index beside the account key's bitmap.
+browser::ListPlan listPlan(const store::TableIndexes& indexes, const QString& accountKey) {
+    return browser::statementListPlan(indexes, accountKey);
+}
+browser::ListPlan earlierListPlan(store::TableIndexes indexes, const QString& accountKey) {
+    indexes.accountDateHistoryIndex.clear();
+    return browser::statementListPlan(indexes, accountKey);
+}
 
 double timeMs(const std::function<void()>& work) {
     QElapsedTimer timer;
@@ -60,13 +71,14 @@ std::vector<double> runs(int count, const std::function<double()>& run) {
 
 QString sqlDate(QDate date) { return date.toString(u"''yyyy-MM-dd''"); }
 
-// The statement of the list as isql-fb runs it, its values written in.
-QString listSql(const browser::StatementFilter& filter, const QString& plan, const QString& first = {}) {
+// The statement of the list as isql-fb runs it, its values (the bench's, without apostrophes)
+// written in.
+QString listSql(const browser::StatementFilter& filter, const browser::ListPlan& plan, const QString& first = {}) {
     QString sql = browser::statementFilterSql(filter, plan).join(u'\n');
     sql.insert(int(QStringLiteral("SELECT ").size()), first);
-    sql.replace(QStringLiteral(":XCONTA"), u'\'' + filter.accountKey + u'\'');
-    sql.replace(QStringLiteral(":XDATA1"), sqlDate(filter.from));
-    sql.replace(QStringLiteral(":XDATA2"), sqlDate(filter.to));
+    for (const auto& [name, value] : browser::statementBindings(filter, plan))
+        sql.replace(u':' + name,
+                    value.typeId() == QMetaType::QDate ? sqlDate(value.toDate()) : u'\'' + value.toString() + u'\'');
     return sql + QStringLiteral(";\n");
 }
 
@@ -145,8 +157,7 @@ void benchStartup(const QString& database) {
             store::distinctAccountKeys(c.query, indexes.accountsByIndex ? ListRead::IndexSkip : ListRead::Distinct);
         const browser::StatementFilter filter{keys.value(0), today, today};
         c.query.setOpeningRows(browser::ListReadAhead::kFirstScreen);
-        browser::openStatementList(c.query, filter,
-                                   browser::statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex));
+        browser::openStatementList(c.query, filter, listPlan(indexes, filter.accountKey));
         engine.push_back(double(clock.nsecsElapsed()) / 1e6);
         fb::Query figures(c.database, c.transaction);
         browser::listFigures(figures, filter);
@@ -181,9 +192,10 @@ void benchStartup(const QString& database) {
 
 // The window's list of `filter`: ApplyFilter until the grid has its rows, until the handler
 // returns, and until the grid has painted them, in turns with the list's first chunk opened on a
-// bare connection; then the figures of the line under the grid.
-void benchFirstScreen(const QString& database, const browser::StatementFilter& filter, const QString& plan,
-                      double isqlMs) {
+// bare connection and the engine's own SELECT with the module's plan and with the plan it had
+// before; then the figures of the line under the grid.
+void benchFirstScreen(const QString& database, const browser::StatementFilter& filter, const browser::ListPlan& plan,
+                      const browser::ListPlan& earlierPlan, double isqlMs) {
     testsupport::ScriptedDialogs dialogs;
     HostedModule hosted(database);
     hosted.chooseAccount(filter.accountKey);
@@ -200,7 +212,16 @@ void benchFirstScreen(const QString& database, const browser::StatementFilter& f
     bench::PaintWatch grid(control<QTableView>(*window, "RxDBGrid1")->viewport(), sinceApply);
     fb::Transaction engineTransaction(c.database);
     bench::EngineCursor engine(c.database, engineTransaction, filter, plan);
-    std::vector<double> handler, modelled, painted, figures, chunk, engineMs, engineScreenMs;
+    bench::EngineCursor earlierEngine(c.database, engineTransaction, filter, earlierPlan);
+    const auto engineRows = [](bench::EngineCursor& cursor, int rows) {
+        return timeMs([&] {
+            cursor.open();
+            cursor.fetch(rows);
+            cursor.close();
+        });
+    };
+    std::vector<double> handler, modelled, painted, figures, chunk, engineMs, engineScreenMs, earlierMs,
+        earlierScreenMs;
     int rows = 0;
     for (int i = 0; i < kPairs; ++i) {
         grid.reset();
@@ -214,35 +235,32 @@ void benchFirstScreen(const QString& database, const browser::StatementFilter& f
         while (!figuresShown(*window)) QApplication::processEvents();
         figures.push_back(double(sinceApply.nsecsElapsed()) / 1e6);
         chunk.push_back(timeMs([&] { browser::openStatementList(c.query, filter, plan); }));
-        engineMs.push_back(timeMs([&] {
-            engine.open();
-            engine.fetch(fb::Query::kFetchChunk);
-            engine.close();
-        }));
-        engineScreenMs.push_back(timeMs([&] {
-            engine.open();
-            engine.fetch(browser::ListReadAhead::kFirstScreen);
-            engine.close();
-        }));
+        earlierMs.push_back(engineRows(earlierEngine, fb::Query::kFetchChunk));
+        engineMs.push_back(engineRows(engine, fb::Query::kFetchChunk));
+        earlierScreenMs.push_back(engineRows(earlierEngine, browser::ListReadAhead::kFirstScreen));
+        engineScreenMs.push_back(engineRows(engine, browser::ListReadAhead::kFirstScreen));
     }
     std::printf("  the window's list shows %d rows first%s\n", rows,
                 dialogs.messages.empty()
                     ? ""
                     : qPrintable(QStringLiteral(" (it said: %1)").arg(dialogs.messages.front().text)));
-    const char* engineReference = "the engine's SELECT of the first 1000 rows over the OO API";
+    std::printf("  the plan before: %s\n", qPrintable(earlierPlan.plan));
+    const char* earlierReference = "the engine's SELECT of the first 1000 rows, the plan before";
+    const char* engineReference = "the engine's SELECT of the first 1000 rows, the module's plan";
+    bench::printSpread("window's list, its first rows in the grid", modelled, earlierReference, earlierMs, 0.3);
     bench::printSpread("window's list, its first rows in the grid", modelled, engineReference, engineMs, 0.3);
-    bench::printSpread("window's list, ApplyFilter whole", handler, engineReference, engineMs, 0.3);
-    bench::printSpread("window's list, the grid painted", painted, engineReference, engineMs, 0.3);
+    bench::printSpread("window's list, ApplyFilter whole", handler, earlierReference, earlierMs, 0.3);
+    bench::printSpread("window's list, the grid painted", painted, earlierReference, earlierMs, 0.3);
     bench::printSpread("a bare list opened with its first 1000 rows", chunk, engineReference, engineMs, 1.2);
-    // What the statement costs before its first row (the plan's bitmap of the account's rows).
-    bench::printSpread("the engine's SELECT of the first screen (120 rows)", engineScreenMs, engineReference, engineMs,
-                       0.3);
+    // What each statement costs before its first row (the earlier plan's bitmap of the account's rows).
+    bench::printSpread("the engine's first screen (120 rows), the plan before", earlierScreenMs, earlierReference,
+                       earlierMs, 0.3);
+    bench::printSpread("the engine's first screen (120 rows), the module's plan", engineScreenMs, engineReference,
+                       engineMs, 0.3);
     bench::printSpread("window's list, its first rows in the grid", modelled,
                        "the engine's SELECT of the same first screen", engineScreenMs, 1.2);
     bench::printRatio("window's list, its first rows in the grid, median", bench::median(modelled),
-                      "isql-fb, SELECT FIRST 1000, the plan", isqlMs, 0.3);
-    bench::printRatio("window's list, the grid painted, median", bench::median(painted),
-                      "isql-fb, SELECT FIRST 1000, the plan", isqlMs, 0.3);
+                      "isql-fb, SELECT FIRST 1000, the plan before", isqlMs, 0.3);
     std::printf(
         "  the line's figures shown after %.1f ms (median; the figures statement runs once the grid has painted)\n",
         bench::median(figures));
@@ -252,14 +270,17 @@ void benchList(const QString& database) {
     const int year = QDate::currentDate().year() - 2;
     const browser::StatementFilter yearList{kYearAccount, QDate(year, 1, 1), QDate(year, 12, 31)};
     const browser::StatementFilter smallList{kSmallAccount, QDate(year, 1, 1), QDate(year, 12, 31)};
-    double planned = 0, today = 0, smallPlanned = 0, smallToday = 0;
+    double planned = 0, earlier = 0, today = 0, smallPlanned = 0, smallEarlier = 0, smallToday = 0;
     int yearRows = 0, smallRows = 0;
-    QString plan;
+    browser::ListPlan plan, earlierPlan, smallPlan, smallEarlierPlan;
     {
         Connection c(database);
         const store::TableIndexes indexes = store::readTableIndexes(c.database);
-        plan = browser::statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex);
-        const auto open = [&](const browser::StatementFilter& filter, const QString& withPlan, int* rows) {
+        plan = listPlan(indexes, yearList.accountKey);
+        earlierPlan = earlierListPlan(indexes, yearList.accountKey);
+        smallPlan = listPlan(indexes, smallList.accountKey);
+        smallEarlierPlan = earlierListPlan(indexes, smallList.accountKey);
+        const auto open = [&](const browser::StatementFilter& filter, const browser::ListPlan& withPlan, int* rows) {
             return bench::median(runs(kRuns, [&] {
                 const double ms = timeMs([&] { browser::openStatementList(c.query, filter, withPlan); });
                 *rows = c.query.rowCount();
@@ -267,27 +288,32 @@ void benchList(const QString& database) {
             }));
         };
         planned = open(yearList, plan, &yearRows);
+        earlier = open(yearList, earlierPlan, &yearRows);
         today = open(yearList, kTodaysPlan, &yearRows);
-        smallPlanned = open(smallList, plan, &smallRows);
+        smallPlanned = open(smallList, smallPlan, &smallRows);
+        smallEarlier = open(smallList, smallEarlierPlan, &smallRows);
         smallToday = open(smallList, kTodaysPlan, &smallRows);
         c.query.close();
     }
     std::printf("\nList of %s over %d, first rows (%d read at open); %s\n", qPrintable(kYearAccount), year, yearRows,
-                plan.isEmpty() ? "no plan: the indexes are missing" : qPrintable(plan));
+                plan.plan.isEmpty() ? "no plan: the indexes are missing" : qPrintable(plan.plan));
     const QString stats = QStringLiteral("SET STATS ON;\n");
     const auto isqlMedian = [&](const QString& sql) {
         const QString out = bench::runIsql(database, stats + sql.repeated(kRuns));
         return bench::median(bench::isqlElapsedMs(out));
     };
     const double isqlToday = isqlMedian(listSql(yearList, kTodaysPlan, QStringLiteral("FIRST 1000 ")));
+    const double isqlEarlier = isqlMedian(listSql(yearList, earlierPlan, QStringLiteral("FIRST 1000 ")));
     const double isqlPlanned = isqlMedian(listSql(yearList, plan, QStringLiteral("FIRST 1000 ")));
     bench::printRatio("module, the plan, median", planned, "isql-fb, today's SELECT FIRST 1000", isqlToday, 0.3);
+    bench::printRatio("module, the plan before, median", earlier, "isql-fb, today's SELECT FIRST 1000", isqlToday, 0.3);
     bench::printRatio("module, today's statement, median", today, "isql-fb, today's SELECT FIRST 1000", isqlToday, 1.2);
-    std::printf("  (isql-fb with the plan: %.1f ms; today's statement with %s)\n", isqlPlanned,
-                qPrintable(kTodaysPlan));
-    benchFirstScreen(database, yearList, plan, isqlPlanned);
+    std::printf("  (isql-fb with the plan: %.1f ms, with the plan before: %.1f ms; today's statement with %s)\n",
+                isqlPlanned, isqlEarlier, qPrintable(kTodaysPlan.plan));
+    benchFirstScreen(database, yearList, plan, earlierPlan, isqlEarlier);
     std::printf("List of %s over %d (%d rows)\n", qPrintable(kSmallAccount), year, smallRows);
     bench::printRatio("module, the plan, median", smallPlanned, "module, today's statement", smallToday, 2.0);
+    bench::printRatio("module, the plan, median", smallPlanned, "module, the plan before", smallEarlier, 1.2);
 }
 
 // The read-ahead of 200,000 rows (an account over its ten years) in the window, beside a bare list's.
@@ -301,7 +327,7 @@ void benchLongReadAhead(const QString& database) {
     window->showPeriod(filter.from, filter.to);
     Connection c(database);
     const store::TableIndexes indexes = store::readTableIndexes(c.database);
-    const QString plan = browser::statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex);
+    const browser::ListPlan plan = listPlan(indexes, filter.accountKey);
     browser::ListReadAhead bareReadAhead(c.query);
     std::printf("\n");
     bench::compareReadAhead(

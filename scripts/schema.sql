@@ -29,6 +29,9 @@ CREATE INDEX IDX_EXTRATOS_DATA ON EXTRATOS (DATA);
 CREATE INDEX IDX_EXTRATOS_HISTORICO ON EXTRATOS (HISTORICO);
 -- The list of one account and period comes in its order (date, history) without a sort.
 CREATE INDEX IDX_EXTRATOS_DATA_HISTORICO ON EXTRATOS (DATA, HISTORICO);
+-- The same list's first screen without first collecting every entry of the account: its stretch
+-- of this index is in the list's order (the account's branch and number bound beside its key).
+CREATE INDEX IDX_EXTRATOS_AG_CONTA_DATA ON EXTRATOS (AG, CONTA, DATA, HISTORICO);
 CREATE INDEX IDX_EXTRATO_SALDOS_CONTA ON EXTRATO_SALDOS COMPUTED BY (AG ||' - '|| CONTA);
 -- The import's duplicate count finds its rows by document, whatever the date holds, and so does
 -- the search for a document.

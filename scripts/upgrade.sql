@@ -1,7 +1,8 @@
 -- Adds the module's optional tables to an existing database: the OFX transaction ids, the
--- imports' turns per account, the import history and the marks' history with its trigger. Safe
--- to run again: what exists is left as it is. Run after a connect (isql-fb -i), as the database's
--- owner or SYSDBA.
+-- imports' turns per account, the import history and the marks' history with its trigger; and
+-- the index the list of an account reads its first screen from. Safe to run again: what exists is
+-- left as it is. Run after a connect (isql-fb -i), as the database's owner or SYSDBA, while
+-- nobody imports (the index over a million entries takes some seconds to build).
 
 SET TERM ^ ;
 
@@ -55,6 +56,8 @@ BEGIN
     EXECUTE STATEMENT 'CREATE INDEX IDX_EXTRATO_IMPORTACAO_LANC ON EXTRATO_IMPORTACAO_LANCAMENTOS (IMPORTACAO)';
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_EXTRATO_MARCACOES_ENTRADA')) THEN
     EXECUTE STATEMENT 'CREATE INDEX IDX_EXTRATO_MARCACOES_ENTRADA ON EXTRATO_MARCACOES (DATA, DOCUMENTO)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_EXTRATOS_AG_CONTA_DATA')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IDX_EXTRATOS_AG_CONTA_DATA ON EXTRATOS (AG, CONTA, DATA, HISTORICO)';
 END^
 
 COMMIT^

@@ -7,6 +7,7 @@
 #include "platform/app_error.h"
 #include "store/statement_domain.h"
 #include "store/statement_sql.h"
+#include "store/table_indexes.h"
 
 #include <QRegularExpression>
 
@@ -33,15 +34,27 @@ QStringView situationCode(Situation situation) {
     return {};
 }
 
+// The parts narrow the list only where the plan reads them: in another order the statement stays
+// as it was.
+bool bindsParts(const StatementFilter& filter, const ListPlan& plan) {
+    return filter.order.isDefault() && plan.parts.has_value();
+}
+
 }  // namespace
 
 QStringList initialStatementListSql() { return {QStringLiteral("SELECT * FROM EXTRATOS ORDER BY DATA")}; }
 
-QString statementListPlan(const QString& dateHistoryIndex, const QString& accountKeyIndex) {
-    // Without the account-key index the engine walks the whole period of every account.
-    if (dateHistoryIndex.isEmpty() || accountKeyIndex.isEmpty()) return {};
-    return QStringLiteral("PLAN (EXTRATOS ORDER %1 INDEX (%2))")
-        .arg(quotedName(dateHistoryIndex), quotedName(accountKeyIndex));
+ListPlan statementListPlan(const store::TableIndexes& indexes, const QString& accountKey) {
+    if (!indexes.accountDateHistoryIndex.isEmpty())
+        if (std::optional<store::AccountKeyParts> parts = store::accountKeyParts(accountKey))
+            return {QStringLiteral("PLAN (EXTRATOS ORDER %1)").arg(quotedName(indexes.accountDateHistoryIndex)),
+                    std::move(parts)};
+    // The account-key index's bitmap of every entry of the account comes before the first row;
+    // without it the engine walks the whole period of every account.
+    if (indexes.dateHistoryIndex.isEmpty() || indexes.accountKeyIndex.isEmpty()) return {};
+    return {QStringLiteral("PLAN (EXTRATOS ORDER %1 INDEX (%2))")
+                .arg(quotedName(indexes.dateHistoryIndex), quotedName(indexes.accountKeyIndex)),
+            std::nullopt};
 }
 
 QStringList statementConditionSql(const StatementFilter& filter) {
@@ -58,12 +71,14 @@ QStringList statementConditionSql(const StatementFilter& filter) {
     return sql;
 }
 
-QStringList statementFilterSql(const StatementFilter& filter, const QString& plan) {
+QStringList statementFilterSql(const StatementFilter& filter, const ListPlan& plan) {
     // DB_KEY tells the details update which of two equal entries is meant; it is neither shown nor printed.
     QStringList sql = QStringList{QStringLiteral("SELECT EXTRATOS.*, RDB$DB_KEY AS DB_KEY FROM EXTRATOS")} +
                       statementConditionSql(filter);
     if (filter.order.isDefault()) {
-        if (!plan.isEmpty()) sql << plan;
+        // The key's condition stays: it alone decides which entries are listed.
+        if (bindsParts(filter, plan)) sql << QStringLiteral("AND (AG = :XAG) AND (CONTA = :XNUMERO)");
+        if (!plan.plan.isEmpty()) sql << plan.plan;
         sql << QStringLiteral("ORDER BY DATA, HISTORICO");
     } else {
         // Names from the grid's own table of columns, never from input.
@@ -74,7 +89,7 @@ QStringList statementFilterSql(const StatementFilter& filter, const QString& pla
     return sql;
 }
 
-store::SqlBindings statementBindings(const StatementFilter& filter) {
+store::SqlBindings statementBindings(const StatementFilter& filter, const ListPlan& plan) {
     store::SqlBindings bindings{{QStringLiteral("XCONTA"), filter.accountKey}};
     if (!filter.history.isEmpty()) bindings.append({QStringLiteral("XHISTORICO"), filter.history});
     if (const QStringView code = situationCode(filter.situation); !code.isEmpty())
@@ -82,6 +97,10 @@ store::SqlBindings statementBindings(const StatementFilter& filter) {
     if (!filter.amount.isEmpty()) bindings.append({QStringLiteral("XVALOR"), parseFilterAmount(filter.amount)});
     bindings.append({QStringLiteral("XDATA1"), filter.from});
     bindings.append({QStringLiteral("XDATA2"), filter.to});
+    if (bindsParts(filter, plan)) {
+        bindings.append({QStringLiteral("XAG"), plan.parts->ag});
+        bindings.append({QStringLiteral("XNUMERO"), plan.parts->conta});
+    }
     return bindings;
 }
 
@@ -95,11 +114,11 @@ double parseFilterAmount(const QString& amount) {
         QStringLiteral("Valor inválido \"%1\": informe o valor no formato 1.234,56.").arg(amount));
 }
 
-void openStatementList(fb::Query& query, const StatementFilter& filter, const QString& plan) {
+void openStatementList(fb::Query& query, const StatementFilter& filter, const ListPlan& plan) {
     query.transaction().restart();
     query.close();
     // Converted before the statement changes, so a bad amount leaves the list closed.
-    const store::SqlBindings bindings = statementBindings(filter);
+    const store::SqlBindings bindings = statementBindings(filter, plan);
     // The list stays open: the grid reads it as it scrolls.
     store::openStatement(query, statementFilterSql(filter, plan), bindings);
     query.first();

@@ -3,14 +3,20 @@
 #pragma once
 
 #include "browser/statement_columns.h"
+#include "store/account_key.h"
 #include "store/statement_sql.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace fb {
 class Query;
+}
+
+namespace store {
+struct TableIndexes;
 }
 
 namespace browser {
@@ -40,24 +46,35 @@ struct StatementFilter {
 // The list's text before the first filter: every entry by date.
 QStringList initialStatementListSql();
 
-// The plan that reads the list in its order from the (DATA, HISTORICO) index and keeps the
-// account-key index for the account; empty (the engine's own plan) unless both are named.
-QString statementListPlan(const QString& dateHistoryIndex, const QString& accountKeyIndex);
+// How the list in its date and history order reaches its rows. With `parts`, AG and CONTA are
+// bound beside the key, and the plan walks the account's own stretch of the (AG, CONTA, DATA,
+// HISTORICO) index: the first screen comes without reading every index entry of the account.
+struct ListPlan {
+    QString plan;  // "PLAN (...)"; empty: the engine's own
+    std::optional<store::AccountKeyParts> parts;
+    bool operator==(const ListPlan&) const = default;
+};
+
+// The plan for the list of `accountKey` from the indexes a database has: that index where it
+// exists and the key splits into its AG and CONTA; else the (DATA, HISTORICO) index beside the
+// account-key index; else none.
+ListPlan statementListPlan(const store::TableIndexes& indexes, const QString& accountKey);
 
 // "WHERE ..." for the account, the period and the conditions that apply; and their values.
 QStringList statementConditionSql(const StatementFilter& filter);
-// The amount is converted first: a ConversionError when it is not a number.
-store::SqlBindings statementBindings(const StatementFilter& filter);
+// The amount is converted first: a ConversionError when it is not a number. With the key's parts
+// where the plan binds them.
+store::SqlBindings statementBindings(const StatementFilter& filter, const ListPlan& plan = {});
 
 // The statement text for the conditions that apply and the order, with `plan` when one is given
-// and the order is the default one (the plan reads the index in that order).
-QStringList statementFilterSql(const StatementFilter& filter, const QString& plan = {});
+// and the order is the default one (the plan reads an index in that order).
+QStringList statementFilterSql(const StatementFilter& filter, const ListPlan& plan = {});
 
 // The amount text as a number; a clear ConversionError when it is not one.
 double parseFilterAmount(const QString& amount);
 
 // Restarts the query's transaction, replaces the statement, binds the values and opens it at its
 // first row.
-void openStatementList(fb::Query& query, const StatementFilter& filter, const QString& plan = {});
+void openStatementList(fb::Query& query, const StatementFilter& filter, const ListPlan& plan = {});
 
 }  // namespace browser

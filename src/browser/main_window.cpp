@@ -460,8 +460,7 @@ void TFormPrincipal::ApplyFilter(const QString& amount) {
     const platform::BusyCursor busy;
     const store::TableIndexes& indexes = tableIndexes();
     d->listedFilter = currentFilter(amount);
-    openStatementList(d->Qry_Extratos, d->listedFilter,
-                      statementListPlan(indexes.dateHistoryIndex, indexes.accountKeyIndex));
+    openStatementList(d->Qry_Extratos, d->listedFilter, statementListPlan(indexes, d->listedFilter.accountKey));
     if (d->BtSaldos->text() == QStringLiteral("Ocultar Saldos")) UpdateBalances();
 }
 

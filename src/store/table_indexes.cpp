@@ -88,9 +88,14 @@ TableIndexes readTableIndexes(fb::Database& database) {
         if (columns == QStringList{QStringLiteral("DATA"), QStringLiteral("HISTORICO")} &&
             indexes.dateHistoryIndex.isEmpty())
             indexes.dateHistoryIndex = name;
+        if (columns == QStringList{QStringLiteral("AG"), QStringLiteral("CONTA"), QStringLiteral("DATA"),
+                                   QStringLiteral("HISTORICO")} &&
+            indexes.accountDateHistoryIndex.isEmpty())
+            indexes.accountDateHistoryIndex = name;
     }
-    indexes.accountsByIndex =
-        !accountKeyIndex.isEmpty() && padded.value(QStringLiteral("AG")) && padded.value(QStringLiteral("CONTA"));
+    const bool paddedAccount = padded.value(QStringLiteral("AG")) && padded.value(QStringLiteral("CONTA"));
+    indexes.accountsByIndex = !accountKeyIndex.isEmpty() && paddedAccount;
+    if (!paddedAccount) indexes.accountDateHistoryIndex.clear();
     return indexes;
 }
 

@@ -17,6 +17,9 @@ struct TableIndexes {
     // Index names, empty where missing: the account-key expression, and (DATA, HISTORICO).
     QString accountKeyIndex;
     QString dateHistoryIndex;
+    // (AG, CONTA, DATA, HISTORICO), where AG and CONTA are texts of that collation (a key split
+    // into the two finds the same entries); empty elsewhere.
+    QString accountDateHistoryIndex;
 };
 
 // Reads them in a transaction of its own on the connected `database`.

@@ -29,7 +29,7 @@ using testsupport::march;
 const QString kApostropheAccount = QStringLiteral("00'1 - 5");
 
 // Every case on a database with the indexes of scripts/schema.sql (lists by index skip, the list
-// by its plan) and on one without the two that an older database lacks (DISTINCT, the engine's
+// by its plan) and on one without the three that an older database lacks (DISTINCT, the engine's
 // own plan): the same lists.
 enum class Indexes { All, WithoutTheNewOnes };
 
@@ -40,6 +40,7 @@ protected:
         if (GetParam() == Indexes::WithoutTheNewOnes) {
             db.exec(QStringLiteral("DROP INDEX IDX_EXTRATOS_HISTORICO"));
             db.exec(QStringLiteral("DROP INDEX IDX_EXTRATOS_DATA_HISTORICO"));
+            db.exec(QStringLiteral("DROP INDEX IDX_EXTRATOS_AG_CONTA_DATA"));
         }
         const QVariant located = QStringLiteral("SIM");
         insert({{march(5), "1", "TARIFA", 3, "D"},
@@ -248,12 +249,10 @@ TEST_P(FilterTest, HistoriesAndTabsComeFromTheTableWithTodosFirst) {
     EXPECT_EQ(tabs, (QStringList{kApostropheAccount, kAccount, kOtherAccount}));
 }
 
-TEST_P(FilterTest, TheListKeepsTheAccountIndexInItsPlanWhereTheDateHistoryIndexExists) {
-    const bool planned =
-        control<fb::Query>(*window, "Qry_Extratos")
-            ->sql()
-            .contains(
-                QStringLiteral("PLAN (EXTRATOS ORDER \"IDX_EXTRATOS_DATA_HISTORICO\" INDEX (\"IDX_EXTRATOS_CONTA\"))"));
+TEST_P(FilterTest, TheListReadsTheAccountsOwnIndexInItsPlanWhereItExists) {
+    const bool planned = control<fb::Query>(*window, "Qry_Extratos")
+                             ->sql()
+                             .contains(QStringLiteral("PLAN (EXTRATOS ORDER \"IDX_EXTRATOS_AG_CONTA_DATA\")"));
     EXPECT_EQ(planned, GetParam() == Indexes::All);
     EXPECT_EQ(gridDocuments(), (QStringList{"7", "3", "2", "6", "5", "4", "1"}));
 }

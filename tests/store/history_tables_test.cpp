@@ -44,10 +44,11 @@ QStringList metadata(const TempDatabase& db) {
             " RF.RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
             " WHERE RF.RDB$RELATION_NAME IN %1 ORDER BY 1")
             .arg(optional),
+        // The statement table's indexes too: the script adds one to it.
         QStringLiteral(
-            "SELECT TRIM(I.RDB$INDEX_NAME) || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || TRIM(S.RDB$FIELD_NAME)"
-            " FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
-            " WHERE I.RDB$RELATION_NAME IN %1 ORDER BY 1")
+            "SELECT TRIM(I.RDB$INDEX_NAME) || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || TRIM(S.RDB$FIELD_NAME) || ' ' ||"
+            " S.RDB$FIELD_POSITION FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
+            " WHERE I.RDB$RELATION_NAME IN %1 OR I.RDB$RELATION_NAME = 'EXTRATOS' ORDER BY 1")
             .arg(optional),
         QStringLiteral(
             "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME STARTING WITH 'EXTRATO' ORDER BY 1"),
@@ -73,6 +74,7 @@ TEST(HistoryTables, DetectedOnNewAndMissingOnOldDatabases) {
 
     const TempDatabase old;
     testsupport::dropHistoryObjects(old);
+    old.exec(QStringLiteral("DROP INDEX IDX_EXTRATOS_AG_CONTA_DATA"));
     EXPECT_FALSE(detected(old).imports);
     EXPECT_FALSE(detected(old).marks);
 
@@ -106,6 +108,7 @@ TEST(UpgradeScript, MakesAnOldDatabaseLikeANewOneAndRunsTwiceHarmlessly) {
 
     const TempDatabase old;
     testsupport::dropHistoryObjects(old);
+    old.exec(QStringLiteral("DROP INDEX IDX_EXTRATOS_AG_CONTA_DATA"));
     // An old database that already had the OFX table, with one of its ids, keeps both.
     old.exec(QStringLiteral("INSERT INTO EXTRATO_OFX_FITID (AG, CONTA, FITID) VALUES ('0001', '12345-6', 'F1')"));
     for (int run = 1; run <= 2; ++run) {

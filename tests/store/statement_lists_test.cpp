@@ -105,6 +105,7 @@ struct IndexCase {
     bool accountsByIndex;
     const char* accountKeyIndex;
     const char* dateHistoryIndex;
+    const char* accountDateHistoryIndex;
 };
 
 class TableIndexes : public testing::TestWithParam<IndexCase> {};
@@ -120,6 +121,7 @@ TEST_P(TableIndexes, AreReadFromTheDatabasesDefinitions) {
     EXPECT_EQ(indexes.accountsByIndex, c.accountsByIndex);
     EXPECT_EQ(indexes.accountKeyIndex, QString::fromLatin1(c.accountKeyIndex));
     EXPECT_EQ(indexes.dateHistoryIndex, QString::fromLatin1(c.dateHistoryIndex));
+    EXPECT_EQ(indexes.accountDateHistoryIndex, QString::fromLatin1(c.accountDateHistoryIndex));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,64 +133,78 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   true,
                   "IDX_EXTRATOS_CONTA",
-                  "IDX_EXTRATOS_DATA_HISTORICO"},
+                  "IDX_EXTRATOS_DATA_HISTORICO",
+                  "IDX_EXTRATOS_AG_CONTA_DATA"},
         IndexCase{"WithoutAny",
                   {"DROP INDEX IDX_EXTRATOS_HISTORICO", "DROP INDEX IDX_EXTRATOS_CONTA",
-                   "DROP INDEX IDX_EXTRATOS_DATA_HISTORICO"},
+                   "DROP INDEX IDX_EXTRATOS_DATA_HISTORICO", "DROP INDEX IDX_EXTRATOS_AG_CONTA_DATA"},
                   Charset::Win1252,
                   false,
                   false,
+                  "",
                   "",
                   ""},
         IndexCase{"Inactive",
-                  {"ALTER INDEX IDX_EXTRATOS_HISTORICO INACTIVE", "ALTER INDEX IDX_EXTRATOS_CONTA INACTIVE"},
+                  {"ALTER INDEX IDX_EXTRATOS_HISTORICO INACTIVE", "ALTER INDEX IDX_EXTRATOS_CONTA INACTIVE",
+                   "ALTER INDEX IDX_EXTRATOS_AG_CONTA_DATA INACTIVE"},
                   Charset::Win1252,
                   false,
                   false,
                   "",
-                  "IDX_EXTRATOS_DATA_HISTORICO"},
+                  "IDX_EXTRATOS_DATA_HISTORICO",
+                  ""},
         IndexCase{"Descending",
                   {"DROP INDEX IDX_EXTRATOS_HISTORICO", "CREATE DESCENDING INDEX IDX_H_DESC ON EXTRATOS (HISTORICO)"},
                   Charset::Win1252,
                   false,
                   true,
                   "IDX_EXTRATOS_CONTA",
-                  "IDX_EXTRATOS_DATA_HISTORICO"},
+                  "IDX_EXTRATOS_DATA_HISTORICO",
+                  "IDX_EXTRATOS_AG_CONTA_DATA"},
+        // AG and CONTA compared otherwise than the key's parts assume: the list reads by the key.
         IndexCase{"TextsWithoutCharset",
                   {},
                   Charset::None,
                   false,
                   false,
                   "IDX_EXTRATOS_CONTA",
-                  "IDX_EXTRATOS_DATA_HISTORICO"},
+                  "IDX_EXTRATOS_DATA_HISTORICO",
+                  ""},
         IndexCase{"OtherCollationAndCharset",
                   {"DROP TABLE EXTRATOS",
                    "CREATE TABLE EXTRATOS (DATA DATE, HISTORICO VARCHAR(30) COLLATE PXW_INTL, AG VARCHAR(10), "
                    "CONTA VARCHAR(20) CHARACTER SET UTF8)",
                    "CREATE INDEX IDX_EXTRATOS_HISTORICO ON EXTRATOS (HISTORICO)",
-                   "CREATE INDEX IDX_EXTRATOS_CONTA ON EXTRATOS COMPUTED BY (AG ||' - '|| CONTA)"},
+                   "CREATE INDEX IDX_EXTRATOS_CONTA ON EXTRATOS COMPUTED BY (AG ||' - '|| CONTA)",
+                   "CREATE INDEX ACDH ON EXTRATOS (AG, CONTA, DATA, HISTORICO)"},
                   Charset::Win1252,
                   false,
                   false,
                   "IDX_EXTRATOS_CONTA",
+                  "",
                   ""},
         IndexCase{"OtherNamesAndSpelling",
                   {"DROP INDEX IDX_EXTRATOS_CONTA", "DROP INDEX IDX_EXTRATOS_DATA_HISTORICO",
                    "CREATE INDEX \"conta idx\" ON EXTRATOS COMPUTED BY ((ag||' - '||conta))",
-                   "CREATE INDEX DH ON EXTRATOS (DATA, HISTORICO)"},
+                   "CREATE INDEX DH ON EXTRATOS (DATA, HISTORICO)", "DROP INDEX IDX_EXTRATOS_AG_CONTA_DATA",
+                   "CREATE INDEX \"ag conta\" ON EXTRATOS (AG, CONTA, DATA, HISTORICO)"},
                   Charset::Win1252,
                   true,
                   true,
                   "conta idx",
-                  "DH"},
+                  "DH",
+                  "ag conta"},
         IndexCase{
             "OnlyCompoundOnes",
             {"DROP INDEX IDX_EXTRATOS_HISTORICO", "DROP INDEX IDX_EXTRATOS_DATA_HISTORICO",
-             "CREATE INDEX HD ON EXTRATOS (HISTORICO, DATA)", "CREATE INDEX DHV ON EXTRATOS (DATA, HISTORICO, VALOR)"},
+             "CREATE INDEX HD ON EXTRATOS (HISTORICO, DATA)", "CREATE INDEX DHV ON EXTRATOS (DATA, HISTORICO, VALOR)",
+             "DROP INDEX IDX_EXTRATOS_AG_CONTA_DATA", "CREATE INDEX ACD ON EXTRATOS (AG, CONTA, DATA)",
+             "CREATE INDEX CADH ON EXTRATOS (CONTA, AG, DATA, HISTORICO)"},
             Charset::Win1252,
             false,
             true,
             "IDX_EXTRATOS_CONTA",
+            "",
             ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
