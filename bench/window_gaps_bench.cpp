@@ -1,12 +1,15 @@
 // The longest gaps of the window's event loop on a million entries, measured by a 1 ms timer:
 // start-up, the list of a year read ahead, a sort of it, a document searched for while it is read
-// ahead, and an import of 200,000 lines into a copy of the database; beside each, whether the
-// progress bar with "Parar" showed. Run it by hand (see the README).
+// ahead, the list of an account's 200,000 entries, and an import of 200,000 lines into a copy of
+// the database; beside each, whether the
+// progress bar with "Parar" showed. Run it by hand (see the README); with --stacks, one run of
+// each phase prints where the event loop was during each gap over 30 ms.
 #include "bench_support.h"
 #include "browser/main_window.h"
 #include "browser/read_ahead.h"
 #include "browser/statement_columns.h"
 #include "firebird/query.h"
+#include "gap_stacks.h"
 #include "module/startup.h"
 #include "scripted_dialogs.h"
 #include "window_controls.h"
@@ -80,7 +83,8 @@ struct Phase {
 
 class GapsRun {
 public:
-    GapsRun(const QString& database, std::map<std::string, Phase>& phases) : database_(database), phases_(phases) {
+    GapsRun(const QString& database, std::map<std::string, Phase>& phases, bench::GapStacks* stacks)
+        : database_(database), phases_(phases), stacks_(stacks) {
         host_.resize(1024, 700);
         host_.show();
         QApplication::processEvents();
@@ -91,6 +95,7 @@ public:
         listYear();
         sortYear();
         locateDuringReadAhead();
+        listWholeAccount();
     }
 
     // On a copy of the database: "Importar" with the scripted dialog's file, until the list is
@@ -136,6 +141,22 @@ private:
             QStringLiteral("%1 rows").arg(control<fb::Query>(*window_, "Qry_Extratos")->rowCount()).toStdString();
     }
 
+    // The account's ten years, the earlier date last: 200,000 rows, as many as the read-ahead
+    // keeps.
+    void listWholeAccount() {
+        const char* name = "list of the account's ten years (both dates), read ahead";
+        measure(name, [&] {
+            control<QDateEdit>(*window_, "Data2")->setDate(QDate::currentDate());
+            QApplication::processEvents();
+            control<QDateEdit>(*window_, "Data1")->setDate(QDate::currentDate().addYears(-11));
+            until([&] { return settled(*window_); });
+        });
+        phases_[name].note = QStringLiteral("%1 rows; the line: %2")
+                                 .arg(control<fb::Query>(*window_, "Qry_Extratos")->rowCount())
+                                 .arg(control<QLabel>(*window_, "LContagem")->text())
+                                 .toStdString();
+    }
+
     void sortYear() {
         measure("a click on the title of Valor (the year sorted)", [&] {
             QHeaderView* titles = control<QTableView>(*window_, "RxDBGrid1")->horizontalHeader();
@@ -170,14 +191,20 @@ private:
     void measure(const std::string& name, const std::function<void()>& work) {
         pararShown_ = false;
         gaps_.start();
+        if (stacks_) stacks_->start();
         work();
         Phase& phase = phases_[name];
         phase.longestMs.push_back(gaps_.stop());
+        if (stacks_) {
+            stacks_->stop();
+            std::printf("%s:\n%s\n", name.c_str(), qPrintable(stacks_->report()));
+        }
         if (pararShown_) ++phase.withProgress;
     }
 
     const QString database_;
     std::map<std::string, Phase>& phases_;
+    bench::GapStacks* stacks_;
     testsupport::ScriptedDialogs dialogs_;
     QWidget host_;
     std::unique_ptr<browser::TFormPrincipal> window_;
@@ -194,23 +221,28 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString database = bench::millionDatabase();
     std::printf("Server mode: %s\nDatabase: %s\n", qPrintable(mode), qPrintable(database));
+    std::unique_ptr<bench::GapStacks> stacks;
+    if (app.arguments().contains(QStringLiteral("--stacks"))) stacks = std::make_unique<bench::GapStacks>(30);
+    const int runs = stacks ? 1 : kRuns;
     std::map<std::string, Phase> phases;
-    for (int i = 0; i < kRuns; ++i) GapsRun(database, phases).run();
+    for (int i = 0; i < runs; ++i) GapsRun(database, phases, stacks.get()).run();
+    // Named by the process: another run of the bench may share the folder.
     const QString work = QFileInfo(database).absolutePath();
-    const QString file = QDir(work).filePath(QStringLiteral("gaps-import.bbt"));
-    const QString copy = QDir(work).filePath(QStringLiteral("gaps-import.fdb"));
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    const QString file = QDir(work).filePath(QStringLiteral("gaps-import-%1.bbt").arg(own));
+    const QString copy = QDir(work).filePath(QStringLiteral("gaps-import-%1.fdb").arg(own));
     writeImportFile(file);
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         QFile::remove(copy);
         QFile::copy(database, copy);
-        GapsRun(copy, phases).importFile(file);
+        GapsRun(copy, phases, stacks.get()).importFile(file);
     }
     QFile::remove(copy);
     QFile::remove(file);
     std::printf(
         "\nLongest gap of the event loop (1 ms timer), median of %d runs (min-max); target: none over 100 ms "
         "without \"Parar\"\n",
-        kRuns);
+        runs);
     for (auto& [name, phase] : phases) {
         std::vector<double> gaps = phase.longestMs;
         std::sort(gaps.begin(), gaps.end());

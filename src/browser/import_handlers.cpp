@@ -6,6 +6,7 @@
 #include "browser/imports_window.h"
 #include "firebird/error.h"
 #include "import/account_locks.h"
+#include "import/bbt_reader.h"
 #include "import/cleanup_removal.h"
 #include "import/import_history.h"
 #include "import/import_summary.h"
@@ -36,7 +37,13 @@ const QString kImportFolderKey = QStringLiteral("importacao/pasta");
 // breathes between batches.
 class ImportInProgress {
 public:
-    ImportInProgress(TFormPrincipal& window, TFormPrincipalPrivate& controls) : work_(window, controls) {}
+    ImportInProgress(TFormPrincipal& window, TFormPrincipalPrivate& controls)
+        : bar_(*controls.P1), work_(window, controls) {}
+    ~ImportInProgress() {
+        // A busy bar gets its range back before the bar rests.
+        if (bar_.maximum() == 0) bar_.setMaximum(1);
+    }
+    Q_DISABLE_COPY_MOVE(ImportInProgress)
 
     importer::ImportProgress progress() {
         importer::ImportProgress progress;
@@ -63,7 +70,23 @@ public:
         return progress;
     }
 
+    // While a statement file is read whole before its lines are counted (its hash, its
+    // encoding): a busy bar, and the window breathes as for an OFX file.
+    importer::ReadingProgress readingUncounted() {
+        importer::ReadingProgress progress;
+        progress.advanced = [this](qint64, qint64) {
+            if (!breathed_.isValid()) bar_.setRange(0, 0);
+            if (!breathed_.isValid() || breathed_.elapsed() >= 30) {
+                work_.breathe();
+                breathed_.start();
+            }
+        };
+        progress.stopRequested = [this] { return work_.stopRequested(); };
+        return progress;
+    }
+
 private:
+    QProgressBar& bar_;
     StoppableWork work_;
     QElapsedTimer breathed_;
 };
@@ -118,21 +141,28 @@ void TFormPrincipal::BtImportarClick() {
     // Where the history is kept, the same file again is asked about first, and the import is
     // recorded with its entries.
     std::optional<importer::ImportRecorder> history;
-    if (d->historyTables.of(d->AIBZVK).imports) {
-        const importer::ImportSource source = importer::describeSource(path, isOfx);
-        const std::optional<importer::ImportRecord> earlier = importer::lastDoneImport(d->Qry_Geral, source.sha256);
-        if (earlier && !platform::dialogs().askQuestion(importer::sameFileQuestion(*earlier),
-                                                        QStringLiteral("Importar"), QStringLiteral("Cancelar"), this))
-            return;
-        target.history = &history.emplace(d->AIBZVK, d->Tr_INSExtrato, source);
-    }
     importer::ImportResult result;
     std::unique_ptr<importer::OfxReader> ofx;
     try {
+        if (d->historyTables.of(d->AIBZVK).imports) {
+            // The hash reads the whole file: with the bar and Parar, gone before the question.
+            const importer::ImportSource source = [&] {
+                ImportInProgress hashing(*this, *d);
+                return importer::describeSource(path, isOfx, hashing.readingUncounted());
+            }();
+            const std::optional<importer::ImportRecord> earlier = importer::lastDoneImport(d->Qry_Geral, source.sha256);
+            if (earlier &&
+                !platform::dialogs().askQuestion(importer::sameFileQuestion(*earlier), QStringLiteral("Importar"),
+                                                 QStringLiteral("Cancelar"), this))
+                return;
+            target.history = &history.emplace(d->AIBZVK, d->Tr_INSExtrato, source);
+        }
         ImportInProgress running(*this, *d);
+        std::unique_ptr<importer::BbtReader> bbt;
         if (isOfx) ofx = std::make_unique<importer::OfxReader>(path, running.reading());
-        result = ofx ? importer::importStatement(*ofx, target, running.progress())
-                     : importer::importStatementFile(path, target, running.progress());
+        else bbt = std::make_unique<importer::BbtReader>(path, running.readingUncounted());
+        result = importer::importStatement(ofx ? static_cast<importer::StatementReader&>(*ofx) : *bbt, target,
+                                           running.progress());
     } catch (const importer::ReadingStopped& stopped) {
         // Nothing was stored.
         platform::dialogs().showMessage(platform::MessageKind::Information, stopped.message(), this);

@@ -17,6 +17,8 @@ namespace importer {
 namespace {
 
 constexpr char kCtrlZ = '\x1A';
+// The scan of a long file reports this often, so that the window answers meanwhile.
+constexpr qint64 kReportBytes = 256 * 1024;
 
 bool isFiller(char c) { return c == ' ' || c == '\t' || c == kCtrlZ; }
 
@@ -31,14 +33,20 @@ void dropEndOfFileMark(QByteArray& line) {
 
 }  // namespace
 
-TextScan scanText(QIODevice& device) {
+TextScan scanText(QIODevice& device, const ReadingProgress& progress, const QString& name) {
     ByteLines lines(device, kMaxLineBytes);
     QByteArray line;
     platform::EncodingScan encoding;
     int number = 0;
     TextScan scan;
+    const qint64 total = device.size();
+    qint64 reportAt = kReportBytes;
     while (lines.next(line)) {
         ++number;
+        if (lines.position() >= reportAt) {
+            reportReading(progress, lines.position(), total, name);
+            reportAt = lines.position() + kReportBytes;
+        }
         // A mark at the start of a line (the file's, or one of several files joined) is not text.
         if (platform::dropByteOrderMark(line)) encoding.byteOrderMarkSeen();
         if (!isFillerLine(line)) scan.lineCount = number;
@@ -55,13 +63,16 @@ TextScan scanText(QIODevice& device) {
     return scan;
 }
 
-BbtReader::BbtReader(const QString& path) : BbtReader(openRegularFile(path), nullptr, QFileInfo(path).fileName()) {}
+BbtReader::BbtReader(const QString& path, const ReadingProgress& progress)
+    : BbtReader(openRegularFile(path), nullptr, QFileInfo(path).fileName(), progress) {}
 
-BbtReader::BbtReader(QIODevice& device, const QString& name) : BbtReader(nullptr, &device, name) {}
+BbtReader::BbtReader(QIODevice& device, const QString& name, const ReadingProgress& progress)
+    : BbtReader(nullptr, &device, name, progress) {}
 
-BbtReader::BbtReader(std::unique_ptr<QFile> file, QIODevice* device, const QString& name)
+BbtReader::BbtReader(std::unique_ptr<QFile> file, QIODevice* device, const QString& name,
+                     const ReadingProgress& progress)
     : file_(std::move(file)), device_(device ? *device : *file_), name_(name), lines_(device_, kMaxLineBytes) {
-    scan_ = scanText(device_);
+    scan_ = scanText(device_, progress, name_);
     if (!device_.seek(0))
         throw platform::AppError(
             QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(name_, device_.errorString()));

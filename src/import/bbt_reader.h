@@ -3,6 +3,7 @@
 #pragma once
 
 #include "import/byte_lines.h"
+#include "import/reading_progress.h"
 #include "import/statement_reader.h"
 #include "platform/text_encoding.h"
 
@@ -22,17 +23,19 @@ struct TextScan {
     TextEncoding encoding = TextEncoding::Windows1252;
     int lineCount = 0;
 };
-TextScan scanText(QIODevice& device);
+// Reports the bytes scanned to `progress` every few hundred kilobytes, named `name`.
+TextScan scanText(QIODevice& device, const ReadingProgress& progress = {}, const QString& name = {});
 
 // The longest line read whole; a statement line is about 150 bytes.
 inline constexpr qsizetype kMaxLineBytes = 4 * 1024 * 1024;
 
 class BbtReader : public StatementReader {
 public:
-    // Opens the file (a regular file only) and scans it; throws platform::AppError.
-    explicit BbtReader(const QString& path);
+    // Opens the file (a regular file only) and scans it; throws platform::AppError, and
+    // ReadingStopped when the clerk stops the scan.
+    explicit BbtReader(const QString& path, const ReadingProgress& progress = {});
     // Reads from `device`, positioned at its start; `name` is the file name for messages.
-    BbtReader(QIODevice& device, const QString& name);
+    BbtReader(QIODevice& device, const QString& name, const ReadingProgress& progress = {});
     ~BbtReader() override;
 
     QString sourceName() const override { return name_; }
@@ -45,7 +48,7 @@ public:
     std::optional<QString> nextLine();
 
 private:
-    BbtReader(std::unique_ptr<QFile> file, QIODevice* device, const QString& name);
+    BbtReader(std::unique_ptr<QFile> file, QIODevice* device, const QString& name, const ReadingProgress& progress);
 
     std::unique_ptr<QFile> file_;
     QIODevice& device_;

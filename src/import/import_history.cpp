@@ -102,12 +102,24 @@ QString selectRecords() {
 
 }  // namespace
 
-ImportSource describeSource(const QString& path, bool ofx) {
+ImportSource describeSource(const QString& path, bool ofx, const ReadingProgress& progress) {
     const std::unique_ptr<QFile> file = openRegularFile(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const QString name = QFileInfo(path).fileName();
-    if (!hash.addData(file.get()))
-        throw platform::AppError(QStringLiteral("Não foi possível ler o arquivo %1.").arg(name));
+    // A chunk at a time, the window answering between chunks; a file of one chunk goes by
+    // unreported, as the encoding scan does.
+    constexpr qint64 kChunkBytes = 256 * 1024;
+    QByteArray chunk(kChunkBytes, Qt::Uninitialized);
+    const qint64 total = file->size();
+    qint64 done = 0;
+    for (;;) {
+        const qint64 read = file->read(chunk.data(), kChunkBytes);
+        if (read < 0) throw platform::AppError(QStringLiteral("Não foi possível ler o arquivo %1.").arg(name));
+        if (read == 0) break;
+        hash.addData(QByteArrayView(chunk.constData(), read));
+        done += read;
+        if (done < total) reportReading(progress, done, total, name);
+    }
     return {name, file->size(), QString::fromLatin1(hash.result().toHex()),
             ofx ? QStringLiteral("OFX") : QStringLiteral("BBT")};
 }

@@ -4,6 +4,7 @@
 
 #include "firebird/query.h"
 #include "import/import_result.h"
+#include "import/reading_progress.h"
 #include "import/statement_entry.h"
 
 #include <QDate>
@@ -29,8 +30,8 @@ struct ImportSource {
 };
 
 // The file's name, size and SHA-256; throws platform::AppError saying what the path is when it
-// is not a readable regular file.
-ImportSource describeSource(const QString& path, bool ofx);
+// is not a readable regular file, and ReadingStopped when the clerk stops the reading.
+ImportSource describeSource(const QString& path, bool ofx, const ReadingProgress& progress = {});
 
 // How an import ended, as stored in SITUACAO.
 namespace outcome {

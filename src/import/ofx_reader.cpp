@@ -20,14 +20,6 @@ const QString kNothingStored = QStringLiteral(" Nada foi gravado.");
     throw platform::AppError(message + kNothingStored);
 }
 
-// Reports the bytes read and stops when the user asks.
-void advance(const ReadingProgress& progress, qint64 done, qint64 total, const QString& name) {
-    if (progress.advanced) progress.advanced(done, total);
-    if (progress.stopRequested && progress.stopRequested())
-        throw ReadingStopped(
-            QStringLiteral("Importação interrompida durante a leitura de %1: nada foi gravado.").arg(name));
-}
-
 }  // namespace
 
 bool isOfxFile(const QString& path) {
@@ -77,7 +69,7 @@ OfxReader::~OfxReader() = default;
 void OfxReader::check(const ReadingProgress& progress) {
     // The code page, then the document: two readings of the file.
     const qint64 total = 2 * device_.size();
-    coding_ = ofx::scanCoding(device_, [&](qint64 bytes) { advance(progress, bytes, total, name_); });
+    coding_ = ofx::scanCoding(device_, [&](qint64 bytes) { reportReading(progress, bytes, total, name_); });
     ofx::TextChunks start(device_, coding_);
     QString first;
     start.next(first);
@@ -103,7 +95,7 @@ ofx::Statement OfxReader::readOnce(ofx::Form form, const ReadingProgress& progre
     ofx::DocumentReader document(form, collector);
     for (QString text; chunks.next(text);) {
         document.add(text);
-        advance(progress, before + chunks.bytesRead(), total, name_);
+        reportReading(progress, before + chunks.bytesRead(), total, name_);
     }
     document.finish();
     return collector.finish();

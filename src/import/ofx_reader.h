@@ -7,11 +7,10 @@
 #include "import/ofx_document.h"
 #include "import/ofx_statement.h"
 #include "import/ofx_text.h"
+#include "import/reading_progress.h"
 #include "import/statement_reader.h"
-#include "platform/app_error.h"
 
 #include <deque>
-#include <functional>
 #include <memory>
 
 class QFile;
@@ -23,18 +22,6 @@ namespace importer {
 // left to the ".bbt" reader, which says what it is. A file named ".ofx" whose bytes are not OFX
 // throws platform::AppError saying so.
 bool isOfxFile(const QString& path);
-
-// While the file is checked, before the import starts.
-struct ReadingProgress {
-    std::function<void(qint64 done, qint64 total)> advanced;  // in bytes read
-    std::function<bool()> stopRequested;                      // true: stop, nothing is stored
-};
-
-// The user stopped the reading before anything was stored.
-class ReadingStopped : public platform::AppError {
-public:
-    using AppError::AppError;
-};
 
 class OfxReader : public StatementReader {
 public:

@@ -1,6 +1,7 @@
 // The statement import through the main window's "Importar" and "Limpar" buttons, on embedded
 // databases: what is stored, what is skipped, what a bad file leaves behind.
 #include "bank_file.h"
+#include "history_schema.h"
 #include "qstring_printer.h"
 #include "statement_window.h"
 
@@ -28,6 +29,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
@@ -734,6 +736,43 @@ INSTANTIATE_TEST_SUITE_P(Import, StopImport, testing::Values("Parar", "Esc", "cl
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
+
+// Before the first line is stored the whole file is read: hashed for the import history where
+// the database keeps one, and scanned for its encoding. Parar answers there too.
+class StopWhileReading : public Import, public testing::WithParamInterface<bool> {};
+
+TEST_P(StopWhileReading, StoresNothingAndSaysSo) {
+    const bool withHistory = GetParam();
+    if (!withHistory) testsupport::dropHistoryObjects(db);
+    openWindow();
+    window->show();
+    // Longer than the scan's step between two reports.
+    QStringList lines;
+    for (int i = 1; i <= 5000; ++i) lines << bankLine({.documento = QString::number(i)});
+    // Pressed as soon as the window first answers.
+    bool barShown = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        barShown = control<QPushButton>(*window, "BtParar")->isVisible();
+        control<QPushButton>(*window, "BtParar")->click();
+    });
+    importLines(lines);
+
+    EXPECT_TRUE(barShown);
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"Importação interrompida durante a leitura de extrato.bbt: nada foi gravado."});
+    EXPECT_TRUE(storedRows().isEmpty());
+    if (withHistory) {
+        testsupport::Session session(db);
+        EXPECT_EQ(testsupport::scalar(session.database, QStringLiteral("SELECT COUNT(*) FROM EXTRATO_IMPORTACOES")), 0);
+    }
+    EXPECT_TRUE(control<QPushButton>(*window, "BtImportar")->isVisible());
+    EXPECT_FALSE(control<QPushButton>(*window, "BtParar")->isVisible());
+    EXPECT_EQ(control<QProgressBar>(*window, "P1")->value(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, StopWhileReading, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? std::string("TheHashForTheHistory") : std::string("TheScanWithoutAHistory");
+});
 
 TEST_F(Import, AFileThatCannotBeOpenedFailsBeforeAnythingIsStoredAndCancellingDoesNothing) {
     openWindow();
