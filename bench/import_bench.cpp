@@ -584,6 +584,9 @@ void engineComparison(const QString& original, const QString& work, bool async) 
         writeStatementFile(file, lines);
         std::vector<double> handler, core, coreWithout, again, perLine, block, delayedHandler, delayedCore,
             delayedBlock;
+        // The requests each sent through the link per 100 lines, connecting (and for the handler
+        // opening the window) included.
+        std::vector<double> handlerTrips, coreTrips, blockTrips;
         const auto coreRun = [&](const Reach& reach, bool twice, const QString& source) {
             copyDatabase(source, copy);
             CoreImport import(copy, reach);
@@ -606,11 +609,18 @@ void engineComparison(const QString& original, const QString& work, bool async) 
             perLine.push_back(engineRun(loopback, bench::perLineReference));
             block.push_back(engineRun(loopback, bench::blockReference));
             if (super) {
-                const bench::DelayingProxy proxy(server->port(), std::chrono::microseconds(500));
+                const testsupport::DelayingProxy proxy(server->port(), std::chrono::microseconds(500));
                 const Reach delayed{QStringLiteral("127.0.0.1/%1:").arg(proxy.port()), loopback.password};
+                const auto perBatch = [&](long before) { return (proxy.requests() - before) * 100.0 / kFileLines; };
+                long before = proxy.requests();
                 delayedHandler.push_back(importInWindow(original, copy, file, delayed).seconds * 1000);
+                handlerTrips.push_back(perBatch(before));
+                before = proxy.requests();
                 delayedCore.push_back(coreRun(delayed, false, original));
+                coreTrips.push_back(perBatch(before));
+                before = proxy.requests();
                 delayedBlock.push_back(engineRun(delayed, bench::blockReference));
+                blockTrips.push_back(perBatch(before));
             }
         }
         std::printf("\n %s\n", f.name);
@@ -629,6 +639,10 @@ void engineComparison(const QString& original, const QString& work, bool async) 
             bench::printSpread("import core behind the link", delayedCore, "import core over loopback", core, 2.0);
             bench::printSpread("engine's blocks behind the link", delayedBlock, "engine's blocks over loopback", block,
                                2.0);
+            std::printf(
+                "    round trips per 100 lines, as the link counts them (medians): handler %.1f, import core "
+                "%.1f, engine's blocks %.1f\n",
+                bench::median(handlerTrips), bench::median(coreTrips), bench::median(blockTrips));
         }
     }
     QFile::remove(copy);

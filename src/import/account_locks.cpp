@@ -2,8 +2,10 @@
 // name, station and start in a transaction of its own, committed: what a waiting import reads to
 // say who holds the account. Then, for each batch, the row again in a transaction that holds it
 // until the batch has committed and is then rolled back: one transaction for all the batch's
-// accounts, and one more only where the batch waits for its first. The batch itself is read committed, so
-// its duplicate counts see everything the previous holder stored.
+// accounts, and one more only where the batch waits for its first. The batch's first account is
+// taken at its first line, the others together in one block when its lines go to the server. The
+// batch itself is read committed, so its duplicate counts see everything the previous holder
+// stored.
 #include "import/account_locks.h"
 
 #include "firebird/error.h"
@@ -14,6 +16,8 @@
 #include "store/statement_sql.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <bit>
 #include <ibase.h>
 
 namespace importer {
@@ -61,9 +65,43 @@ const QStringList& updateSql() {
     return sql;
 }
 
+// The most turns one block takes; more are taken in several.
+constexpr int kMaxBlockKeys = 64;
+
+// `size` keys, each updated in a block of its own that catches another's lock, so that a turn held
+// elsewhere leaves the others taken. The answer has a character per place: '1' taken, '0' held by
+// another, '-' an empty place.
+QStringList blockSql(int size) {
+    QStringList parameters;
+    QStringList calls;
+    for (int i = 0; i < size; ++i) {
+        parameters << QStringLiteral("K%1 TYPE OF COLUMN EXTRATO_IMPORTACAO_TRAVAS.CHAVE = :XK%1").arg(i);
+        calls << QStringLiteral("TOMA(K%1)").arg(i);
+    }
+    return {
+        QStringLiteral("EXECUTE BLOCK (%1)").arg(parameters.join(QStringLiteral(", "))),
+        QStringLiteral("RETURNS (TOMADAS VARCHAR(%1)) AS").arg(size),
+        QStringLiteral("DECLARE FUNCTION TOMA(K TYPE OF COLUMN EXTRATO_IMPORTACAO_TRAVAS.CHAVE) RETURNS CHAR(1) AS"),
+        QStringLiteral("BEGIN"),
+        QStringLiteral("  IF (K IS NULL) THEN RETURN '-';"),
+        QStringLiteral("  UPDATE EXTRATO_IMPORTACAO_TRAVAS SET CONEXAO = CONEXAO WHERE CHAVE = :\"K\";"),
+        QStringLiteral("  RETURN '1';"),
+        QStringLiteral("  WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO RETURN '0';"),
+        QStringLiteral("END"),
+        QStringLiteral("BEGIN"),
+        QStringLiteral("  TOMADAS = %1;").arg(calls.join(QStringLiteral(" || "))),
+        QStringLiteral("  SUSPEND;"),
+        QStringLiteral("END")};
+}
+
 }  // namespace
 
 AccountLocks::AccountLocks(fb::Database& database) : database_(database), together_(database), waited_(database) {}
+
+QString AccountLocks::keyOf(const StatementEntry& entry) {
+    return platform::withoutTrailingBlanks(entry.ag).toString() + QStringLiteral(" - ") +
+           platform::withoutTrailingBlanks(entry.conta).toString();
+}
 
 bool AccountLocks::present() {
     if (!present_) {
@@ -83,8 +121,7 @@ bool AccountLocks::present() {
 }
 
 bool AccountLocks::take(const StatementEntry& entry, bool mayWait) {
-    const QString key = platform::withoutTrailingBlanks(entry.ag).toString() + QStringLiteral(" - ") +
-                        platform::withoutTrailingBlanks(entry.conta).toString();
+    const QString key = keyOf(entry);
     // A key wider than the column is an account the duplicate count refuses next, naming it.
     if (key.size() > kKeyWidth) return true;
     if (held_.contains(key)) return true;
@@ -101,9 +138,49 @@ bool AccountLocks::take(const StatementEntry& entry, bool mayWait) {
     return true;
 }
 
+QSet<QString> AccountLocks::takeAll(const QStringList& keys) {
+    QSet<QString> busy;
+    QStringList wanted;
+    QSet<QString> seen;
+    for (const QString& key : keys) {
+        // A key wider than the column is an account the duplicate count refuses, naming it.
+        if (key.size() > kKeyWidth || held_.contains(key) || seen.contains(key)) continue;
+        seen.insert(key);
+        if (!claimed_.contains(key) && !claim(key, false)) busy.insert(key);
+        else wanted << key;
+    }
+    while (!wanted.isEmpty()) {
+        const QStringList part = wanted.mid(0, kMaxBlockKeys);
+        wanted.remove(0, part.size());
+        const int places = int(std::bit_ceil(unsigned(part.size())));
+        fb::Query& block = blockFor(places);
+        for (int i = 0; i < places; ++i) block.setParamAt(i, i < part.size() ? QVariant(part[i]) : QVariant());
+        if (!together_.transaction.active()) together_.transaction.startReadCommittedNoWait();
+        // Its one row without a cursor: one request to the server.
+        block.openRow();
+        const QString answer = block.field(QStringLiteral("TOMADAS")).asString();
+        block.close();
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            if (i < answer.size() && answer[i] == u'1') held_.insert(part[i]);
+            else busy.insert(part[i]);
+        }
+    }
+    return busy;
+}
+
+fb::Query& AccountLocks::blockFor(int size) {
+    std::unique_ptr<fb::Query>& block = blocks_[size];
+    if (!block) {
+        block = std::make_unique<fb::Query>(database_, together_.transaction);
+        block->setSql(blockSql(size));
+    }
+    return *block;
+}
+
 bool AccountLocks::holdsAny() const { return !held_.isEmpty(); }
 
 void AccountLocks::releaseAll() noexcept {
+    for (auto& [size, block] : blocks_) block->close();
     for (Turns* turns : {&together_, &waited_}) {
         turns->update.close();
         turns->transaction.forget();

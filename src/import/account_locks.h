@@ -9,6 +9,9 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace importer {
@@ -34,6 +37,11 @@ public:
     // `mayWait`, false at once where another import holds it; else throws AccountBusy when another
     // import holds it past the wait.
     bool take(const StatementEntry& entry, bool mayWait = true);
+    // The turns of all these accounts that the open batch does not hold yet, in one statement that
+    // never waits: the accounts another import holds, whose turns are not taken (the others are).
+    QSet<QString> takeAll(const QStringList& keys);
+    // The account an entry's turn is taken on.
+    static QString keyOf(const StatementEntry& entry);
     // Whether the open batch holds any turn: it must not wait for another while it does, or two
     // imports could wait on each other.
     bool holdsAny() const;
@@ -49,6 +57,7 @@ private:
         fb::Query update;
     };
     bool claim(const QString& key, bool mayWait);
+    fb::Query& blockFor(int size);
     void waitFor(const QString& key);
     [[noreturn]] void busy(const QString& key);
 
@@ -58,6 +67,9 @@ private:
     // The batch's turns, one update each in one transaction that never waits: a turn another
     // import holds is refused at once and leaves the batch the others.
     Turns together_;
+    // The same updates for many accounts at once, one block per number of places, kept for the
+    // import.
+    std::map<int, std::unique_ptr<fb::Query>> blocks_;
     // A turn the batch waits for, only ever its first: in a transaction of its own that waits.
     Turns waited_;
     QSet<QString> held_;

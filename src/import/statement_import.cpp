@@ -21,6 +21,7 @@
 #include <QHash>
 #include <algorithm>
 #include <exception>
+#include <span>
 #include <vector>
 
 namespace importer {
@@ -125,7 +126,9 @@ public:
     // whose bank id was imported before with its date, amount and situation, whatever its memo
     // says now.
     void store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences, int line) {
-        begin(entry);
+        // The batch holds its first account from its first line; the others' turns are taken
+        // together when its lines go to the server.
+        if (!locks_.holdsAny()) begin(entry);
         if (target_.history) target_.history->seen(entry);
         const FitidRegister::Identity identity = fitids_.identify(entry, sourceId);
         if (identity == FitidRegister::Identity::Reworded) {
@@ -216,10 +219,61 @@ private:
         locks_.take(entry, true);
     }
 
-    // The queued lines in one round trip.
+    // The queued lines in one round trip, once the batch holds all their accounts. Where another
+    // import holds one, the lines before its first are stored and committed, and the batch waits
+    // for that account alone.
     void flush() {
-        if (pending_.empty()) return;
         const std::vector<BatchLine> lines = std::exchange(pending_, {});
+        std::span<const BatchLine> rest(lines);
+        while (!rest.empty()) {
+            size_t held = 0;
+            try {
+                held = heldLines(rest);
+            } catch (const platform::AppError& error) {
+                throw failedAt(rest.front(), error);
+            }
+            send(rest.first(held));
+            rest = rest.subspan(held);
+            if (!rest.empty()) waitForTurn(rest.front());
+        }
+    }
+
+    // How many of `lines`, from the first, are of accounts the batch holds once it has taken, in
+    // one statement that does not wait, every turn of theirs that no other import holds.
+    size_t heldLines(std::span<const BatchLine> lines) {
+        if (!locks_.present()) return lines.size();
+        QStringList keys;
+        keys.reserve(qsizetype(lines.size()));
+        for (const BatchLine& line : lines) keys << AccountLocks::keyOf(line.values.entry);
+        const QSet<QString> busy = locks_.takeAll(keys);
+        size_t held = 0;
+        while (held < lines.size() && !busy.contains(keys[qsizetype(held)])) ++held;
+        return held;
+    }
+
+    // Another import holds the account of `line` while the batch holds others: waiting now could
+    // leave the two waiting on each other, so what the batch has is committed first.
+    void waitForTurn(const BatchLine& line) {
+        commitTransaction(outcome::kRunning);
+        committedEarly_ += std::exchange(inserted_, 0);
+        written_.clear();
+        try {
+            startTransaction();
+            locks_.take(line.values.entry, true);
+        } catch (const platform::AppError& error) {
+            throw failedAt(line, error);
+        }
+    }
+
+    // `line` failed with `error`, being handled: what the batch keeps is committed, unless storing
+    // it again would wait on the same server.
+    LineFailure failedAt(const BatchLine& line, const platform::AppError& error) noexcept {
+        return {line.line, line.sourceId, std::current_exception(), timedOut(error) ? abandon() : salvage()};
+    }
+
+    // Lines whose accounts the batch holds, in one round trip.
+    void send(std::span<const BatchLine> lines) {
+        if (lines.empty()) return;
         std::vector<BlockLine> values;
         values.reserve(lines.size());
         for (const BatchLine& line : lines) values.push_back(line.values);
@@ -248,20 +302,18 @@ private:
     // The block failed and its transaction with it: the batch again, each queued line with its
     // own statements, so that the line the database refuses is named and the lines before it
     // stay, as they would have, had each been written as it was read.
-    void replay(const std::vector<BatchLine>& lines) {
+    void replay(std::span<const BatchLine> lines) {
         try {
             rewrite();
         } catch (const platform::AppError& error) {
-            throw LineFailure{lines.front().line, lines.front().sourceId, std::current_exception(),
-                              timedOut(error) ? abandon() : salvage()};
+            throw failedAt(lines.front(), error);
         }
         for (const BatchLine& line : lines) {
             bool stored = false;
             try {
                 stored = write(line);
             } catch (const platform::AppError& error) {
-                throw LineFailure{line.line, line.sourceId, std::current_exception(),
-                                  timedOut(error) ? abandon() : salvage()};
+                throw failedAt(line, error);
             }
             if (!stored) ++result_.duplicates;
         }

@@ -2,6 +2,7 @@
 // the same file at the same time. No entry may be stored twice. Another program's open change
 // makes a window wait only a bounded time, and a failed save leaves no lock behind.
 #include "bank_file.h"
+#include "delaying_proxy.h"
 #include "scripted_dialogs.h"
 #include "temp_database.h"
 #include "test_server.h"
@@ -29,6 +30,7 @@
 #include <barrier>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -126,13 +128,17 @@ protected:
     // An import of the file on a connection of its own, as another clerk's machine runs it.
     importer::ImportResult importElsewhere(const importer::ImportProgress& progress,
                                            const importer::BatchLimits& limits) const {
+        return importElsewhere(path, progress, limits);
+    }
+    importer::ImportResult importElsewhere(const QString& file, const importer::ImportProgress& progress,
+                                           const importer::BatchLimits& limits) const {
         fb::Database database;
         db.connect(database);
         fb::Transaction insertTransaction(database);
         fb::Query insert(database, insertTransaction);
         insert.setSql(insertSql);
         importer::ImportTarget target{insertTransaction, insert};
-        return importer::importStatementFile(path, target, progress, limits);
+        return importer::importStatementFile(file, target, progress, limits);
     }
 
     const testsupport::TempDatabase db = TestServer::createDatabase();
@@ -311,6 +317,39 @@ TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneTransaction) {
     EXPECT_LE(fiveBatches - oneBatch, 4 * 2);
 }
 
+// Behind a relay that counts the client's requests, each a round trip: a batch of lines of eight
+// accounts takes their turns together, so a further batch costs a few round trips more than the
+// batch's own transaction, block and commit, not one more per account.
+TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneRoundTrip) {
+    const testsupport::DelayingProxy relay(TestServer::address().section(u'/', 1).toInt());
+    fb::Database database;
+    database.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(db.path()));
+    database.params() = db.params();
+    database.connect();
+    const auto requestsOfImporting = [&](int batches, const QString& prefix) {
+        QStringList lines;
+        for (int line = 0; line < batches * 16; ++line)
+            lines << testsupport::bankLine({.documento = prefix + QString::number(line),
+                                            .data = kToday,
+                                            .conta = QStringLiteral("%1-0").arg(line % 8)});
+        const QString file = writeBankFile(QDir(files.path()).filePath(prefix + QStringLiteral(".bbt")), lines);
+        fb::Transaction insertTransaction(database);
+        fb::Query insert(database, insertTransaction);
+        insert.setSql(insertSql);
+        importer::ImportTarget target{insertTransaction, insert};
+        const long before = relay.requests();
+        const importer::ImportResult result =
+            importer::importStatementFile(file, target, {}, {.lines = 16, .milliseconds = 1'000'000});
+        EXPECT_EQ(result.stored, batches * 16);
+        return relay.requests() - before;
+    };
+    // The first import claims the accounts and prepares the statements.
+    requestsOfImporting(1, QStringLiteral("P"));
+    const long oneBatch = requestsOfImporting(1, QStringLiteral("Q"));
+    const long fiveBatches = requestsOfImporting(5, QStringLiteral("R"));
+    EXPECT_LE(fiveBatches - oneBatch, 4 * 7);
+}
+
 // Another program keeps a change of a row open. Where imports take turns per account, the import
 // does not wait for it.
 TEST_F(TwoClerks, AnOpenChangeOfAnotherProgramHoldsNoImport) {
@@ -410,6 +449,119 @@ TEST_F(TwoClerks, AFrozenImportHoldsOnlyItsOwnAccount) {
     importFile(*window);
     EXPECT_EQ(dialogs.messageHeadlines().mid(2), QStringList{kDone});
     expectTheFileStoredOnce();
+}
+
+// Another clerk's import of one account, stopped with its first line in its open batch: it holds
+// that account until it is let go on.
+class StoppedImport {
+public:
+    StoppedImport(std::function<importer::ImportResult(const importer::ImportProgress&)> import) {
+        importer::ImportProgress progress;
+        progress.advanced = [this](int line) {
+            if (line != 2) return;
+            std::unique_lock lock(mutex_);
+            stopped_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return goOn_; });
+        };
+        thread_ = std::thread([this, import, progress] {
+            try {
+                result_ = import(progress);
+            } catch (const std::exception& error) {
+                failure_ = QString::fromUtf8(error.what());
+            }
+        });
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopped_; });
+    }
+    ~StoppedImport() { finish(); }
+    // Lets it go on and waits for its end: what it stored, or its failure.
+    importer::ImportResult finish() {
+        {
+            std::lock_guard lock(mutex_);
+            goOn_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        EXPECT_TRUE(failure_.isEmpty()) << failure_.toStdString();
+        return result_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopped_ = false;
+    bool goOn_ = false;
+    importer::ImportResult result_;
+    QString failure_;
+    std::thread thread_;
+};
+
+// Another import holds the account of a batch's fourth line when the batch's eight accounts are
+// taken, in the import's first batch (the account not yet claimed by it) or in its second: the
+// batch stores and commits the three lines before that line, waits for that account alone and
+// names it with who holds it. Once the other import is done, importing the file again stores the
+// rest.
+TEST_F(TwoClerks, AnAccountHeldElsewhereInTheMiddleOfABatchStopsItAtThatAccountsFirstLine) {
+    const struct {
+        const char* prefix;
+        bool fromTheSecondBatch;
+        int stoppedAt;
+    } cases[] = {{"M", false, 4}, {"N", true, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const QString prefix = QString::fromLatin1(c.prefix);
+        QStringList heldAccount;
+        for (int document = 1; document <= 20; ++document)
+            heldAccount << testsupport::bankLine({.documento = QStringLiteral("F%1%2").arg(prefix).arg(document),
+                                                  .data = kToday,
+                                                  .conta = QStringLiteral("3-0")});
+        const QString heldFile =
+            writeBankFile(QDir(files.path()).filePath(prefix + QStringLiteral("3.bbt")), heldAccount);
+        const auto importHeldAccount = [&](const importer::ImportProgress& progress) {
+            return importElsewhere(heldFile, progress, {.lines = 10, .milliseconds = 1'000'000});
+        };
+        QStringList eightAccounts;
+        for (int line = 0; line < 32; ++line)
+            eightAccounts << testsupport::bankLine({.documento = prefix + QString::number(line),
+                                                    .data = kToday,
+                                                    .conta = QStringLiteral("%1-0").arg(line % 8)});
+        const QString file = writeBankFile(QDir(files.path()).filePath(prefix + QStringLiteral(".bbt")), eightAccounts);
+        const importer::BatchLimits sixteenLines{.lines = 16, .milliseconds = 1'000'000};
+
+        std::unique_ptr<StoppedImport> other;
+        if (!c.fromTheSecondBatch) other = std::make_unique<StoppedImport>(importHeldAccount);
+        importer::ImportProgress progress;
+        progress.betweenBatches = [&] {
+            if (!other) other = std::make_unique<StoppedImport>(importHeldAccount);
+        };
+        QString message;
+        try {
+            importElsewhere(file, progress, sixteenLines);
+        } catch (const importer::ImportLineError& error) {
+            message = error.message();
+        }
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->finish().stored, 20);
+
+        const QRegularExpression held(
+            QStringLiteral(
+                "^Linha %1 de %2\\.bbt: A conta 0001 - 3-0 está sendo importada por \\w+ \\(estação [^)]+\\) "
+                "desde \\d\\d/\\d\\d/\\d{4} às \\d\\d:\\d\\d:\\d\\d\\. Tente novamente em instantes\\.\n")
+                .arg(c.stoppedAt)
+                .arg(prefix));
+        EXPECT_TRUE(held.match(message).hasMatch()) << message.toStdString();
+        const QString stored =
+            QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO STARTING WITH '%1' AND %2").arg(prefix);
+        EXPECT_EQ(scalar(stored.arg(QStringLiteral("1 = 1"))), c.stoppedAt - 1);
+        EXPECT_EQ(scalar(stored.arg(
+                      QStringLiteral("CAST(SUBSTRING(DOCUMENTO FROM 2) AS INTEGER) < %1").arg(c.stoppedAt - 1))),
+                  c.stoppedAt - 1);
+
+        const importer::ImportResult again = importElsewhere(file, {}, sixteenLines);
+        EXPECT_EQ(again.stored, 32 - (c.stoppedAt - 1));
+        EXPECT_EQ(scalar(stored.arg(QStringLiteral("1 = 1"))), 32);
+    }
 }
 
 // Snapshot reads never wait for the other program's row lock; the details save waits for it at

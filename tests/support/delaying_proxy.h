@@ -1,5 +1,6 @@
 // A loopback TCP proxy that holds every chunk of bytes a fixed time before passing it on, each
-// way: a server as far away as a LAN's switch or two, for the import's round trips.
+// way: a server as far away as a LAN's switch or two, for the import's round trips. It counts the
+// client's requests (the chunks it sends), so a test can say how many round trips some work takes.
 #pragma once
 
 #include <atomic>
@@ -9,17 +10,20 @@
 #include <mutex>
 #include <thread>
 
-namespace bench {
+namespace testsupport {
 
 class DelayingProxy {
 public:
     // Listens on a free loopback port and forwards each connection to 127.0.0.1:`targetPort`.
-    DelayingProxy(int targetPort, std::chrono::microseconds delay);
+    explicit DelayingProxy(int targetPort, std::chrono::microseconds delay = {});
     ~DelayingProxy();
     DelayingProxy(const DelayingProxy&) = delete;
     DelayingProxy& operator=(const DelayingProxy&) = delete;
 
     int port() const { return port_; }
+    // Chunks that clients sent through it so far, on all connections: each request that waits for
+    // the server's answer is one, requests that the client defers travel with the next.
+    long requests() const { return requests_; }
 
 private:
     struct Link;
@@ -30,9 +34,10 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<long> requests_{0};
     std::mutex linksMutex_;
     std::list<std::unique_ptr<Link>> links_;
     std::thread acceptor_;
 };
 
-}  // namespace bench
+}  // namespace testsupport

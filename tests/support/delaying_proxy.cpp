@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace bench {
+namespace testsupport {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -32,11 +32,12 @@ sockaddr_in loopback(int port) {
     return address;
 }
 
-// Bytes from one socket to another, each chunk `delay` late.
+// Bytes from one socket to another, each chunk `delay` late; counted in `chunks` where given.
 class Direction {
 public:
-    Direction(int from, int to, std::chrono::microseconds delay)
-        : from_(from), to_(to), delay_(delay), reader_([this] { read(); }), writer_([this] { write(); }) {}
+    Direction(int from, int to, std::chrono::microseconds delay, std::atomic<long>* chunks = nullptr)
+        : from_(from), to_(to), delay_(delay), chunks_(chunks), reader_([this] { read(); }),
+          writer_([this] { write(); }) {}
     ~Direction() {
         reader_.join();
         writer_.join();
@@ -53,6 +54,7 @@ private:
                 ready_.notify_one();
                 return;
             }
+            if (chunks_) ++*chunks_;
             queue_.push_back({Clock::now() + delay_, std::vector<char>(buffer.begin(), buffer.begin() + got)});
             ready_.notify_one();
         }
@@ -87,6 +89,7 @@ private:
     };
     const int from_, to_;
     const std::chrono::microseconds delay_;
+    std::atomic<long>* const chunks_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Chunk> queue_;
@@ -97,8 +100,8 @@ private:
 }  // namespace
 
 struct DelayingProxy::Link {
-    Link(int client, int server, std::chrono::microseconds delay)
-        : sockets{client, server}, up(client, server, delay), down(server, client, delay) {}
+    Link(int client, int server, std::chrono::microseconds delay, std::atomic<long>& requests)
+        : sockets{client, server}, up(client, server, delay, &requests), down(server, client, delay) {}
     // Ends both directions; the sockets close once their threads are joined.
     ~Link() {
         ::shutdown(sockets.client, SHUT_RDWR);
@@ -151,8 +154,8 @@ void DelayingProxy::accept() {
         noDelay(client);
         noDelay(server);
         const std::lock_guard lock(linksMutex_);
-        links_.push_back(std::make_unique<Link>(client, server, delay_));
+        links_.push_back(std::make_unique<Link>(client, server, delay_, requests_));
     }
 }
 
-}  // namespace bench
+}  // namespace testsupport
