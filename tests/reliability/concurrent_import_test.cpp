@@ -347,6 +347,9 @@ TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneRoundTrip) {
     requestsOfImporting(1, QStringLiteral("P"));
     const long oneBatch = requestsOfImporting(1, QStringLiteral("Q"));
     const long fiveBatches = requestsOfImporting(5, QStringLiteral("R"));
+    // Each further batch: its transaction, its first account's turn (a transaction and an update),
+    // the other seven turns' block, the lines' block, the commit and the turns' rollback. An update
+    // per account took 13.
     EXPECT_LE(fiveBatches - oneBatch, 4 * 7);
 }
 
