@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <stdexcept>
@@ -32,11 +33,12 @@ sockaddr_in loopback(int port) {
     return address;
 }
 
-// Bytes from one socket to another, each chunk `delay` late; counted in `chunks` where given.
+// Bytes from one socket to another, each chunk `delay` late; `arrived` is told of each chunk as it
+// is read.
 class Direction {
 public:
-    Direction(int from, int to, std::chrono::microseconds delay, std::atomic<long>* chunks = nullptr)
-        : from_(from), to_(to), delay_(delay), chunks_(chunks), reader_([this] { read(); }),
+    Direction(int from, int to, std::chrono::microseconds delay, std::function<void()> arrived)
+        : from_(from), to_(to), delay_(delay), arrived_(std::move(arrived)), reader_([this] { read(); }),
           writer_([this] { write(); }) {}
     ~Direction() {
         reader_.join();
@@ -54,7 +56,7 @@ private:
                 ready_.notify_one();
                 return;
             }
-            if (chunks_) ++*chunks_;
+            arrived_();
             queue_.push_back({Clock::now() + delay_, std::vector<char>(buffer.begin(), buffer.begin() + got)});
             ready_.notify_one();
         }
@@ -89,7 +91,7 @@ private:
     };
     const int from_, to_;
     const std::chrono::microseconds delay_;
-    std::atomic<long>* const chunks_;
+    const std::function<void()> arrived_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Chunk> queue_;
@@ -100,8 +102,13 @@ private:
 }  // namespace
 
 struct DelayingProxy::Link {
+    // A client's chunk after the server's answer is a new request; its further chunks are not.
     Link(int client, int server, std::chrono::microseconds delay, std::atomic<long>& requests)
-        : sockets{client, server}, up(client, server, delay, &requests), down(server, client, delay) {}
+        : sockets{client, server}, up(client, server, delay,
+                                      [this, &requests] {
+                                          if (answered.exchange(false)) ++requests;
+                                      }),
+          down(server, client, delay, [this] { answered = true; }) {}
     // Ends both directions; the sockets close once their threads are joined.
     ~Link() {
         ::shutdown(sockets.client, SHUT_RDWR);
@@ -114,6 +121,7 @@ struct DelayingProxy::Link {
             ::close(server);
         }
     } sockets;
+    std::atomic<bool> answered{true};
     Direction up, down;
 };
 

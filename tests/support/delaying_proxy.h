@@ -1,6 +1,6 @@
 // A loopback TCP proxy that holds every chunk of bytes a fixed time before passing it on, each
 // way: a server as far away as a LAN's switch or two, for the import's round trips. It counts the
-// client's requests (the chunks it sends), so a test can say how many round trips some work takes.
+// round trips, so a test can say how many some work takes.
 #pragma once
 
 #include <atomic>
@@ -21,8 +21,9 @@ public:
     DelayingProxy& operator=(const DelayingProxy&) = delete;
 
     int port() const { return port_; }
-    // Chunks that clients sent through it so far, on all connections: each request that waits for
-    // the server's answer is one, requests that the client defers travel with the next.
+    // Round trips so far, on all connections: each time a client sent something after the server
+    // had answered it. However the bytes of one request are cut into chunks, it counts once, and
+    // requests that the client defers travel with the next.
     long requests() const { return requests_; }
 
 private:
