@@ -20,6 +20,7 @@
 #include "window_watch.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -121,7 +122,7 @@ void benchStartup(const QString& database) {
                 qPrintable(kFirstAccount));
     testsupport::ScriptedDialogs dialogs;
     int rows = 0;
-    std::vector<double> returned, painted, withFigures;
+    std::vector<double> returned, painted, withHistories, withFigures;
     const auto startModule = [&] {
         QWidget host;
         host.resize(1024, 700);
@@ -137,6 +138,10 @@ void benchStartup(const QString& database) {
         bench::PaintWatch grid(control<QTableView>(*window, "RxDBGrid1")->viewport(), clock);
         while (grid.paints() == 0 && dialogs.messages.empty()) QApplication::processEvents();
         painted.push_back(grid.firstEndMs());
+        // The history list comes in a turn of its own after the first paint.
+        const auto* histories = control<QComboBox>(*window, "CAgrupamento");
+        while (histories->count() <= 1 && dialogs.messages.empty()) QApplication::processEvents();
+        withHistories.push_back(double(clock.nsecsElapsed()) / 1e6);
         while (!figuresShown(*window) && dialogs.messages.empty()) QApplication::processEvents();
         withFigures.push_back(double(clock.nsecsElapsed()) / 1e6);
         rows = control<browser::StatementModel>(*window, "DS_Extratos")->rowCount();
@@ -182,6 +187,8 @@ void benchStartup(const QString& database) {
                        "the engine, the same statements", engine, 1.2);
     bench::printSpread("start-up, until the window has painted them", painted, "the engine, the same statements",
                        engine, 1.2);
+    bench::printSpread("start-up, until the history list is filled too", withHistories,
+                       "the engine, the same statements", engine, 1.2);
     bench::printSpread("start-up, until the line's figures are shown", withFigures,
                        "the engine, the same statements and the figures", engineWithFigures, 1.2);
     std::printf(

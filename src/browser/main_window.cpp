@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace browser {
 namespace {
@@ -93,6 +94,32 @@ public:
 
 private:
     QFrame* panel_;
+};
+
+// Runs `due` before a click, key or wheel turn reaches `control`: a list still due is in place
+// when the clerk reaches for it.
+class DueBeforeUse : public QObject {
+public:
+    DueBeforeUse(QWidget* control, std::function<void()> due) : QObject(control), due_(std::move(due)) {
+        control->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            due_();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> due_;
 };
 
 }  // namespace
@@ -262,6 +289,8 @@ void TFormPrincipal::buildList() {
     d->selectionFiguresLater.setInterval(0);
     d->listFiguresLater.setSingleShot(true);
     d->listFiguresLater.setInterval(0);
+    d->historiesLater.setSingleShot(true);
+    d->historiesLater.setInterval(0);
 
     d->PopupMenu1 = new QMenu(d->RxDBGrid1);
     d->PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -367,6 +396,10 @@ void TFormPrincipal::connectHandlers() {
         d->LContagem->clear();
     });
     connect(&d->listFiguresLater, &QTimer::timeout, this, [this] { handler([this] { readListFigures(); }); });
+    connect(&d->historiesLater, &QTimer::timeout, this, [this] { handler([this] { FillHistories(); }); });
+    new DueBeforeUse(d->CAgrupamento, [this] {
+        if (d->historiesLater.isActive()) handler([this] { FillHistories(); });
+    });
     connect(d->Atualizar1, &QAction::triggered, this, [this] { handler([this] { Atualizar1Click(); }); });
     connect(d->Copiar1, &QAction::triggered, this, [this] { handler([this] { Copiar1Click(); }); });
     connect(d->RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -482,7 +515,17 @@ void TFormPrincipal::TabContaChange() {
     ApplyFilter(QString());
 }
 
+void TFormPrincipal::FillHistoriesLater() {
+    {
+        const QSignalBlocker quiet(d->CAgrupamento);
+        d->CAgrupamento->clear();
+        d->CAgrupamento->addItem(QStringLiteral("Todos"));
+    }
+    d->historiesLater.start();
+}
+
 void TFormPrincipal::FillHistories() {
+    d->historiesLater.stop();
     const QString selected = d->CAgrupamento->currentIndex() > 0 ? d->CAgrupamento->currentText() : QString();
     const auto read = tableIndexes().historiesByIndex ? store::ListRead::IndexSkip : store::ListRead::Distinct;
     const QStringList histories = store::distinctHistories(d->Qry_Geral, read, [this](int total, int done) {

@@ -59,6 +59,9 @@ public:
     // Refill the history list and the account tabs from the table, keeping the selections.
     void FillHistories();
     void FillAccounts();
+    // At start-up: "Todos" at once, the histories in the turn of the event loop after the
+    // window has painted (or sooner, when the clerk opens the list or refreshes).
+    void FillHistoriesLater();
     // Reruns the list for the filter controls' state; `amount` as the search by value passes it.
     void ApplyFilter(const QString& amount);
 

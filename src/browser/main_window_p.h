@@ -73,6 +73,8 @@ struct TFormPrincipalPrivate {
     ListFigures listedFigures;
     bool listedFiguresRead = false;
     QTimer listFiguresLater;
+    // The start-up's history list, due once the window has painted.
+    QTimer historiesLater;
     // The figures line follows the selection once per turn of the event loop, not at every
     // step of Shift+arrows over a long selection.
     QTimer selectionFiguresLater;

@@ -76,8 +76,10 @@ void runStartupSteps(browser::TFormPrincipal& window, const OpenRequest& request
     window.openDatabase(request.databaseName, request.userName, request.password);
     // Before the lists are filled, so their rows come in the scaled font.
     window.ScaleToScreen();
+    // "Todos" is all the first screen needs of the history list: its hundreds of histories come
+    // once the window has painted, so the grid shows sooner.
+    window.FillHistoriesLater();
     // The panel starts closed; the balances need a login first.
-    window.FillHistories();
     window.closeBalances();
     window.FillAccounts();
     window.show();

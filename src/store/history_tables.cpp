@@ -36,30 +36,38 @@ Present presentObjects(fb::Query& query) {
     });
 }
 
-bool mayUseAll(fb::Query& query, std::initializer_list<std::pair<const char*, char>> rights) {
-    for (const auto& [object, privilege] : rights)
-        if (!mayUse(query, object, privilege)) return false;
-    return true;
-}
-
 }  // namespace
 
 // The administrator, the database's owner and the object's owner may do anything; others need
-// the right granted to them, to PUBLIC or to the role they connected with.
-bool mayUse(fb::Query& query, const char* object, char privilege) {
-    const QStringList sql{
+// the right granted to them, to PUBLIC or to the role they connected with. One statement for all
+// the rights asked.
+bool mayUseAll(fb::Query& query, std::initializer_list<std::pair<const char*, char>> rights) {
+    QStringList sql{
         QStringLiteral(
             "SELECT COUNT(*) AS QTD FROM RDB$DATABASE WHERE CURRENT_USER = 'SYSDBA' OR CURRENT_ROLE = 'RDB$ADMIN'"),
-        QStringLiteral("  OR EXISTS (SELECT 1 FROM MON$DATABASE WHERE MON$OWNER = CURRENT_USER)"),
-        QStringLiteral(
-            "  OR EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :XOBJETO AND RDB$OWNER_NAME = CURRENT_USER)"),
-        QStringLiteral("  OR EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = :XOBJETO"),
-        QStringLiteral("    AND RDB$PRIVILEGE = :XDIREITO AND RDB$USER IN (CURRENT_USER, 'PUBLIC', CURRENT_ROLE))")};
-    return readStatement(query, sql,
-                         {{QStringLiteral("XOBJETO"), QString::fromLatin1(object)},
-                          {QStringLiteral("XDIREITO"), QString(QLatin1Char(privilege))}},
+        QStringLiteral("  OR EXISTS (SELECT 1 FROM MON$DATABASE WHERE MON$OWNER = CURRENT_USER)")};
+    SqlBindings bindings;
+    int n = 0;
+    for (const auto& [object, privilege] : rights) {
+        ++n;
+        sql << QStringLiteral("  %1 (EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :XOBJETO%2")
+                   .arg(n == 1 ? QStringLiteral("OR (") : QStringLiteral("AND"))
+                   .arg(n)
+            << QStringLiteral("      AND RDB$OWNER_NAME = CURRENT_USER)")
+            << QStringLiteral("    OR EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = :XOBJETO%1")
+                   .arg(n)
+            << QStringLiteral(
+                   "      AND RDB$PRIVILEGE = :XDIREITO%1 AND RDB$USER IN (CURRENT_USER, 'PUBLIC', CURRENT_ROLE)))")
+                   .arg(n);
+        bindings.append({QStringLiteral("XOBJETO%1").arg(n), QString::fromLatin1(object)});
+        bindings.append({QStringLiteral("XDIREITO%1").arg(n), QString(QLatin1Char(privilege))});
+    }
+    if (n > 0) sql << QStringLiteral("  )");
+    return readStatement(query, sql, bindings,
                          [](fb::Query& row) { return row.field(QStringLiteral("QTD")).asInteger() > 0; });
 }
+
+bool mayUse(fb::Query& query, const char* object, char privilege) { return mayUseAll(query, {{object, privilege}}); }
 
 HistoryTables readHistoryTables(fb::Database& database) {
     fb::Transaction transaction(database);

@@ -5,6 +5,9 @@
 
 #include "store/per_attachment.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace fb {
 class Query;
 }
@@ -23,6 +26,8 @@ struct HistoryTables {
 // administrator or an owner, or by a grant to him, to PUBLIC or to his role. On `query`'s
 // transaction.
 bool mayUse(fb::Query& query, const char* object, char privilege);
+// Whether the user may use each of them so, asked in one statement.
+bool mayUseAll(fb::Query& query, std::initializer_list<std::pair<const char*, char>> rights);
 
 // Reads them in a transaction of its own on the connected `database`.
 HistoryTables readHistoryTables(fb::Database& database);

@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -63,6 +64,10 @@ protected:
         return module::openModuleWindow({QStringLiteral("Extratos de teste"), &host, number, database, user, password});
     }
     static void releaseClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // Turns of the event loop until the start-up's histories are in the list.
+    static void waitForHistories(const QComboBox& list) {
+        for (int turn = 0; turn < 1000 && list.count() == 1; ++turn) QApplication::processEvents();
+    }
 
     testsupport::ScriptedDialogs dialogs;
     QWidget host;
@@ -81,8 +86,13 @@ TEST_F(Startup, FillsTheListsInTheDatabasesOrderAndShowsTodaysEntriesOfTheFirstA
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Extratos de teste"));
     EXPECT_EQ(control<QDateEdit>(*window, "Data1")->date(), QDate::currentDate());
     EXPECT_EQ(control<QDateEdit>(*window, "Data2")->date(), QDate::currentDate());
-    EXPECT_EQ(items(control<QComboBox>(*window, "CAgrupamento")), (QStringList{"Todos", "A", "B"}));
-    EXPECT_EQ(control<QComboBox>(*window, "CAgrupamento")->currentIndex(), 0);
+    // The first screen offers "Todos"; the histories follow once the window has painted.
+    auto* histories = control<QComboBox>(*window, "CAgrupamento");
+    EXPECT_EQ(items(histories), QStringList{"Todos"});
+    waitForHistories(*histories);
+    EXPECT_EQ(items(histories), (QStringList{"Todos", "A", "B"}));
+    EXPECT_EQ(histories->currentIndex(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
     // Text order of the keys, not the order of the entries.
     EXPECT_EQ(tabs(control<QTabBar>(*window, "TabConta")), (QStringList{"0001 - 10", "0001 - 2"}));
     EXPECT_EQ(control<QTabBar>(*window, "TabConta")->currentIndex(), 0);
@@ -92,10 +102,31 @@ TEST_F(Startup, FillsTheListsInTheDatabasesOrderAndShowsTodaysEntriesOfTheFirstA
     EXPECT_EQ(window->geometry(), host.rect());
 }
 
+TEST_F(Startup, TheHistoriesAreInTheListWhenTheClerkReachesForItBeforeTheyCame) {
+    TempDatabase db;
+    db.exec(entry("CURRENT_DATE", "B", "0001", "2"));
+    db.exec(entry("CURRENT_DATE", "A", "0001", "2"));
+    browser::TFormPrincipal* window = open(db.connectionString(), QStringLiteral("SYSDBA"), QString());
+    auto* histories = control<QComboBox>(*window, "CAgrupamento");
+    ASSERT_EQ(items(histories), QStringList{"Todos"});
+    // The arrow key picks the first history: it is there before the key is handled.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(histories, &down);
+    EXPECT_EQ(items(histories), (QStringList{"Todos", "A", "B"}));
+    EXPECT_EQ(histories->currentText(), QStringLiteral("A"));
+    EXPECT_EQ(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), 1);
+    // Nothing is read again in the turn that was due.
+    QApplication::processEvents();
+    EXPECT_EQ(items(histories), (QStringList{"Todos", "A", "B"}));
+    EXPECT_EQ(histories->currentText(), QStringLiteral("A"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(Startup, AnEmptyTableGivesOnlyTodosNoTabsAndAnEmptyList) {
     TempDatabase db;
     browser::TFormPrincipal* window = open(db.connectionString(), QStringLiteral("SYSDBA"), QString());
     EXPECT_TRUE(dialogs.messages.empty());
+    QApplication::processEvents();
     EXPECT_EQ(items(control<QComboBox>(*window, "CAgrupamento")), QStringList{"Todos"});
     EXPECT_EQ(control<QTabBar>(*window, "TabConta")->count(), 0);
     EXPECT_EQ(control<browser::StatementModel>(*window, "DS_Extratos")->rowCount(), 0);

@@ -10,6 +10,7 @@
 #include "window_controls.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -64,6 +65,8 @@ TEST_P(OtherProgramsTexts, StartUpAndTheListShowThemWhole) {
     QWidget host;
     QPointer<browser::TFormPrincipal> window = module::openModuleWindow(
         {QStringLiteral("Extratos"), &host, 1, db.path(), QStringLiteral("SYSDBA"), QString()});
+    // The histories come in the next turn of the event loop.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join(u'|').toStdString();
     EXPECT_NE(
         control<QComboBox>(*window, "CAgrupamento")->findText(c.history, Qt::MatchExactly | Qt::MatchCaseSensitive),
