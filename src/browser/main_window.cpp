@@ -369,7 +369,16 @@ void TFormPrincipal::buildBalancesPanel() {
 
 template <class F>
 void TFormPrincipal::handler(F&& body) {
-    platform::guarded(this, std::forward<F>(body));
+    platform::guarded(this, [this, &body] {
+        // No handler runs with the start-up's histories still due, nor meets their turn inside
+        // its own work (an import's bar, the general query).
+        fillDueHistories();
+        body();
+    });
+}
+
+void TFormPrincipal::fillDueHistories() {
+    if (d->historiesLater.isActive()) FillHistories();
 }
 
 void TFormPrincipal::connectHandlers() {
@@ -397,9 +406,7 @@ void TFormPrincipal::connectHandlers() {
     });
     connect(&d->listFiguresLater, &QTimer::timeout, this, [this] { handler([this] { readListFigures(); }); });
     connect(&d->historiesLater, &QTimer::timeout, this, [this] { handler([this] { FillHistories(); }); });
-    new DueBeforeUse(d->CAgrupamento, [this] {
-        if (d->historiesLater.isActive()) handler([this] { FillHistories(); });
-    });
+    new DueBeforeUse(d->CAgrupamento, [this] { handler([this] { fillDueHistories(); }); });
     connect(d->Atualizar1, &QAction::triggered, this, [this] { handler([this] { Atualizar1Click(); }); });
     connect(d->Copiar1, &QAction::triggered, this, [this] { handler([this] { Copiar1Click(); }); });
     connect(d->RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,

@@ -143,6 +143,8 @@ private:
     // Runs a handler body so that any failure ends in AppException.
     template <class F>
     void handler(F&& body);
+    // The start-up's history list, when it is still due.
+    void fillDueHistories();
 };
 
 }  // namespace browser

@@ -11,6 +11,7 @@
 #include "window_controls.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialog>
@@ -59,6 +60,10 @@ protected:
         window = module::openModuleWindow({QStringLiteral("Extratos"), &host, 1, server.connectionString(*db),
                                            QStringLiteral("LFZHWM"), server.password(QStringLiteral("LFZHWM"))});
         ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text.toStdString();
+    }
+    // The window is up once its history list came, in a turn of the event loop after start-up.
+    void waitForHistories() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return control<QComboBox>(*window, "CAgrupamento")->count() > 1; }));
     }
     void pressBalances(int loginAnswer) {
         dialogs.answerModal([loginAnswer](QDialog&) { return loginAnswer; });
@@ -148,6 +153,7 @@ TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
 
 TEST_F(ServerLossInViews, RowsAlreadyReadPrintToPdfWithoutTheServer) {
     openWindow(3);
+    waitForHistories();
     ASSERT_TRUE(control<fb::Query>(*window, "Qry_Extratos")->allFetched());
     server.stop();
 
