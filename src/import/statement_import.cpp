@@ -85,9 +85,11 @@ private:
 // A line of the batch: queued for the batch's round trip, or written, kept so that it can be
 // written again when a later statement of the batch fails and its transaction is lost.
 struct BatchLine {
-    BlockLine values;
-    int line = 0;  // of the source, and its id there: to name it when the database refuses it
+    BlockLine values;  // its occurrence and the id to remember, once decided
+    int line = 0;      // of the source, and its id there: to name it when the database refuses it
     QString sourceId;
+    FitidRegister::Identity identity = FitidRegister::Identity::None;  // of its id, as far as known
+    bool decided = false;
 };
 
 // A failure found while the batch was written: the line it names (0: the line being read) with its
@@ -122,25 +124,14 @@ public:
     }
     ~Batch() { abandon(); }
 
-    // Queues the entry of `line`, unless it is stored already under other words: a transaction
-    // whose bank id was imported before with its date, amount and situation, whatever its memo
-    // says now.
-    void store(const StatementEntry& entry, const QString& sourceId, Occurrences& occurrences, int line) {
+    // Queues the entry of `line`. What its bank id makes of it is asked with the batch's other ids
+    // when the batch holds their accounts and its lines go to the server.
+    void store(const StatementEntry& entry, const QString& sourceId, int line) {
         // The batch holds its first account from its first line; the others' turns are taken
         // together when its lines go to the server.
         if (!locks_.holdsAny()) begin(entry);
         if (target_.history) target_.history->seen(entry);
-        const FitidRegister::Identity identity = fitids_.identify(entry, sourceId);
-        if (identity == FitidRegister::Identity::Reworded) {
-            // Its entry is stored under the old words: no occurrence of the new ones.
-            occurrences.seen(entry);
-            ++result_.duplicates;
-            return;
-        }
-        pending_.push_back(
-            {{entry, occurrences.next(entry), identity == FitidRegister::Identity::New ? sourceId : QString()},
-             line,
-             sourceId});
+        pending_.push_back({{entry, 0, {}}, line, sourceId, fitids_.screen(entry, sourceId)});
     }
 
     void lineDone() {
@@ -223,8 +214,8 @@ private:
     // import holds one, the lines before its first are stored and committed, and the batch waits
     // for that account alone.
     void flush() {
-        const std::vector<BatchLine> lines = std::exchange(pending_, {});
-        std::span<const BatchLine> rest(lines);
+        std::vector<BatchLine> lines = std::exchange(pending_, {});
+        std::span<BatchLine> rest(lines);
         while (!rest.empty()) {
             size_t held = 0;
             try {
@@ -271,21 +262,34 @@ private:
         return {line.line, line.sourceId, std::current_exception(), timedOut(error) ? abandon() : salvage()};
     }
 
-    // Lines whose accounts the batch holds, in one round trip.
-    void send(std::span<const BatchLine> lines) {
+    // Lines whose accounts the batch holds, in one round trip, their ids in one before it.
+    void send(std::span<BatchLine> queued) {
+        if (queued.empty()) return;
+        QElapsedTimer sent;
+        sent.start();
+        try {
+            lookUpIds(queued);
+        } catch (const platform::AppError& error) {
+            if (timedOut(error))
+                throw LineFailure{queued.front().line, queued.front().sourceId, std::current_exception(), abandon()};
+            replay(queued);
+            return;
+        }
+        std::vector<BatchLine> lines;
+        lines.reserve(queued.size());
+        for (BatchLine& line : queued)
+            if (decide(line)) lines.push_back(std::move(line));
         if (lines.empty()) return;
         std::vector<BlockLine> values;
         values.reserve(lines.size());
         for (const BatchLine& line : lines) values.push_back(line.values);
         std::vector<bool> stored;
-        QElapsedTimer sent;
-        sent.start();
         try {
             stored = blocks_.store(values);
             // The batch holds its accounts while the server writes it: a slow server gets fewer
             // lines per batch, so that a batch still ends within the time limit.
             linesPerBatch_ = int(std::clamp<qint64>(
-                qint64(lines.size()) * limits_.milliseconds / std::max<qint64>(sent.elapsed(), 1), 1, limits_.lines));
+                qint64(queued.size()) * limits_.milliseconds / std::max<qint64>(sent.elapsed(), 1), 1, limits_.lines));
         } catch (const platform::AppError& error) {
             // Nothing of the batch is stored: it is named by its first line.
             if (timedOut(error))
@@ -299,18 +303,53 @@ private:
         }
     }
 
-    // The block failed and its transaction with it: the batch again, each queued line with its
-    // own statements, so that the line the database refuses is named and the lines before it
-    // stay, as they would have, had each been written as it was read.
-    void replay(std::span<const BatchLine> lines) {
+    // The table's word on the ids the file left undecided, all in one lookup.
+    void lookUpIds(std::span<BatchLine> lines) {
+        std::vector<FitidRegister::Lookup> ids;
+        for (const BatchLine& line : lines)
+            if (line.identity == FitidRegister::Identity::Undecided)
+                ids.push_back({&line.values.entry, &line.sourceId});
+        if (ids.empty()) return;
+        const std::vector<FitidRegister::Identity> found = fitids_.lookUp(ids);
+        auto next = found.begin();
+        for (BatchLine& line : lines)
+            if (line.identity == FitidRegister::Identity::Undecided) line.identity = *next++;
+    }
+
+    // In file order: the line's occurrence and the id it leaves to the table; false for a
+    // transaction stored already under other words (its bank id imported before with its date,
+    // amount and situation, whatever its memo says now), which counts no occurrence of the new
+    // ones.
+    bool decide(BatchLine& line) {
+        const StatementEntry& entry = line.values.entry;
+        line.decided = true;
+        if (line.identity == FitidRegister::Identity::Reworded) {
+            occurrences_.seen(entry);
+            ++result_.duplicates;
+            return false;
+        }
+        line.values.occurrence = occurrences_.next(entry);
+        if (line.identity == FitidRegister::Identity::New) line.values.fitid = line.sourceId;
+        return true;
+    }
+
+    // The block or the ids' lookup failed, and the transaction with it: the batch again, each
+    // queued line with its own statements, so that the line the database refuses is named and
+    // the lines before it stay, as they would have, had each been written as it was read.
+    void replay(std::span<BatchLine> lines) {
         try {
             rewrite();
         } catch (const platform::AppError& error) {
             throw failedAt(lines.front(), error);
         }
-        for (const BatchLine& line : lines) {
+        for (BatchLine& line : lines) {
             bool stored = false;
             try {
+                if (line.identity == FitidRegister::Identity::Undecided) {
+                    begin(line.values.entry);
+                    line.identity = fitids_.lookUp(line.values.entry, line.sourceId);
+                }
+                if (!line.decided && !decide(line)) continue;
                 stored = write(line);
             } catch (const platform::AppError& error) {
                 throw failedAt(line, error);
@@ -407,6 +446,7 @@ private:
     }
 
     ImportTarget& target_;
+    Occurrences occurrences_;
     fb::Query count_;
     FitidRegister fitids_;
     AccountLocks locks_;
@@ -458,7 +498,6 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
     if (progress.started) progress.started(result.lines);
 
     Batch batch(target, limits, result);
-    Occurrences occurrences;
     BalanceCheck balances;
     // Names the line, says what stayed stored and keeps the cause's kind.
     const auto failed = [&](const LineFailure& failure, int line) {
@@ -495,7 +534,7 @@ ImportResult importStatement(StatementReader& reader, ImportTarget& target, cons
                 ++result.balances;
             } else {
                 balances.addEntry(item->entry);
-                batch.store(item->entry, item->sourceId, occurrences, line);
+                batch.store(item->entry, item->sourceId, line);
             }
             batch.lineDone();
             if (batch.full() || line == result.lines) {
