@@ -49,7 +49,7 @@ void makeClassicRoot(const QString& root) {
 }  // namespace
 
 QString chooseServerMode() {
-    if (qEnvironmentVariable("EXTRATOS_BENCH_MODE").compare(QLatin1String("super"), Qt::CaseInsensitive) == 0) {
+    if (superServerMode()) {
         const QString lock = QDir(workFolder()).filePath(QStringLiteral("super-lock"));
         QDir().mkpath(lock);
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
@@ -189,6 +189,31 @@ void printSpread(const char* what, const std::vector<double>& ms, const char* re
                 spread(ms).c_str(), reference, spread(referenceMs).c_str(), ratio, ratios.empty() ? 0 : *low,
                 ratios.empty() ? 0 : *high, targetRatio, ratio <= targetRatio ? "met" : "MISSED");
     std::fflush(stdout);
+}
+
+bool superServerMode() {
+    return qEnvironmentVariable("EXTRATOS_BENCH_MODE").compare(QLatin1String("super"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+QString serverScript() { return QString::fromUtf8(EXTRATOS_SOURCE_DIR) + QStringLiteral("/scripts/firebird-server"); }
+}  // namespace
+
+PrivateServer::PrivateServer(const QString& dir) : dir_(dir) {
+    if (QProcess::execute(serverScript(), {QStringLiteral("start"), dir_}) != 0)
+        throw std::runtime_error("the private server did not start");
+}
+
+PrivateServer::~PrivateServer() { QProcess::execute(serverScript(), {QStringLiteral("stop"), dir_}); }
+
+int PrivateServer::port() const { return read(QStringLiteral("port")).toInt(); }
+
+QString PrivateServer::password() const { return read(QStringLiteral("sysdba.password")); }
+
+QString PrivateServer::read(const QString& name) const {
+    QFile file(QDir(dir_).filePath(name));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll()).trimmed();
 }
 
 }  // namespace bench

@@ -22,6 +22,24 @@ QString chooseServerMode();
 QString millionDatabase();
 bool scatteredLayout();
 
+// EXTRATOS_BENCH_MODE=super: the benchmarks that reach a server start one of their own.
+bool superServerMode();
+
+// A private Super server (scripts/firebird-server) in `dir` for the object's lifetime.
+class PrivateServer {
+public:
+    explicit PrivateServer(const QString& dir);
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+    int port() const;
+    QString password() const;
+
+private:
+    QString read(const QString& name) const;
+    QString dir_;
+};
+
 // isql-fb on `database` with `script` given as a file (-i: isql reads standard input one byte per
 // call); its output. Wall time of the whole run in `ms` when given.
 QString runIsql(const QString& database, const QString& script, double* ms = nullptr);

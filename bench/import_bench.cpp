@@ -520,38 +520,16 @@ std::vector<bench::ReferenceLine> referenceLines(const std::vector<FileLine>& li
     return converted;
 }
 
-// A private Super server (scripts/firebird-server) for the time of the comparison.
-class PrivateServer {
-public:
-    explicit PrivateServer(const QString& dir) : dir_(dir) {
-        if (QProcess::execute(script(), {QStringLiteral("start"), dir_}) != 0)
-            throw std::runtime_error("the private server did not start");
-    }
-    ~PrivateServer() { QProcess::execute(script(), {QStringLiteral("stop"), dir_}); }
-    int port() const { return read(QStringLiteral("port")).toInt(); }
-    QString password() const { return read(QStringLiteral("sysdba.password")); }
-
-private:
-    static QString script() { return sourceDir() + QStringLiteral("/scripts/firebird-server"); }
-    QString read(const QString& name) const {
-        QFile file(QDir(dir_).filePath(name));
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll()).trimmed();
-    }
-    QString dir_;
-};
-
 // The window's handler and the import core beside the engine alone, per line and in blocks, each
 // run on a fresh copy of the database and the runs interleaved; in Super mode on a private server
 // over loopback and again behind a link that adds 0.5 ms each way. New lines in date order and
 // interleaved over 300 dates, and the same file imported again (every line a duplicate).
 void engineComparison(const QString& original, const QString& work, bool async) {
-    const bool super =
-        qEnvironmentVariable("EXTRATOS_BENCH_MODE").compare(QLatin1String("super"), Qt::CaseInsensitive) == 0;
-    std::unique_ptr<PrivateServer> server;
+    const bool super = bench::superServerMode();
+    std::unique_ptr<bench::PrivateServer> server;
     Reach loopback;
     if (super) {
-        server = std::make_unique<PrivateServer>(work + QStringLiteral("/server"));
+        server = std::make_unique<bench::PrivateServer>(work + QStringLiteral("/server"));
         loopback = {QStringLiteral("127.0.0.1/%1:").arg(server->port()), server->password()};
     }
     std::printf("\n%d lines, %s, forced writes %s; medians of %d interleaved runs (min-max), each on a fresh copy\n",

@@ -1,5 +1,6 @@
 // The OFX import beside the ".bbt" import of the same entries, on tables that already hold
-// 200,000 entries: the reader alone and the whole import, with and without the FITID table.
+// 200,000 entries: the reader alone and the whole import, with and without the FITID table;
+// embedded, or with EXTRATOS_BENCH_MODE=super on a private Super server over loopback TCP.
 // `--memory N`: the reader's peak memory on a generated file of N MiB. Prints figures and ratios;
 // run it by hand (see the README).
 #include "bench_support.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -78,25 +80,29 @@ double bestOf(int runs, const std::function<void()>& work) {
     return best;
 }
 
-// A fresh database holding the stored entries, and the window's three components over it.
+// A fresh database holding the stored entries, and the window's three components over it: a
+// file, or one the server made where there is one.
 struct Target {
-    explicit Target(bool fitidTable) {
-        db.exec(QStringLiteral(
-                    "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
-                    "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
-                    "VALUES (DATE '2019-01-01' + MOD(:i, 2190), '0000', LPAD(:i, 17, '0'), 'HIST ' || MOD(:i, 40), "
-                    "MOD(:i * 37, 100000) / 100.0, IIF(MOD(:i, 3) = 0, 'D', 'C'), 'NÃO', '0001', 'C' || MOD(:i, 8)); "
-                    "i = i + 1; END END")
-                    .arg(kStored));
-        if (!fitidTable) db.exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
-        db.connect(database);
+    Target(bool fitidTable, const bench::PrivateServer* server)
+        : db(server ? std::make_unique<testsupport::TempDatabase>(QStringLiteral("127.0.0.1/%1").arg(server->port()),
+                                                                  QStringLiteral("SYSDBA"), server->password())
+                    : std::make_unique<testsupport::TempDatabase>()) {
+        db->exec(QStringLiteral(
+                     "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+                     "INSERT INTO EXTRATOS (DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "
+                     "VALUES (DATE '2019-01-01' + MOD(:i, 2190), '0000', LPAD(:i, 17, '0'), 'HIST ' || MOD(:i, 40), "
+                     "MOD(:i * 37, 100000) / 100.0, IIF(MOD(:i, 3) = 0, 'D', 'C'), 'NÃO', '0001', 'C' || MOD(:i, 8)); "
+                     "i = i + 1; END END")
+                     .arg(kStored));
+        if (!fitidTable) db->exec(QStringLiteral("DROP TABLE EXTRATO_OFX_FITID"));
+        db->connect(database);
         insert.setSql(
             {QStringLiteral(
                  "INSERT INTO EXTRATOS(DATA, AGO, DOCUMENTO, HISTORICO, VALOR, SITUACAO, LOCALIZADO, AG, CONTA) "),
              QStringLiteral(
                  "VALUES(:XDATA, :XAGO, :XDOCUMENTO, :XHISTORICO, :XVALOR, :XSITUACAO, 'NÃO', :XAG, :XCONTA)")});
     }
-    testsupport::TempDatabase db;
+    std::unique_ptr<testsupport::TempDatabase> db;
     fb::Database database;
     fb::Transaction insertTransaction{database};
     fb::Query insert{database, insertTransaction};
@@ -181,8 +187,12 @@ int main(int argc, char** argv) {
     std::printf("  .bbt: %8.0f entries/s\n  OFX : %8.0f entries/s\n  OFX / .bbt time: %.2fx\n", kTransactions / bbtRead,
                 kTransactions / ofxRead, ofxRead / bbtRead);
 
-    std::printf("\nImporting them into tables of %d entries\n", kStored);
-    Target forBbt(true), forOfx(true), forOfxAlone(false);
+    std::unique_ptr<bench::PrivateServer> server;
+    if (bench::superServerMode())
+        server = std::make_unique<bench::PrivateServer>(work.filePath(QStringLiteral("server")));
+    std::printf("\nImporting them into tables of %d entries, %s\n", kStored,
+                server ? "Super server over loopback TCP" : "embedded");
+    Target forBbt(true, server.get()), forOfx(true, server.get()), forOfxAlone(false, server.get());
     const double bbtImport = seconds([&] { importer::importStatementFile(bbtPath, forBbt.target); });
     const auto importOfx = [&](Target& into) {
         importer::OfxReader reader(ofxPath);
