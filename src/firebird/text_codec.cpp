@@ -31,18 +31,19 @@ QString TextCodec::decode(const char* data, qsizetype size) const {
 
 QStringList TextCodec::unrepresentable(QStringView text) const {
     QStringList found;
+    // Every bound text passes here: a character is made a text of its own only when it is refused.
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        QString character(c);
-        char32_t code = c.unicode();
+        if (c.unicode() < 0x80) continue;
         const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        if (pair) {
-            character += text[++i];
-            code = QChar::surrogateToUcs4(c, text[i]);
-        }
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
         const bool lone = c.isSurrogate() && !pair;
         const bool held = charSet_ == CharSet::Utf8 ? !lone : !lone && isWin1252(code);
-        if (!held && !found.contains(character)) found << character;
+        if (!held) {
+            const QString character = text.sliced(i, pair ? 2 : 1).toString();
+            if (!found.contains(character)) found << character;
+        }
+        if (pair) ++i;
     }
     return found;
 }

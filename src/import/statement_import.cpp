@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
+#include <bit>
 #include <exception>
 #include <span>
 #include <vector>
@@ -58,20 +59,32 @@ public:
     // Follows the account's date for a line that counts no occurrence.
     void seen(const StatementEntry& entry) { runOf(entry); }
     int next(const StatementEntry& entry) {
-        QStringList key{entry.ago, entry.documento, entry.historico, entry.situacao};
-        for (QString& value : key) value = platform::withoutTrailingBlanks(value).toString();
-        key << QString::number(entry.valor, 'g', 17);
-        return ++runOf(entry).counts[key];
+        return ++runOf(entry).counts[{blankless(entry.ago), blankless(entry.documento), blankless(entry.historico),
+                                      blankless(entry.situacao), std::bit_cast<quint64>(entry.valor)}];
     }
 
 private:
+    // Texts compare as the server compares them, without trailing blanks; an amount by its bits,
+    // which tell apart exactly the amounts the duplicate count tells apart.
+    struct Entry {
+        QString ago, documento, historico, situacao;
+        quint64 valor;
+        bool operator==(const Entry&) const = default;
+        friend size_t qHash(const Entry& e, size_t seed) {
+            return qHashMulti(seed, e.ago, e.documento, e.historico, e.situacao, e.valor);
+        }
+    };
     struct Run {
         QDate date;
-        QHash<QStringList, int> counts;
+        QHash<Entry, int> counts;
     };
+    // The text itself where it ends in no blank: most do, and nothing is copied.
+    static QString blankless(const QString& text) {
+        const QStringView kept = platform::withoutTrailingBlanks(text);
+        return kept.size() == text.size() ? text : kept.toString();
+    }
     Run& runOf(const StatementEntry& entry) {
-        Run& run = runs_[QStringList{platform::withoutTrailingBlanks(entry.ag).toString(),
-                                     platform::withoutTrailingBlanks(entry.conta).toString()}];
+        Run& run = runs_[{blankless(entry.ag), blankless(entry.conta)}];
         if (run.date != entry.data) {
             run.date = entry.data;
             run.counts.clear();
@@ -79,7 +92,7 @@ private:
         return run;
     }
 
-    QHash<QStringList, Run> runs_;
+    QHash<std::pair<QString, QString>, Run> runs_;
 };
 
 // A line of the batch: queued for the batch's round trip, or written, kept so that it can be

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <random>
 #include <string>
 
 namespace {
@@ -114,6 +116,27 @@ TEST(ParseStatementLine, AmountsAreHundredthsWhateverTheRegionalSettings) {
         }
     }
     QLocale::setDefault(saved);
+}
+
+// Every amount is exactly the double its decimal text reads as, the stored duplicates depend on
+// it: fields of every length, digits at random, the largest exact hundredths and past them.
+TEST(ParseStatementLine, AmountsAreExactlyTheirDecimalText) {
+    std::mt19937 random(28);
+    QStringList fields{"9007199254740991", "9007199254740992", "90071992547409919", "90071992547409920",
+                       QString(17, u'9'),  QString(40, u'9'),  QString(400, u'1')};
+    for (int length = 1; length <= 20; ++length)
+        for (int i = 0; i < 200; ++i) {
+            QString field;
+            for (int digit = 0; digit < length; ++digit) field += QChar(u'0' + int(random() % 10));
+            fields << field;
+        }
+    for (const QString& field : fields) {
+        const QString decimal = field.size() > 15 ? field.first(15) + u'.' + field.sliced(15) : field;
+        const double expected = decimal.toDouble();
+        EXPECT_EQ(std::bit_cast<quint64>(parseStatementLine(exampleWith(10, field)).valor),
+                  std::bit_cast<quint64>(expected))
+            << field.toStdString();
+    }
 }
 
 TEST(ParseStatementLine, DatesAreDayMonthFourDigitYear) {
