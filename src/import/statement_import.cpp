@@ -65,7 +65,7 @@ public:
 
 private:
     // Texts compare as the server compares them, without trailing blanks; an amount by its bits,
-    // which tell apart exactly the amounts the duplicate count tells apart.
+    // as exact as its text of 17 digits.
     struct Entry {
         QString ago, documento, historico, situacao;
         quint64 valor;
