@@ -14,12 +14,13 @@ namespace {
 
 bool isNull(const QVariant* value) {
     if (!value || value->isNull()) return true;
-    // An invalid date has no encoding: it stands for "no date".
+    // An invalid date has no encoding: it stands for "no date". Read in place: every bound date
+    // passes here.
     switch (value->typeId()) {
     case QMetaType::QDate:
-        return !value->toDate().isValid();
+        return !static_cast<const QDate*>(value->constData())->isValid();
     case QMetaType::QDateTime:
-        return !value->toDateTime().isValid();
+        return !static_cast<const QDateTime*>(value->constData())->isValid();
     default:
         return false;
     }
@@ -72,6 +73,10 @@ QString withoutBlanksPastWidth(const QString& text, qsizetype characters, qsizet
 }  // namespace
 
 QByteArray InputMessage::checkedText(const QString& original, const Described& described) const {
+    // Most bound texts are ASCII within their width: one byte per character in either set.
+    if (original.size() <= qsizetype(described.maxCharacters) && original.size() <= qsizetype(kMaxTextBytes) &&
+        std::all_of(original.begin(), original.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return original.toLatin1();
     const QString text = described.textLength > 0 ? withoutBlanksPastWidth(original, characterCount(original),
                                                                            qsizetype(described.maxCharacters))
                                                   : original;

@@ -3,6 +3,7 @@
 
 #include "store/statement_domain.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace importer {
@@ -13,11 +14,16 @@ qint64 cents(double amount) { return std::llround(amount * 100.0); }
 }  // namespace
 
 BalanceCheck::Account& BalanceCheck::account(const StatementEntry& entry) {
-    const QString key = store::accountKeyOf(entry.ag, entry.conta);
-    auto it = index_.constFind(key);
+    // Every line asks: its key is made once per way of writing the account, not per line.
+    const std::pair<QString, QString> written{entry.ag, entry.conta};
+    auto it = index_.constFind(written);
     if (it == index_.constEnd()) {
-        it = index_.insert(key, qsizetype(accounts_.size()));
-        accounts_.emplace_back().check.account = key;
+        const QString key = store::accountKeyOf(entry.ag, entry.conta);
+        const auto same =
+            std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.check.account == key; });
+        const qsizetype at = qsizetype(same - accounts_.begin());
+        if (same == accounts_.end()) accounts_.emplace_back().check.account = key;
+        it = index_.insert(written, at);
     }
     return accounts_[*it];
 }

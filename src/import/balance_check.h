@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace importer {
@@ -37,7 +38,7 @@ private:
     };
     Account& account(const StatementEntry& entry);
 
-    QHash<QString, qsizetype> index_;
+    QHash<std::pair<QString, QString>, qsizetype> index_;  // by AG and CONTA as written
     std::vector<Account> accounts_;
 };
 
