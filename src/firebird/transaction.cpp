@@ -121,6 +121,20 @@ void Transaction::rollback() {
     });
 }
 
+void Transaction::rollbackRetaining() {
+    if (!active()) throw Error(Fault::TransactionNotActive);
+    database_.transactionEnding(this);
+    try {
+        watched(database_, WatchedWork::Statement, [this] {
+            Status status;
+            handle_->rollbackRetaining(&status);
+        });
+    } catch (const Error&) {
+        forget();
+        throw;
+    }
+}
+
 bool Transaction::active() const { return handle_ != nullptr; }
 
 void Transaction::restart() {

@@ -41,6 +41,9 @@ public:
     // A failed commit rolls back, so that nothing it had locked stays locked.
     void commit();
     void rollback();  // does nothing when not active
+    // Undoes what it did and ends its locks as a rollback does, then goes on as a new transaction
+    // of the same kind: one request where a rollback and a start take two. A failure rolls it back.
+    void rollbackRetaining();
     bool active() const;
 
     // Ends it without commit when active, then starts it again.

@@ -2,10 +2,9 @@
 // name, station and start in a transaction of its own, committed: what a waiting import reads to
 // say who holds the account. Then, for each batch, the row again in a transaction that holds it
 // until the batch has committed and is then rolled back: one transaction for all the batch's
-// accounts, and one more only where the batch waits for its first. The batch's first account is
-// taken at its first line, the others together in one block when its lines go to the server. The
-// batch itself is read committed, so its duplicate counts see everything the previous holder
-// stored.
+// accounts, retained from batch to batch, and one more only where the batch waits for its first. The batch's first
+// account is taken at its first line, the others together in one block when its lines go to the server. The batch
+// itself is read committed, so its duplicate counts see everything the previous holder stored.
 #include "import/account_locks.h"
 
 #include "firebird/error.h"
@@ -181,10 +180,14 @@ bool AccountLocks::holdsAny() const { return !held_.isEmpty(); }
 
 void AccountLocks::releaseAll() noexcept {
     for (auto& [size, block] : blocks_) block->close();
-    for (Turns* turns : {&together_, &waited_}) {
-        turns->update.close();
-        turns->transaction.forget();
+    for (Turns* turns : {&together_, &waited_}) turns->update.close();
+    // The next batch's turns go on in the same transaction, without a start of their own.
+    try {
+        if (together_.transaction.active()) together_.transaction.rollbackRetaining();
+    } catch (...) {
+        // It is rolled back all the same.
     }
+    waited_.transaction.forget();
     held_.clear();
 }
 

@@ -347,10 +347,11 @@ TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneRoundTrip) {
     requestsOfImporting(1, QStringLiteral("P"));
     const long oneBatch = requestsOfImporting(1, QStringLiteral("Q"));
     const long fiveBatches = requestsOfImporting(5, QStringLiteral("R"));
-    // Each further batch: its transaction, its first account's turn (a transaction and an update),
-    // the other seven turns' block, the lines' block, the commit and the turns' rollback. An update
-    // per account took 13.
-    EXPECT_LE(fiveBatches - oneBatch, 4 * 7);
+    // Each further batch: its transaction, its first account's turn (an update in the turns'
+    // transaction, which goes on from the batch before), the other seven turns' block, the lines'
+    // block, the commit and the turns' rollback. With an update and a transaction start per account
+    // it took 13.
+    EXPECT_LE(fiveBatches - oneBatch, 4 * 6);
 }
 
 // Another program keeps a change of a row open. Where imports take turns per account, the import
