@@ -6,6 +6,9 @@
 #include "store/statement_domain.h"
 #include "store/statement_sql.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
+
 namespace browser {
 namespace {
 
@@ -42,6 +45,59 @@ ListFigures rowFigures(const std::vector<StatementRow>& rows) {
         else if (row.situacao == store::situation::kBlocked) figures.blocked += row.valor;
     }
     return figures;
+}
+
+PeriodFigures::PeriodFigures(fb::Query& figures, QObject* parent) : QObject(parent), figures_(figures) {}
+
+void PeriodFigures::start(const StatementFilter& filter) {
+    clear();
+    filter_ = filter;
+    next_ = filter.from;
+    started_ = true;
+}
+
+void PeriodFigures::clear() {
+    filter_ = {};
+    next_ = {};
+    days_ = kFirstDays;
+    slices_ = 0;
+    sum_ = {};
+    started_ = false;
+    done_ = false;
+}
+
+bool PeriodFigures::sumNext() {
+    if (done_) return true;
+    ++slices_;
+    // A period that ends before it begins holds nothing: its one statement, as ever.
+    if (!(filter_.from <= filter_.to)) {
+        sum_ = listFigures(figures_, filter_);
+        done_ = true;
+        return true;
+    }
+    const qint64 days = std::min<qint64>(fixedDays_ > 0 ? fixedDays_ : days_, next_.daysTo(filter_.to) + 1);
+    StatementFilter slice = filter_;
+    slice.from = next_;
+    slice.to = next_.addDays(days - 1);
+    QElapsedTimer took;
+    took.start();
+    const ListFigures part = listFigures(figures_, slice);
+    // At most eight times as many days as the last slice: a slice of empty days says little of
+    // the next ones.
+    days_ = std::clamp<qint64>(days * kSliceMs / std::max<qint64>(took.elapsed(), 1), 1, days * 8);
+    sum_.count += part.count;
+    sum_.credits += part.credits;
+    sum_.debits += part.debits;
+    sum_.blocked += part.blocked;
+    next_ = slice.to.addDays(1);
+    done_ = slice.to >= filter_.to;
+    return done_;
+}
+
+qint64 PeriodFigures::daysDone() const { return started_ ? filter_.from.daysTo(next_) : 0; }
+
+qint64 PeriodFigures::periodDays() const {
+    return started_ ? std::max<qint64>(filter_.from.daysTo(filter_.to) + 1, 0) : 0;
 }
 
 QString figuresLine(const ListFigures& list, const std::optional<ListFigures>& selection, bool withSums) {

@@ -5,6 +5,8 @@
 #include "browser/filter_query.h"
 #include "browser/statement_rows.h"
 
+#include <QDate>
+#include <QObject>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -29,6 +31,47 @@ struct ListFigures {
 ListFigures listFigures(fb::Query& figures, const StatementFilter& filter);
 // Of rows in memory (a selection).
 ListFigures rowFigures(const std::vector<StatementRow>& rows);
+
+// The whole list's figures a slice of days of its period at a time, each slice one statement
+// through `figures` on the list's transaction, so that the slices add up to what the statement
+// over the whole period counts, while the window answers between them. The first slice is a
+// month; each next one as many days as the last one's pace fits in kSliceMs.
+class PeriodFigures : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kSliceMs = 25;
+    static constexpr int kFirstDays = 31;
+
+    PeriodFigures(fb::Query& figures, QObject* parent = nullptr);
+
+    // A new list's: nothing summed yet.
+    void start(const StatementFilter& filter);
+    void clear();
+    // Sums the next slice; true once the whole period is in.
+    bool sumNext();
+    bool started() const { return started_; }
+    bool done() const { return done_; }
+    // Once done: the whole period's.
+    const ListFigures& figures() const { return sum_; }
+    // How far it got, in days of the period.
+    qint64 daysDone() const;
+    qint64 periodDays() const;
+    int slicesDone() const { return slices_; }
+
+    // Slices of `days` each, whatever they take; 0: paced by time, as it starts.
+    void setSliceDays(int days) { fixedDays_ = days; }
+
+private:
+    fb::Query& figures_;
+    StatementFilter filter_;
+    QDate next_;  // the first day not summed yet
+    qint64 days_ = kFirstDays;
+    int fixedDays_ = 0;
+    int slices_ = 0;
+    ListFigures sum_;
+    bool started_ = false;
+    bool done_ = false;
+};
 
 // "148 lançamentos | Créditos 12.345,67 | Débitos 2.345,00 | Bloqueados 750,00", then, for a
 // selection of two or more rows, "Seleção: 12 | Créditos ...". The sums only `withSums`.

@@ -2,6 +2,7 @@
 // copied as text.
 #include "browser/main_window.h"
 #include "browser/main_window_p.h"
+#include "browser/progress_box.h"
 #include "browser/statement_rows.h"
 #include "browser/stoppable_work.h"
 #include "platform/busy_cursor.h"
@@ -10,8 +11,12 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <algorithm>
+#include <utility>
 
 namespace browser {
 
@@ -53,15 +58,65 @@ void TFormPrincipal::RxDBGrid1TitleClick(int column) {
                             [&search](int rowsRead) { return search.advanced(rowsRead); });
 }
 
+namespace {
+
+// After this long, or from this slice on, the figures show the bar and Parar.
+constexpr qint64 kFiguresQuietMs = 50;
+constexpr int kFiguresQuietSlices = 3;
+
+const QString kFiguresStopped = QStringLiteral("Contagem interrompida (F5 conta de novo)");
+
+}  // namespace
+
 void TFormPrincipal::readListFigures() {
     d->listFiguresLater.stop();
-    if (!d->Qry_Extratos.isOpen()) return;
-    d->listedFigures = listFigures(d->Qry_Contagem, d->listedFilter);
+    if (!d->Qry_Extratos.isOpen() || d->listedFiguresRead || d->listedFiguresStopped) return;
+    PeriodFigures& figures = d->periodFigures;
+    if (!figures.started()) {
+        figures.start(d->listedFilter);
+        d->figuresSince.start();
+    }
+    if (!figures.sumNext()) {
+        // The next slice in the next turn, the bar once they take long, unless a long task has it.
+        if (!d->longTaskRunning &&
+            (figures.slicesDone() >= kFiguresQuietSlices || d->figuresSince.elapsed() >= kFiguresQuietMs)) {
+            if (!d->figuresBarShown) startProgress(*d->P1, 1000);
+            d->figuresBarShown = true;
+            d->BtImportar->hide();
+            d->BtParar->show();
+            d->P1->setValue(int(figures.daysDone() * 1000 / std::max<qint64>(figures.periodDays(), 1)));
+        }
+        d->listFiguresLater.start();
+        return;
+    }
+    endFiguresProgress();
+    d->listedFigures = figures.figures();
     d->listedFiguresRead = true;
     showListFigures();
 }
 
+void TFormPrincipal::stopListFigures() {
+    // A long task's Parar is its own.
+    if (d->longTaskRunning || !d->figuresBarShown) return;
+    d->listFiguresLater.stop();
+    d->periodFigures.clear();
+    endFiguresProgress();
+    d->listedFiguresStopped = true;
+    showListFigures();
+}
+
+void TFormPrincipal::endFiguresProgress() {
+    if (!std::exchange(d->figuresBarShown, false) || d->longTaskRunning) return;
+    restProgress(*d->P1);
+    d->BtParar->hide();
+    d->BtImportar->show();
+}
+
 void TFormPrincipal::showListFigures() {
+    if (d->Qry_Extratos.isOpen() && d->listedFiguresStopped) {
+        d->LContagem->setText(kFiguresStopped);
+        return;
+    }
     // Never the figures of an earlier list: the line waits for this one's.
     if (!d->Qry_Extratos.isOpen() || !d->listedFiguresRead) {
         d->LContagem->clear();

@@ -138,7 +138,7 @@ QAction* TFormPrincipal::windowAction(QMenu* menu, const char* name, const QStri
 TFormPrincipalPrivate::TFormPrincipalPrivate(QObject* window)
     : Qry_INSExtrato(AIBZVK, Tr_INSExtrato, window), Qry_Extratos(AIBZVK, Tr_Extratos, window),
       Qry_Contagem(AIBZVK, Tr_Extratos, window), Qry_Geral(AIBZVK, Tr_Geral, window), DS_Extratos(Qry_Extratos, window),
-      listReadAhead(Qry_Extratos, ListReadAhead::kDefaultCap, window) {
+      listReadAhead(Qry_Extratos, ListReadAhead::kDefaultCap, window), periodFigures(Qry_Contagem, window) {
     Qry_INSExtrato.setObjectName(QStringLiteral("Qry_INSExtrato"));
     Qry_INSExtrato.setSql(importer::entryInsertSql());
     Qry_Extratos.setObjectName(QStringLiteral("Qry_Extratos"));
@@ -150,6 +150,7 @@ TFormPrincipalPrivate::TFormPrincipalPrivate(QObject* window)
     Qry_Geral.setObjectName(QStringLiteral("Qry_Geral"));
     DS_Extratos.setObjectName(QStringLiteral("DS_Extratos"));
     listReadAhead.setObjectName(QStringLiteral("listReadAhead"));
+    periodFigures.setObjectName(QStringLiteral("periodFigures"));
 }
 
 const QString TFormPrincipalPrivate::kOpenDialogFilter =
@@ -400,13 +401,17 @@ void TFormPrincipal::connectHandlers() {
     // The timer goes before the list when the window is released: no call comes from its end.
     connect(&d->Qry_Extratos, &fb::Query::aboutToClose, &d->listFiguresLater, [this] {
         d->listFiguresLater.stop();
+        d->periodFigures.clear();
+        endFiguresProgress();
         d->listedFigures = {};
         d->listedFiguresRead = false;
+        d->listedFiguresStopped = false;
         d->LContagem->clear();
     });
     connect(&d->listFiguresLater, &QTimer::timeout, this, [this] { handler([this] { readListFigures(); }); });
     connect(&d->historiesLater, &QTimer::timeout, this, [this] { handler([this] { FillHistories(); }); });
     new DueBeforeUse(d->CAgrupamento, [this] { handler([this] { fillDueHistories(); }); });
+    connect(d->BtParar, &QPushButton::clicked, this, [this] { handler([this] { stopListFigures(); }); });
     connect(d->Atualizar1, &QAction::triggered, this, [this] { handler([this] { Atualizar1Click(); }); });
     connect(d->Copiar1, &QAction::triggered, this, [this] { handler([this] { Copiar1Click(); }); });
     connect(d->RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,

@@ -101,8 +101,11 @@ private:
     void Copiar1Click();
     // F5: the tabs, histories and list as the table now stands, same entries selected, same order.
     void Atualizar1Click();
-    // The figures of the list as it opened (one statement), then the line under the grid.
+    // One slice of the figures of the list as it opened; once all are in, the line under the
+    // grid. The bar and Parar while they take long; Parar leaves the line saying so.
     void readListFigures();
+    void stopListFigures();
+    void endFiguresProgress();
     // The line under the grid, for the list and the selection as they stand.
     void showListFigures();
     // The order the next list takes, shown on the grid's titles.

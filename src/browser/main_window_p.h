@@ -12,6 +12,7 @@
 #include "store/history_tables.h"
 #include "store/table_indexes.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -67,14 +68,22 @@ struct TFormPrincipalPrivate {
     store::HistoryTableCache historyTables;
     // The filter of the list shown, its order included: a sort reopens it in another order.
     StatementFilter listedFilter;
-    // The whole list's count and sums, read in the turn of the event loop after it opened, so
-    // that the grid paints first; all zero, and not `listedFiguresRead`, while they are due or
-    // once the list closed.
+    // The whole list's count and sums, summed a slice of the period per turn of the event loop
+    // from the turn after it opened, so that the grid paints first and the window answers
+    // meanwhile; all zero, and not `listedFiguresRead`, while they are due, once the list closed
+    // or once the clerk stopped them (`listedFiguresStopped`).
     ListFigures listedFigures;
     bool listedFiguresRead = false;
+    bool listedFiguresStopped = false;
     QTimer listFiguresLater;
     // The start-up's history list, due once the window has painted.
     QTimer historiesLater;
+    PeriodFigures periodFigures;
+    // Since the first slice: the bar and Parar show once the figures take long.
+    QElapsedTimer figuresSince;
+    bool figuresBarShown = false;
+    // A long task (an import, a search) has the bar and Parar: the figures leave both to it.
+    bool longTaskRunning = false;
     // The figures line follows the selection once per turn of the event loop, not at every
     // step of Shift+arrows over a long selection.
     QTimer selectionFiguresLater;

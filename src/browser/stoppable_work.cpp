@@ -9,18 +9,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
+#include <utility>
 
 namespace browser {
 
 StoppableWork::StoppableWork(TFormPrincipal& window, TFormPrincipalPrivate& controls)
     : window_(window), controls_(controls),
-      input_(controls.BtParar, [this](QObject* watched) { return closesThisWindow(watched); }) {
+      input_(controls.BtParar, [this](QObject* watched) { return closesThisWindow(watched); }),
+      outerTask_(std::exchange(controls.longTaskRunning, true)) {
     controls_.BtImportar->hide();
     controls_.BtParar->show();
     connect(controls_.BtParar, &QPushButton::clicked, this, [this] { input_.requestStop(); });
 }
 
 StoppableWork::~StoppableWork() {
+    controls_.longTaskRunning = outerTask_;
     restProgress(*controls_.P1);
     controls_.BtParar->hide();
     controls_.BtImportar->show();

@@ -32,6 +32,7 @@ private:
     TFormPrincipal& window_;
     TFormPrincipalPrivate& controls_;
     platform::StopOnlyInput input_;
+    bool outerTask_;  // one that was running already, whose the bar stays
 };
 
 // Work that mostly ends at once, such as a search through rows still to be read: once it has run
