@@ -60,6 +60,7 @@ void PeriodFigures::clear() {
     filter_ = {};
     next_ = {};
     days_ = kFirstDays;
+    rowsPerMs_ = kFirstRowsPerMs;
     slices_ = 0;
     sum_ = {};
     started_ = false;
@@ -82,9 +83,15 @@ bool PeriodFigures::sumNext() {
     QElapsedTimer took;
     took.start();
     const ListFigures part = listFigures(figures_, slice);
-    // At most eight times as many days as the last slice: a slice of empty days says little of
-    // the next ones.
-    days_ = std::clamp<qint64>(days * kSliceMs / std::max<qint64>(took.elapsed(), 1), 1, days * 8);
+    // The next slice holds as many rows as the pace of the last long one sums in kSliceMs, at
+    // the last slice's rows a day; a slice of empty or sparse days says little of the next
+    // ones, which are taken to hold kSparseRowsPerDay at least.
+    const double ms = std::max(double(took.nsecsElapsed()) / 1e6, 0.1);
+    if (part.count >= kPacingRows) rowsPerMs_ = part.count / ms;
+    const double rowsPerDay = std::max(double(part.count) / double(days), kSparseRowsPerDay);
+    days_ = std::clamp<qint64>(qint64(double(kSliceMs) * rowsPerMs_ / rowsPerDay), 1, days * 8);
+        fprintf(stderr, "slice %s..%s %lld days: %lld ms, %d rows\n", qPrintable(slice.from.toString(Qt::ISODate)),
+                qPrintable(slice.to.toString(Qt::ISODate)), days, took.elapsed(), part.count);
     sum_.count += part.count;
     sum_.credits += part.credits;
     sum_.debits += part.debits;

@@ -35,12 +35,18 @@ ListFigures rowFigures(const std::vector<StatementRow>& rows);
 // The whole list's figures a slice of days of its period at a time, each slice one statement
 // through `figures` on the list's transaction, so that the slices add up to what the statement
 // over the whole period counts, while the window answers between them. The first slice is a
-// month; each next one as many days as the last one's pace fits in kSliceMs.
+// month; each next one as many days as the pace so far sums in kSliceMs.
 class PeriodFigures : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kSliceMs = 25;
     static constexpr int kFirstDays = 31;
+    // Rows summed a millisecond until a slice of kPacingRows or more measures it (about 700 on
+    // a million entries embedded).
+    static constexpr double kFirstRowsPerMs = 500;
+    static constexpr int kPacingRows = 1000;
+    // What a slice assumes of days it knows nothing of: a busy account.
+    static constexpr double kSparseRowsPerDay = 100;
 
     PeriodFigures(fb::Query& figures, QObject* parent = nullptr);
 
@@ -66,6 +72,7 @@ private:
     StatementFilter filter_;
     QDate next_;  // the first day not summed yet
     qint64 days_ = kFirstDays;
+    double rowsPerMs_ = kFirstRowsPerMs;
     int fixedDays_ = 0;
     int slices_ = 0;
     ListFigures sum_;
