@@ -60,9 +60,10 @@ void TFormPrincipal::RxDBGrid1TitleClick(int column) {
 
 namespace {
 
-// After this long, or from this slice on, the figures show the bar and Parar.
-constexpr qint64 kFiguresQuietMs = 50;
-constexpr int kFiguresQuietSlices = 3;
+// After this long, or from this slice on, the figures show the bar and Parar: a year's figures
+// (a few slices) come without a bar flashing by.
+constexpr qint64 kFiguresQuietMs = 200;
+constexpr int kFiguresQuietSlices = 10;
 
 const QString kFiguresStopped = QStringLiteral("Contagem interrompida (F5 conta de novo)");
 

@@ -73,7 +73,7 @@ class FiguresInTheWindow : public browsertest::StatementWindowTest {
 protected:
     QString line() const { return control<QLabel>(*window, "LContagem")->text(); }
     QPushButton* parar() const { return control<QPushButton>(*window, "BtParar"); }
-    // A day per slice: the bar and Parar come at the third.
+    // A day per slice: the bar and Parar come at the tenth.
     void openSlowly(QDate from, QDate to) {
         openWindow(from, to);
         control<browser::PeriodFigures>(*window, "periodFigures")->setSliceDays(1);
