@@ -69,13 +69,23 @@ void PeriodFigures::clear() {
 
 bool PeriodFigures::sumNext() {
     if (done_) return true;
-    ++slices_;
     // A period that ends before it begins holds nothing: its one statement, as ever.
     if (!(filter_.from <= filter_.to)) {
+        ++slices_;
         sum_ = listFigures(figures_, filter_);
         done_ = true;
         return true;
     }
+    // Slices without rows (the years before an account's first entry) cost a round trip each:
+    // they follow one another within the turn.
+    QElapsedTimer turn;
+    turn.start();
+    while (!done_ && sumSlice() == 0 && turn.elapsed() < kSliceMs) {}
+    return done_;
+}
+
+int PeriodFigures::sumSlice() {
+    ++slices_;
     const qint64 days = std::min<qint64>(fixedDays_ > 0 ? fixedDays_ : days_, next_.daysTo(filter_.to) + 1);
     StatementFilter slice = filter_;
     slice.from = next_;
@@ -90,15 +100,13 @@ bool PeriodFigures::sumNext() {
     if (part.count >= kPacingRows) rowsPerMs_ = part.count / ms;
     const double rowsPerDay = std::max(double(part.count) / double(days), kSparseRowsPerDay);
     days_ = std::clamp<qint64>(qint64(double(kSliceMs) * rowsPerMs_ / rowsPerDay), 1, days * 8);
-        fprintf(stderr, "slice %s..%s %lld days: %lld ms, %d rows\n", qPrintable(slice.from.toString(Qt::ISODate)),
-                qPrintable(slice.to.toString(Qt::ISODate)), days, took.elapsed(), part.count);
     sum_.count += part.count;
     sum_.credits += part.credits;
     sum_.debits += part.debits;
     sum_.blocked += part.blocked;
     next_ = slice.to.addDays(1);
     done_ = slice.to >= filter_.to;
-    return done_;
+    return part.count;
 }
 
 qint64 PeriodFigures::daysDone() const { return started_ ? filter_.from.daysTo(next_) : 0; }

@@ -53,7 +53,8 @@ public:
     // A new list's: nothing summed yet.
     void start(const StatementFilter& filter);
     void clear();
-    // Sums the next slice; true once the whole period is in.
+    // Sums the next slice, and the ones after it while they hold no rows, within kSliceMs; true
+    // once the whole period is in.
     bool sumNext();
     bool started() const { return started_; }
     bool done() const { return done_; }
@@ -68,6 +69,9 @@ public:
     void setSliceDays(int days) { fixedDays_ = days; }
 
 private:
+    // One slice; its rows.
+    int sumSlice();
+
     fb::Query& figures_;
     StatementFilter filter_;
     QDate next_;  // the first day not summed yet
