@@ -42,6 +42,9 @@ void TFormPrincipal::closeBalances() {
 
 void TFormPrincipal::limitToFailedStartup() {
     closeBalances();
+    // The failure was said once: no second message from the histories due after it ("Atualizar"
+    // reads them).
+    d->historiesLater.stop();
     if (d->AIBZVK.connected()) return;
     const QString why = QStringLiteral(
         "Indisponível: o módulo não conseguiu conectar ao banco de dados ao iniciar. "

@@ -441,6 +441,8 @@ void TFormPrincipal::closeEvent(QCloseEvent* event) {
 }
 
 void TFormPrincipal::FormClose() {
+    // Nothing is read after the window closed, not even the histories still due.
+    d->historiesLater.stop();
     d->managerConnection.reset();
     d->AIBZVK.disconnect();
 }

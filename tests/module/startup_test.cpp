@@ -122,6 +122,21 @@ TEST_F(Startup, TheHistoriesAreInTheListWhenTheClerkReachesForItBeforeTheyCame) 
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(Startup, AStartUpThatFailsAfterTheConnectionSaysSoOnceAndReadsNothingLater) {
+    TempDatabase db;
+    db.exec(QStringLiteral("DROP TABLE EXTRATOS"));
+    browser::TFormPrincipal* window = open(db.connectionString(), QStringLiteral("SYSDBA"), QString());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Módulo iniciando com recursos limitados.\n")));
+    for (int turn = 0; turn < 10; ++turn) QApplication::processEvents();
+    EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(items(control<QComboBox>(*window, "CAgrupamento")), QStringList{"Todos"});
+    // Closing reads nothing either.
+    window->close();
+    releaseClosedWindows();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
 TEST_F(Startup, AnEmptyTableGivesOnlyTodosNoTabsAndAnEmptyList) {
     TempDatabase db;
     browser::TFormPrincipal* window = open(db.connectionString(), QStringLiteral("SYSDBA"), QString());
