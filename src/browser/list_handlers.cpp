@@ -64,6 +64,8 @@ namespace {
 // (a few slices) come without a bar flashing by.
 constexpr qint64 kFiguresQuietMs = 200;
 constexpr int kFiguresQuietSlices = 10;
+// The bar counts the period's days summed, in thousandths.
+constexpr int kFiguresSteps = 1000;
 
 const QString kFiguresStopped = QStringLiteral("Contagem interrompida (F5 conta de novo)");
 
@@ -78,14 +80,16 @@ void TFormPrincipal::readListFigures() {
         d->figuresSince.start();
     }
     if (!figures.sumNext()) {
-        // The next slice in the next turn, the bar once they take long, unless a long task has it.
-        if (!d->longTaskRunning &&
-            (figures.slicesDone() >= kFiguresQuietSlices || d->figuresSince.elapsed() >= kFiguresQuietMs)) {
-            if (!d->figuresBarShown) startProgress(*d->P1, 1000);
-            d->figuresBarShown = true;
+        // The next slice in the next turn, the bar once they take long, unless a long task has
+        // it; once that task ended (its bar at rest, Importar back), the figures take it again.
+        if (d->longTaskRunning) {
+            d->figuresBarShown = false;
+        } else if (figures.slicesDone() >= kFiguresQuietSlices || d->figuresSince.elapsed() >= kFiguresQuietMs) {
+            if (!std::exchange(d->figuresBarShown, true) || d->P1->maximum() != kFiguresSteps)
+                startProgress(*d->P1, kFiguresSteps);
             d->BtImportar->hide();
             d->BtParar->show();
-            d->P1->setValue(int(figures.daysDone() * 1000 / std::max<qint64>(figures.periodDays(), 1)));
+            d->P1->setValue(int(figures.daysDone() * kFiguresSteps / std::max<qint64>(figures.periodDays(), 1)));
         }
         d->listFiguresLater.start();
         return;

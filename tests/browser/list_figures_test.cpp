@@ -5,6 +5,7 @@
 
 #include "browser/list_figures.h"
 #include "browser/radio_group.h"
+#include "browser/read_ahead.h"
 #include "firebird/query.h"
 
 #include <QAction>
@@ -13,7 +14,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using testsupport::control;
@@ -119,6 +122,31 @@ TEST_F(FiguresInTheWindow, PararStopsThemWithoutStaleFiguresAndANewerListDropsTh
     control<QAction>(*window, "Atualizar1")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !line().isEmpty() && line() != stopped; }));
     EXPECT_EQ(line(), QStringLiteral("2501 lançamentos"));
+}
+
+// A long task meanwhile (an export reading the rest of the list) has the bar and Parar: its
+// Parar stops it, not the figures, which take the bar again once it ended.
+TEST_F(FiguresInTheWindow, ALongTasksPararIsItsOwnAndTheFiguresTakeTheBarBackAfterIt) {
+    insertNumberedEntries(60000);
+    openWindow(march(1), QDate(2026, 12, 31));
+    control<browser::ListReadAhead>(*window, "listReadAhead")->setCap(0);
+    control<browser::PeriodFigures>(*window, "periodFigures")->setSliceDays(30);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parar()->isVisible(); }));
+
+    QTemporaryDir dir;
+    dialogs.answerSaveFile(dir.filePath(QStringLiteral("lista.csv")));
+    // Runs when the export's reading first lets the window breathe.
+    QTimer::singleShot(0, window.get(), [&] { parar()->click(); });
+    control<QPushButton>(*window, "BtExportar")->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Exportação interrompida; nenhum arquivo foi gravado."});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parar()->isVisible() || !line().isEmpty(); }));
+    EXPECT_TRUE(parar()->isVisible()) << line().toStdString();
+    EXPECT_EQ(control<QProgressBar>(*window, "P1")->maximum(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line().isEmpty(); }));
+    EXPECT_EQ(line(), QStringLiteral("60000 lançamentos"));
+    EXPECT_FALSE(parar()->isVisible());
 }
 
 }  // namespace
