@@ -141,6 +141,27 @@ protected:
         return importer::importStatementFile(file, target, progress, limits);
     }
 
+    // How much `count` grows while `database` imports `batches` batches of 16 lines of eight
+    // accounts in turn, all stored.
+    qint64 whileImportingEightAccounts(fb::Database& database, int batches, const QString& prefix,
+                                       const std::function<qint64()>& count) const {
+        QStringList lines;
+        for (int line = 0; line < batches * 16; ++line)
+            lines << testsupport::bankLine({.documento = prefix + QString::number(line),
+                                            .data = kToday,
+                                            .conta = QStringLiteral("%1-0").arg(line % 8)});
+        const QString file = writeBankFile(QDir(files.path()).filePath(prefix + QStringLiteral(".bbt")), lines);
+        fb::Transaction insertTransaction(database);
+        fb::Query insert(database, insertTransaction);
+        insert.setSql(insertSql);
+        importer::ImportTarget target{insertTransaction, insert};
+        const qint64 before = count();
+        const importer::ImportResult result =
+            importer::importStatementFile(file, target, {}, {.lines = 16, .milliseconds = 1'000'000});
+        EXPECT_EQ(result.stored, batches * 16);
+        return count() - before;
+    }
+
     const testsupport::TempDatabase db = TestServer::createDatabase();
     testsupport::ScriptedDialogs dialogs;
     QTemporaryDir files;
@@ -294,22 +315,9 @@ TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneTransaction) {
     fb::Database database;
     db.connect(database);
     const auto transactionsOfImporting = [&](int batches, const QString& prefix) {
-        QStringList lines;
-        for (int line = 0; line < batches * 16; ++line)
-            lines << testsupport::bankLine({.documento = prefix + QString::number(line),
-                                            .data = kToday,
-                                            .conta = QStringLiteral("%1-0").arg(line % 8)});
-        const QString file = writeBankFile(QDir(files.path()).filePath(prefix + QStringLiteral(".bbt")), lines);
-        fb::Transaction insertTransaction(database);
-        fb::Query insert(database, insertTransaction);
-        insert.setSql(insertSql);
-        importer::ImportTarget target{insertTransaction, insert};
-        const QString next = QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE");
-        const qint64 before = testsupport::scalar(database, next);
-        const importer::ImportResult result =
-            importer::importStatementFile(file, target, {}, {.lines = 16, .milliseconds = 1'000'000});
-        EXPECT_EQ(result.stored, batches * 16);
-        return testsupport::scalar(database, next) - before;
+        return whileImportingEightAccounts(database, batches, prefix, [&] {
+            return testsupport::scalar(database, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE"));
+        });
     };
     const qint64 oneBatch = transactionsOfImporting(1, QStringLiteral("P"));
     const qint64 fiveBatches = transactionsOfImporting(5, QStringLiteral("Q"));
@@ -317,7 +325,7 @@ TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneTransaction) {
     EXPECT_LE(fiveBatches - oneBatch, 4 * 2);
 }
 
-// Behind a relay that counts the client's requests, each a round trip: a batch of lines of eight
+// Behind a relay that counts the round trips: a batch of lines of eight
 // accounts takes their turns together, so a further batch costs a few round trips more than the
 // batch's own transaction, block and commit, not one more per account.
 TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneRoundTrip) {
@@ -327,26 +335,12 @@ TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneRoundTrip) {
     database.params() = db.params();
     database.connect();
     const auto requestsOfImporting = [&](int batches, const QString& prefix) {
-        QStringList lines;
-        for (int line = 0; line < batches * 16; ++line)
-            lines << testsupport::bankLine({.documento = prefix + QString::number(line),
-                                            .data = kToday,
-                                            .conta = QStringLiteral("%1-0").arg(line % 8)});
-        const QString file = writeBankFile(QDir(files.path()).filePath(prefix + QStringLiteral(".bbt")), lines);
-        fb::Transaction insertTransaction(database);
-        fb::Query insert(database, insertTransaction);
-        insert.setSql(insertSql);
-        importer::ImportTarget target{insertTransaction, insert};
-        const long before = relay.requests();
-        const importer::ImportResult result =
-            importer::importStatementFile(file, target, {}, {.lines = 16, .milliseconds = 1'000'000});
-        EXPECT_EQ(result.stored, batches * 16);
-        return relay.requests() - before;
+        return whileImportingEightAccounts(database, batches, prefix, [&] { return qint64(relay.requests()); });
     };
     // The first import claims the accounts and prepares the statements.
     requestsOfImporting(1, QStringLiteral("P"));
-    const long oneBatch = requestsOfImporting(1, QStringLiteral("Q"));
-    const long fiveBatches = requestsOfImporting(5, QStringLiteral("R"));
+    const qint64 oneBatch = requestsOfImporting(1, QStringLiteral("Q"));
+    const qint64 fiveBatches = requestsOfImporting(5, QStringLiteral("R"));
     // Each further batch: its transaction, its first account's turn (an update in the turns'
     // transaction, which goes on from the batch before), the other seven turns' block, the lines'
     // block, the commit and the turns' rollback. With an update and a transaction start per account
