@@ -25,8 +25,10 @@ namespace {
 const QString kTable = QStringLiteral("EXTRATO_IMPORTACAO_TRAVAS");
 constexpr qsizetype kKeyWidth = 80;  // CHAVE
 // A write that waited for another's committed claim fails at once and is tried again; the server
-// reports the end of the whole wait in the same words, so the time tells them apart.
-constexpr qint64 kWaitMilliseconds = fb::Transaction::kLockTimeoutSeconds * 1000;
+// reports the end of the whole wait in the same words, so the time tells them apart. The server
+// counts its lock timeout in whole seconds and ends a wait of N seconds up to one early.
+constexpr qint64 kWaitMilliseconds = (fb::Transaction::kLockTimeoutSeconds - 1) * 1000;
+static_assert(kWaitMilliseconds > 0);
 
 // Another's lock, a deadlock between two imports, or a row another transaction changed.
 bool heldByAnother(const fb::Error& error) {
