@@ -61,9 +61,11 @@ protected:
                                            QStringLiteral("LFZHWM"), server.password(QStringLiteral("LFZHWM"))});
         ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text.toStdString();
     }
-    // The window is up once its history list came, in a turn of the event loop after start-up.
-    void waitForHistories() {
+    // The window has settled once its history list and the line's figures came, in turns of the
+    // event loop after start-up: a turn still due would meet the stopped server on its own.
+    void waitUntilSettled() {
         ASSERT_TRUE(QTest::qWaitFor([this] { return control<QComboBox>(*window, "CAgrupamento")->count() > 1; }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !control<QLabel>(*window, "LContagem")->text().isEmpty(); }));
     }
     void pressBalances(int loginAnswer) {
         dialogs.answerModal([loginAnswer](QDialog&) { return loginAnswer; });
@@ -153,7 +155,7 @@ TEST_F(ServerLossInViews, EveryActionThatNeedsTheServerSaysItIsGone) {
 
 TEST_F(ServerLossInViews, RowsAlreadyReadPrintToPdfWithoutTheServer) {
     openWindow(3);
-    waitForHistories();
+    waitUntilSettled();
     ASSERT_TRUE(control<fb::Query>(*window, "Qry_Extratos")->allFetched());
     server.stop();
 
