@@ -158,11 +158,7 @@ TEST_F(ExportLongList, StoppedWhileTheRestOfTheListIsReadWritesNoFile) {
     const QString path = dir.filePath(QStringLiteral("lista.csv"));
     dialogs.answerSaveFile(path);
     bool barShown = false;
-    // Runs when the reading first lets the window breathe.
-    QTimer::singleShot(0, window.get(), [&] {
-        barShown = !control<QPushButton>(*window, "BtParar")->isHidden();
-        control<QPushButton>(*window, "BtParar")->click();
-    });
+    pressStopWhenTheWindowFirstAnswers(barShown);
     control<QPushButton>(*window, "BtExportar")->click();
     EXPECT_TRUE(barShown);
     EXPECT_FALSE(list->allFetched());

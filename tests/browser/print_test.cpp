@@ -100,11 +100,7 @@ TEST_F(PrintFromWindow, StoppingTheReadingOfTheRestOpensNoPreview) {
     auto* list = control<fb::Query>(*window, "Qry_Extratos");
     ASSERT_FALSE(list->allFetched());
     bool barShown = false;
-    // Runs when the reading first lets the window breathe.
-    QTimer::singleShot(0, window.get(), [&] {
-        barShown = !control<QPushButton>(*window, "BtParar")->isHidden();
-        control<QPushButton>(*window, "BtParar")->click();
-    });
+    pressStopWhenTheWindowFirstAnswers(barShown);
     control<QPushButton>(*window, "BtImprimir")->click();
     EXPECT_TRUE(barShown);
     EXPECT_TRUE(dialogs.messages.empty());

@@ -5,7 +5,9 @@
 #include "window_controls.h"
 
 #include <QDateEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 using testsupport::control;
 
@@ -70,6 +72,13 @@ int StatementWindowTest::currentRow() const { return control<fb::Query>(*window,
 
 int StatementWindowTest::gridCurrentRow() const {
     return control<QTableView>(*window, "RxDBGrid1")->currentIndex().row();
+}
+
+void StatementWindowTest::pressStopWhenTheWindowFirstAnswers(bool& barShown) {
+    QTimer::singleShot(0, window.get(), [this, &barShown] {
+        barShown = !control<QPushButton>(*window, "BtParar")->isHidden();
+        control<QPushButton>(*window, "BtParar")->click();
+    });
 }
 
 }  // namespace browsertest

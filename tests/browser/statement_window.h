@@ -54,6 +54,9 @@ protected:
     std::vector<double> listAmounts();
     int currentRow() const;      // of the list's query
     int gridCurrentRow() const;  // of the grid
+    // Presses "Parar" as soon as the window first answers during the work started next;
+    // `barShown` says whether "Parar" was on screen by then.
+    void pressStopWhenTheWindowFirstAnswers(bool& barShown);
 
     testsupport::ScriptedDialogs dialogs;
     testsupport::TempDatabase db;

@@ -749,12 +749,8 @@ TEST_P(StopWhileReading, StoresNothingAndSaysSo) {
     // Longer than the scan's step between two reports.
     QStringList lines;
     for (int i = 1; i <= 5000; ++i) lines << bankLine({.documento = QString::number(i)});
-    // Pressed as soon as the window first answers.
     bool barShown = false;
-    QTimer::singleShot(0, window.get(), [&] {
-        barShown = control<QPushButton>(*window, "BtParar")->isVisible();
-        control<QPushButton>(*window, "BtParar")->click();
-    });
+    pressStopWhenTheWindowFirstAnswers(barShown);
     importLines(lines);
 
     EXPECT_TRUE(barShown);
