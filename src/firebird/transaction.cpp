@@ -6,6 +6,8 @@
 #include "firebird/database.h"
 #include "firebird/watchdog_p.h"
 
+#include <algorithm>
+
 namespace fb {
 
 using namespace client;
@@ -74,11 +76,14 @@ void Transaction::startSharing(const QString& table, int lockTimeoutSeconds) {
     reserve(table, lockTimeoutSeconds, true);
 }
 
+void Transaction::startSharingNoWait(const QString& table) { reserve(table, kNoWait, true); }
+
 void Transaction::reserve(const QString& table, int lockTimeoutSeconds, bool shared) {
     if (reservation_.isEmpty() || table != reservedTable_ || lockTimeoutSeconds != reservationTimeout_ ||
         shared != reservationShared_) {
-        reservation_ = parameterBlock(lockTimeoutSeconds, shared ? Isolation::ReadCommitted : Isolation::Snapshot,
-                                      database_.codec().encode(table), shared);
+        reservation_ =
+            parameterBlock(std::max(lockTimeoutSeconds, 0), shared ? Isolation::ReadCommitted : Isolation::Snapshot,
+                           database_.codec().encode(table), shared, lockTimeoutSeconds != kNoWait);
         reservedTable_ = table;
         reservationTimeout_ = lockTimeoutSeconds;
         reservationShared_ = shared;
@@ -121,13 +126,13 @@ void Transaction::rollback() {
     });
 }
 
-void Transaction::rollbackRetaining() {
+void Transaction::commitRetaining() {
     if (!active()) throw Error(Fault::TransactionNotActive);
     database_.transactionEnding(this);
     try {
-        watched(database_, WatchedWork::Statement, [this] {
+        watched(database_, WatchedWork::Commit, [this] {
             Status status;
-            handle_->rollbackRetaining(&status);
+            handle_->commitRetaining(&status);
         });
     } catch (const Error&) {
         forget();

@@ -35,15 +35,19 @@ public:
     // protected reservation of it waits until this transaction ends, and this one's start waits
     // for such a reservation to end, at most `lockTimeoutSeconds`.
     void startSharing(const QString& table, int lockTimeoutSeconds);
+    // The same, but neither its start nor its writes wait: a protected reservation or another's
+    // lock fails at once.
+    void startSharingNoWait(const QString& table);
     // Starts it with `table` reserved for its writes: others read the table as before, but their
     // writes and reservations wait until this transaction ends, at most `lockTimeoutSeconds`.
     void startReserving(const QString& table, int lockTimeoutSeconds);
     // A failed commit rolls back, so that nothing it had locked stays locked.
     void commit();
     void rollback();  // does nothing when not active
-    // Undoes what it did and ends its locks as a rollback does, then goes on as a new transaction
-    // of the same kind: one request where a rollback and a start take two. A failure rolls it back.
-    void rollbackRetaining();
+    // Makes its work lasting and ends its row locks as a commit does, keeping its reservation, then
+    // goes on as a new transaction of the same kind: one request where a commit and a start take
+    // two. A failure rolls it back.
+    void commitRetaining();
     bool active() const;
 
     // Ends it without commit when active, then starts it again.
@@ -62,9 +66,11 @@ private:
     Firebird::ITransaction* handle_ = nullptr;
     // The parameter block of the last reservation, kept: an import starts one per batch.
     QString reservedTable_;
-    int reservationTimeout_ = -1;
+    int reservationTimeout_ = kNeverReserved;
     bool reservationShared_ = false;
     QByteArray reservation_;
+    static constexpr int kNeverReserved = -2;
+    static constexpr int kNoWait = -1;  // as a reservation's timeout
     void reserve(const QString& table, int lockTimeoutSeconds, bool shared);
 };
 

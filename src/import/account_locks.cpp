@@ -1,10 +1,11 @@
 // A turn is two writes of the account's row. First, once per import and account, the importer's
 // name, station and start in a transaction of its own, committed: what a waiting import reads to
-// say who holds the account. Then, for each batch, the row again in a transaction that holds it
-// until the batch has committed and is then rolled back: one transaction for all the batch's
-// accounts, retained from batch to batch, and one more only where the batch waits for its first. The batch's first
-// account is taken at its first line, the others together in one block when its lines go to the server. The batch
-// itself is read committed, so its duplicate counts see everything the previous holder stored.
+// say who holds the account. Then, for each batch, the row again (unchanged) in the batch's own
+// transaction, which holds it until the batch commits; one more transaction only where the batch
+// waits for its first account. The batch's first account is taken at its first line, the others
+// together in one block when its lines go to the server. The batch is read committed, so its
+// duplicate counts see everything the previous holder stored; an import that waited for the row
+// meets it committed, which fails at once, and takes it again.
 #include "import/account_locks.h"
 
 #include "firebird/error.h"
@@ -97,7 +98,9 @@ QStringList blockSql(int size) {
 
 }  // namespace
 
-AccountLocks::AccountLocks(fb::Database& database) : database_(database), together_(database), waited_(database) {}
+AccountLocks::AccountLocks(fb::Database& database, fb::Transaction& holder)
+    : database_(database), holder_(holder), update_(database, holder), waited_(database),
+      waitedUpdate_(database, waited_) {}
 
 QString AccountLocks::keyOf(const StatementEntry& entry) {
     return platform::withoutTrailingBlanks(entry.ag).toString() + QStringLiteral(" - ") +
@@ -127,9 +130,9 @@ bool AccountLocks::take(const StatementEntry& entry, bool mayWait) {
     if (key.size() > kKeyWidth) return true;
     if (held_.contains(key)) return true;
     if (!claimed_.contains(key) && !claim(key, mayWait)) return false;
-    if (!together_.transaction.active()) together_.transaction.startReadCommittedNoWait();
-    store::setStatement(together_.update, updateSql(), {{QStringLiteral("XCHAVE"), key}});
-    if (together_.update.execSqlUnlessLocked()) {
+    if (!holder_.active()) holder_.startReadCommittedNoWait();
+    store::setStatement(update_, updateSql(), {{QStringLiteral("XCHAVE"), key}});
+    if (update_.execSqlUnlessLocked()) {
         held_.insert(key);
         return true;
     }
@@ -156,7 +159,7 @@ QSet<QString> AccountLocks::takeAll(const QStringList& keys) {
         const int places = int(std::bit_ceil(unsigned(part.size())));
         fb::Query& block = blockFor(places);
         for (int i = 0; i < places; ++i) block.setParamAt(i, i < part.size() ? QVariant(part[i]) : QVariant());
-        if (!together_.transaction.active()) together_.transaction.startReadCommittedNoWait();
+        if (!holder_.active()) holder_.startReadCommittedNoWait();
         // Its one row without a cursor: one request to the server.
         block.openRow();
         const QString answer = block.field(QStringLiteral("TOMADAS")).asString();
@@ -172,7 +175,7 @@ QSet<QString> AccountLocks::takeAll(const QStringList& keys) {
 fb::Query& AccountLocks::blockFor(int size) {
     std::unique_ptr<fb::Query>& block = blocks_[size];
     if (!block) {
-        block = std::make_unique<fb::Query>(database_, together_.transaction);
+        block = std::make_unique<fb::Query>(database_, holder_);
         block->setSql(blockSql(size));
     }
     return *block;
@@ -182,14 +185,9 @@ bool AccountLocks::holdsAny() const { return !held_.isEmpty(); }
 
 void AccountLocks::releaseAll() noexcept {
     for (auto& [size, block] : blocks_) block->close();
-    for (Turns* turns : {&together_, &waited_}) turns->update.close();
-    // The next batch's turns go on in the same transaction, without a start of their own.
-    try {
-        if (together_.transaction.active()) together_.transaction.rollbackRetaining();
-    } catch (...) {
-        // It is rolled back all the same.
-    }
-    waited_.transaction.forget();
+    update_.close();
+    waitedUpdate_.close();
+    waited_.forget();
     held_.clear();
 }
 
@@ -197,10 +195,10 @@ void AccountLocks::releaseAll() noexcept {
 // cannot leave two imports waiting on each other.
 void AccountLocks::waitFor(const QString& key) {
     retried(
-        waited_.transaction, true,
+        waited_, true,
         [&] {
-            store::setStatement(waited_.update, updateSql(), {{QStringLiteral("XCHAVE"), key}});
-            waited_.update.execSql();
+            store::setStatement(waitedUpdate_, updateSql(), {{QStringLiteral("XCHAVE"), key}});
+            waitedUpdate_.execSql();
         },
         [&] { busy(key); });
 }

@@ -25,10 +25,12 @@ public:
     QString className() const override { return QStringLiteral("AccountBusy"); }
 };
 
-// One per import.
+// One per import. The turns are the accounts' rows updated in `holder`, a read-committed
+// transaction that never waits (started read committed where it is not active): its end, by
+// commit, commit retaining or rollback, lets them go, and releaseAll follows it.
 class AccountLocks {
 public:
-    explicit AccountLocks(fb::Database& database);
+    AccountLocks(fb::Database& database, fb::Transaction& holder);
 
     // Whether the database has the table and the user may write it (asked once): where not, the
     // import reserves the whole table for each batch, as on an older database.
@@ -45,17 +47,10 @@ public:
     // Whether the open batch holds any turn: it must not wait for another while it does, or two
     // imports could wait on each other.
     bool holdsAny() const;
-    // The batch has ended (committed or rolled back): the next import of its accounts may go on.
+    // The holder has ended (committed or rolled back): the next import of its accounts may go on.
     void releaseAll() noexcept;
 
 private:
-    // Rows held by a transaction that only ever rolls back: a waiting import goes on when it ends,
-    // as it would not after a commit.
-    struct Turns {
-        explicit Turns(fb::Database& database) : transaction(database), update(database, transaction) {}
-        fb::Transaction transaction;
-        fb::Query update;
-    };
     bool claim(const QString& key, bool mayWait);
     fb::Query& blockFor(int size);
     void waitFor(const QString& key);
@@ -64,14 +59,15 @@ private:
     fb::Database& database_;
     std::optional<bool> present_;
     QSet<QString> claimed_;
-    // The batch's turns, one update each in one transaction that never waits: a turn another
-    // import holds is refused at once and leaves the batch the others.
-    Turns together_;
+    fb::Transaction& holder_;
+    fb::Query update_;
     // The same updates for many accounts at once, one block per number of places, kept for the
     // import.
     std::map<int, std::unique_ptr<fb::Query>> blocks_;
-    // A turn the batch waits for, only ever its first: in a transaction of its own that waits.
-    Turns waited_;
+    // A turn the batch waits for, only ever its first: in a transaction of its own that waits,
+    // rolled back once the holder has ended.
+    fb::Transaction waited_;
+    fb::Query waitedUpdate_;
     QSet<QString> held_;
 };
 

@@ -127,8 +127,9 @@ ImportEntriesState importEntriesState(fb::Query& general, qint64 importId) {
 UndoResult undoImport(fb::Query& general, qint64 importId) {
     fb::Transaction& transaction = general.transaction();
     // Imports of its accounts wait until the undo has ended, and it sees what they committed
-    // before: its own snapshot starts once it holds their turns.
-    AccountLocks turns(general.database());
+    // before: its own snapshot starts once it holds their turns, which go when it returns.
+    fb::Transaction turnsHeld(general.database());
+    AccountLocks turns(general.database(), turnsHeld);
     transaction.restart();
     const std::vector<Group> recorded = recordedGroups(general, importId);
     if (turns.present())

@@ -32,6 +32,11 @@ const QString kTable = QStringLiteral("EXTRATOS");
 // Another import holds the reservation for one batch at a time; far longer means a stuck client.
 // The turns per account wait as long: the transactions' lock timeout.
 constexpr int kReservationWaitSeconds = 10;
+// A batch's commit keeps its transaction, with the table's shared reservation, for the next one:
+// one request where a commit and a start take two. Once this long it ends for real, so that an
+// import reserving the whole table (a clerk without the right to the turns) waits at most about
+// as long, and the server's oldest transaction moves on.
+constexpr qint64 kRetainedMilliseconds = 1000;
 
 // The duplicate count: the entry's identity in its account, with its amount.
 const QStringList& countSql() {
@@ -131,7 +136,8 @@ public:
     // duplicates it finds.
     Batch(ImportTarget& target, const BatchLimits& limits, ImportResult& result)
         : target_(target), count_(target.insertQuery.database(), target.insertTransaction),
-          fitids_(target.insertQuery.database(), target.insertTransaction), locks_(target.insertQuery.database()),
+          fitids_(target.insertQuery.database(), target.insertTransaction),
+          locks_(target.insertQuery.database(), target.insertTransaction),
           blocks_(target.insertQuery.database(), target.insertTransaction), limits_(limits), result_(result) {
         count_.setSql(countSql());
     }
@@ -402,17 +408,41 @@ private:
                 target_.history->beforeCommit(counts, how);
             }
         }
-        if (target_.insertTransaction.active()) target_.insertTransaction.commit();
+        fb::Transaction& transaction = target_.insertTransaction;
+        if (transaction.active()) {
+            if (how == outcome::kRunning && locks_.present() && begun_.elapsed() < kRetainedMilliseconds)
+                transaction.commitRetaining();
+            else transaction.commit();
+        }
         for (const auto& [account, span] : std::exchange(pendingSpans_, {})) committedSpans_[account].merge(span);
         locks_.releaseAll();
     }
 
     void startTransaction() {
         if (target_.insertTransaction.active()) return;
-        // Shared: an import on a database where the user has no right to the turns still
-        // reserves the whole table, and each waits for the other.
-        if (locks_.present()) target_.insertTransaction.startSharing(kTable, kReservationWaitSeconds);
+        if (locks_.present()) startSharing();
         else target_.insertTransaction.startReserving(kTable, kReservationWaitSeconds);
+        begun_.start();
+    }
+
+    // Shared: an import on a database where the user has no right to the turns still reserves the
+    // whole table, and each waits for the other. The batch takes its turns in this transaction,
+    // which never waits, so that a turn another import holds is refused at once; only such a
+    // reservation is waited for, at most as long as before.
+    void startSharing() {
+        fb::Transaction& transaction = target_.insertTransaction;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            try {
+                transaction.startSharingNoWait(kTable);
+                return;
+            } catch (const fb::Error& error) {
+                if (error.kind() != fb::ErrorKind::Busy || waited.elapsed() >= kReservationWaitSeconds * 1000) throw;
+            }
+            transaction.startSharing(kTable, kReservationWaitSeconds);
+            transaction.rollback();
+        }
     }
 
     // One line with its own statements: the count, the insert when missing, the bank's id.
@@ -475,6 +505,7 @@ private:
     int lines_ = 0;
     int linesPerBatch_ = limits_.lines;
     QElapsedTimer started_;
+    QElapsedTimer begun_;  // the transaction's last real start
 };
 
 // Only the line's own content is the clerk's to correct: a line the reader refused, or a value the

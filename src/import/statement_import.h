@@ -32,7 +32,7 @@ struct ImportTarget {
 struct ImportProgress {
     std::function<void(int lineCount)> started;
     std::function<void(int line)> advanced;  // the line about to be read, from 1
-    // A batch was committed and no transaction is held: the moment to let the window breathe.
+    // A batch was committed and no turn is held: the moment to let the window breathe.
     std::function<void()> betweenBatches;
     // Asked before each line; true stops the import there, what is stored stays.
     std::function<bool()> stopRequested;

@@ -311,12 +311,16 @@ TEST_F(ImportHistory, AnUndoThatMeetsALockRollsBackWholeAndSaysSo) {
          [&] {
              auto other = std::make_shared<fb::Database>();
              db.connect(*other);
-             auto turns = std::make_shared<importer::AccountLocks>(*other);
+             auto held = std::make_shared<fb::Transaction>(*other);
+             auto turns = std::make_shared<importer::AccountLocks>(*other, *held);
              importer::StatementEntry entry;
              entry.ag = testsupport::kAccountAg;
              entry.conta = testsupport::kAccountConta;
              turns->take(entry);
-             return std::function<void()>([other, turns] { turns->releaseAll(); });
+             return std::function<void()>([other, held, turns] {
+                 held->rollback();
+                 turns->releaseAll();
+             });
          },
          importer::kUndoBlockedMessage + u'\n'},
     };

@@ -309,8 +309,8 @@ TEST_F(TwoClerks, ImportsOfTwoAccountsInOppositeOrderDoNotWaitOnEachOther) {
               20);
 }
 
-// A batch takes the turns of all its accounts in one transaction, held until the batch ends: the
-// transactions, and the round trips, of a batch do not grow with its accounts.
+// A batch takes the turns of all its accounts in its own transaction, held until the batch ends:
+// the transactions, and the round trips, of a batch do not grow with its accounts.
 TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneTransaction) {
     fb::Database database;
     db.connect(database);
@@ -321,8 +321,10 @@ TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneTransaction) {
     };
     const qint64 oneBatch = transactionsOfImporting(1, QStringLiteral("P"));
     const qint64 fiveBatches = transactionsOfImporting(5, QStringLiteral("Q"));
-    // Each further batch: its own transaction and one for its eight turns.
-    EXPECT_LE(fiveBatches - oneBatch, 4 * 2);
+    // Each further batch: at most one, as its commit keeps the transaction going under a new
+    // number, and a real commit and start where the batches outlast the transaction's second. With
+    // a transaction of its own for the turns it took two.
+    EXPECT_LE(fiveBatches - oneBatch, 4 + 2);
 }
 
 // Behind a relay that counts the round trips: a batch of lines of eight
@@ -341,11 +343,11 @@ TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneRoundTrip) {
     requestsOfImporting(1, QStringLiteral("P"));
     const qint64 oneBatch = requestsOfImporting(1, QStringLiteral("Q"));
     const qint64 fiveBatches = requestsOfImporting(5, QStringLiteral("R"));
-    // Each further batch: its transaction, its first account's turn (an update in the turns'
-    // transaction, which goes on from the batch before), the other seven turns' block, the lines'
-    // block, the commit and the turns' rollback. With an update and a transaction start per account
-    // it took 13.
-    EXPECT_LE(fiveBatches - oneBatch, 4 * 6);
+    // Each further batch: its first account's turn, the other seven turns' block, the lines' block
+    // and the commit, which keeps the transaction for the next batch; one more commit and start
+    // where the batches outlast the transaction's second. With a transaction of its own for the
+    // turns it took 6, with an update and a transaction start per account 13.
+    EXPECT_LE(fiveBatches - oneBatch, 4 * 4 + 2);
 }
 
 // Another program keeps a change of a row open. Where imports take turns per account, the import
@@ -376,6 +378,31 @@ TEST_F(TwoClerks, OnAnOlderDatabaseAnOpenChangeOfAnotherProgramStopsTheImportWit
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 1);
 
     change.commit();
+    importFile(*window);
+    EXPECT_EQ(dialogs.messageHeadlines().mid(1), QStringList{kDone});
+    expectTheFileStoredOnce();
+}
+
+// A clerk without the right to the turns reserves the whole table for each of his batches, as on
+// an older database. An import that takes turns never waits inside its batch, so it waits for the
+// reservation before its batch starts: a few seconds, then it stops at its first line with the
+// same message; once the reservation ends, it goes through.
+TEST_F(TwoClerks, AWholeTableReservationHoldsBackAnImportThatTakesTurnsWithAClearMessage) {
+    browser::TFormPrincipal* window = openWindow();
+    fb::Database other;
+    db.connect(other);
+    fb::Transaction reserving(other);
+    reserving.startReserving(QStringLiteral("EXTRATOS"), 1);
+
+    importFile(*window);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
+        QStringLiteral("Linha 1 de extrato.bbt: Os extratos estão sendo alterados por outro usuário. "
+                       "Tente novamente em instantes.\n")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 1);
+
+    reserving.commit();
     importFile(*window);
     EXPECT_EQ(dialogs.messageHeadlines().mid(1), QStringList{kDone});
     expectTheFileStoredOnce();
