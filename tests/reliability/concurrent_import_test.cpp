@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <barrier>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -102,6 +103,22 @@ protected:
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS WHERE DOCUMENTO = '11'")), 2);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT DOCUMENTO) FROM EXTRATOS WHERE DOCUMENTO <> 'A0'")),
                   kLines);
+    }
+
+    // An import that another transaction holds back stops at its first line after the wait,
+    // saying so, with nothing stored; once `release` ends that transaction, it goes through.
+    void expectHeldBackUntil(browser::TFormPrincipal& window, const std::function<void()>& release) {
+        importFile(window);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(
+            QStringLiteral("Linha 1 de extrato.bbt: Os extratos estão sendo alterados por outro usuário. "
+                           "Tente novamente em instantes.\n")))
+            << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 1);
+        release();
+        importFile(window);
+        EXPECT_EQ(dialogs.messageHeadlines().mid(1), QStringList{kDone});
+        expectTheFileStoredOnce();
     }
 
     // The next details dialog is answered with OK on the mark "SIM" and the note "conferido".
@@ -369,18 +386,7 @@ TEST_F(TwoClerks, OnAnOlderDatabaseAnOpenChangeOfAnotherProgramStopsTheImportWit
     OpenChange other(db);
     fb::Transaction& change = other.transaction;
 
-    importFile(*window);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
-        QStringLiteral("Linha 1 de extrato.bbt: Os extratos estão sendo alterados por outro usuário. "
-                       "Tente novamente em instantes.\n")))
-        << dialogs.messages[0].text.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 1);
-
-    change.commit();
-    importFile(*window);
-    EXPECT_EQ(dialogs.messageHeadlines().mid(1), QStringList{kDone});
-    expectTheFileStoredOnce();
+    expectHeldBackUntil(*window, [&] { change.commit(); });
 }
 
 // A clerk without the right to the turns reserves the whole table for each of his batches, as on
@@ -394,18 +400,7 @@ TEST_F(TwoClerks, AWholeTableReservationHoldsBackAnImportThatTakesTurnsWithAClea
     fb::Transaction reserving(other);
     reserving.startReserving(QStringLiteral("EXTRATOS"), 1);
 
-    importFile(*window);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
-        QStringLiteral("Linha 1 de extrato.bbt: Os extratos estão sendo alterados por outro usuário. "
-                       "Tente novamente em instantes.\n")))
-        << dialogs.messages[0].text.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EXTRATOS")), 1);
-
-    reserving.commit();
-    importFile(*window);
-    EXPECT_EQ(dialogs.messageHeadlines().mid(1), QStringList{kDone});
-    expectTheFileStoredOnce();
+    expectHeldBackUntil(*window, [&] { reserving.commit(); });
 }
 
 // A clerk's machine stops in the middle of a batch (its import's thread held inside the batch,
