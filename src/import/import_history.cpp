@@ -132,7 +132,7 @@ QString storable(const fb::TextCodec& codec, QString text, int width) {
 }
 
 ImportRecorder::ImportRecorder(fb::Database& database, fb::Transaction& batch, ImportSource source)
-    : row_(database, batch), entries_(database, batch), source_(std::move(source)),
+    : row_(database, batch), entries_(database, batch), entryPairs_(database, batch), source_(std::move(source)),
       host_(storable(database.codec(), QSysInfo::machineHostName(), 255)) {
     source_.fileName = storable(database.codec(), source_.fileName, 255);
     {
@@ -159,6 +159,13 @@ ImportRecorder::ImportRecorder(fb::Database& database, fb::Transaction& batch, I
          QStringLiteral("  :XSITUACAO)"), QStringLiteral("MATCHING (ID)")});
     entries_.setSql({QStringLiteral("INSERT INTO EXTRATO_IMPORTACAO_LANCAMENTOS (IMPORTACAO, PARTE, QTD, LANCAMENTOS)"),
                      QStringLiteral("VALUES (:XID, :XPARTE, :XQTD, :XLANCAMENTOS)")});
+    // A batch of 100 lines mostly takes two rows: one round trip for both.
+    const QString typedRow = QStringLiteral(
+        "SELECT CAST(:XID AS BIGINT), CAST(:XPARTE%1 AS INTEGER), CAST(:XQTD%1 AS INTEGER),"
+        " CAST(:XLANCAMENTOS%1 AS TYPE OF COLUMN EXTRATO_IMPORTACAO_LANCAMENTOS.LANCAMENTOS) FROM RDB$DATABASE");
+    entryPairs_.setSql(
+        {QStringLiteral("INSERT INTO EXTRATO_IMPORTACAO_LANCAMENTOS (IMPORTACAO, PARTE, QTD, LANCAMENTOS)"),
+         typedRow.arg(1), QStringLiteral("UNION ALL"), typedRow.arg(2)});
 }
 
 void ImportRecorder::seen(const StatementEntry& entry) {
@@ -178,26 +185,37 @@ void ImportRecorder::seen(const StatementEntry& entry) {
 
 void ImportRecorder::stored(const StatementEntry& entry, int occurrence) {
     const QString line = recordedEntryLine(entry, occurrence);
-    if (partEntries_ > 0 && part_.size() + 1 + line.size() > kPartWidth) writePart();
-    if (partEntries_ > 0) part_ += u'\n';
-    part_ += line;
-    ++partEntries_;
+    if (parts_.empty() || parts_.back().lines.size() + 1 + line.size() > kPartWidth) parts_.emplace_back();
+    Part& part = parts_.back();
+    if (part.entries > 0) part.lines += u'\n';
+    part.lines += line;
+    ++part.entries;
 }
 
-void ImportRecorder::writePart() {
-    if (partEntries_ == 0) return;
-    store::setStatement(entries_, entries_.sql(),
-                        {{QStringLiteral("XID"), id_},
-                         {QStringLiteral("XPARTE"), ++partNumber_},
-                         {QStringLiteral("XQTD"), partEntries_},
-                         {QStringLiteral("XLANCAMENTOS"), part_}});
-    entries_.execSql();
-    part_.clear();
-    partEntries_ = 0;
+void ImportRecorder::writeParts() {
+    const auto bound = [this](const Part& part, const QString& suffix) {
+        return store::SqlBindings{{QStringLiteral("XPARTE") + suffix, ++partNumber_},
+                                  {QStringLiteral("XQTD") + suffix, part.entries},
+                                  {QStringLiteral("XLANCAMENTOS") + suffix, part.lines}};
+    };
+    for (size_t i = 0; i < parts_.size(); i += 2) {
+        const store::SqlBindings id{{QStringLiteral("XID"), id_}};
+        if (i + 1 < parts_.size()) {
+            // Numbered in order: the operands of + are not.
+            store::SqlBindings bindings = id + bound(parts_[i], QStringLiteral("1"));
+            bindings += bound(parts_[i + 1], QStringLiteral("2"));
+            store::setStatement(entryPairs_, entryPairs_.sql(), bindings);
+            entryPairs_.execSql();
+        } else {
+            store::setStatement(entries_, entries_.sql(), id + bound(parts_[i], QString()));
+            entries_.execSql();
+        }
+    }
+    parts_.clear();
 }
 
 bool ImportRecorder::hasNews(const ImportResult& counts, QStringView how) const {
-    if (partEntries_ > 0 || !rowWritten_) return true;
+    if (!parts_.empty() || !rowWritten_) return true;
     if (how == outcome::kRunning) return false;
     return how != writtenHow_ || writtenCounts_[0] != counts.stored || writtenCounts_[1] != counts.duplicates ||
            writtenCounts_[2] != counts.balances;
@@ -206,7 +224,7 @@ bool ImportRecorder::hasNews(const ImportResult& counts, QStringView how) const 
 void ImportRecorder::beforeCommit(const ImportResult& counts, QStringView how) {
     // Entries of the batch alone leave the row as the first batch wrote it.
     const bool row = !rowWritten_ || (how != outcome::kRunning && hasNews(counts, how));
-    writePart();
+    writeParts();
     if (!row) return;
     store::setStatement(row_, row_.sql(),
                         {{QStringLiteral("XID"), id_},
@@ -233,10 +251,10 @@ void ImportRecorder::beforeCommit(const ImportResult& counts, QStringView how) {
 }
 
 void ImportRecorder::rolledBack() {
-    part_.clear();
-    partEntries_ = 0;
+    parts_.clear();
     row_.close();
     entries_.close();
+    entryPairs_.close();
 }
 
 namespace {

@@ -69,13 +69,18 @@ public:
     void rolledBack();
 
 private:
-    // Writes the entries recorded since the last part as one row of the entries' table.
-    void writePart();
+    // Lines of entries, as one row of the entries' table holds them.
+    struct Part {
+        QString lines;
+        int entries = 0;
+    };
+    // Writes the batch's rows of entries, two in each statement.
+    void writeParts();
 
     fb::Query row_;
     fb::Query entries_;
-    QString part_;  // entry lines not yet written
-    int partEntries_ = 0;
+    fb::Query entryPairs_;
+    std::vector<Part> parts_;  // the batch's, not yet written; the last one is being filled
     int partNumber_ = 0;
     ImportSource source_;
     const QString host_;
