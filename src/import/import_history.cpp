@@ -159,7 +159,7 @@ ImportRecorder::ImportRecorder(fb::Database& database, fb::Transaction& batch, I
          QStringLiteral("  :XSITUACAO)"), QStringLiteral("MATCHING (ID)")});
     entries_.setSql({QStringLiteral("INSERT INTO EXTRATO_IMPORTACAO_LANCAMENTOS (IMPORTACAO, PARTE, QTD, LANCAMENTOS)"),
                      QStringLiteral("VALUES (:XID, :XPARTE, :XQTD, :XLANCAMENTOS)")});
-    // A batch of 100 lines mostly takes two rows: one round trip for both.
+    // A batch of 100 lines with long texts takes two rows: one round trip for both.
     const QString typedRow = QStringLiteral(
         "SELECT CAST(:XID AS BIGINT), CAST(:XPARTE%1 AS INTEGER), CAST(:XQTD%1 AS INTEGER),"
         " CAST(:XLANCAMENTOS%1 AS TYPE OF COLUMN EXTRATO_IMPORTACAO_LANCAMENTOS.LANCAMENTOS) FROM RDB$DATABASE");
