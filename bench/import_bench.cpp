@@ -561,7 +561,7 @@ void engineComparison(const QString& original, const QString& work, bool async) 
         const std::vector<bench::ReferenceLine> reference = referenceLines(lines);
         writeStatementFile(file, lines);
         std::vector<double> handler, core, coreWithout, again, perLine, block, delayedHandler, delayedCore,
-            delayedBlock;
+            delayedBlock, relayedCore, relayedBlock;
         // The requests each sent through the link per 100 lines, connecting (and for the handler
         // opening the window) included.
         std::vector<double> handlerTrips, coreTrips, blockTrips;
@@ -599,6 +599,12 @@ void engineComparison(const QString& original, const QString& work, bool async) 
                 before = proxy.requests();
                 delayedBlock.push_back(engineRun(delayed, bench::blockReference));
                 blockTrips.push_back(perBatch(before));
+                // The relay itself costs each round trip a hop through its threads: the same relay
+                // without the delay shows what the 0.5 ms each way add alone.
+                const testsupport::DelayingProxy relay(server->port(), std::chrono::microseconds(0));
+                const Reach relayed{QStringLiteral("127.0.0.1/%1:").arg(relay.port()), loopback.password};
+                relayedCore.push_back(coreRun(relayed, false, original));
+                relayedBlock.push_back(engineRun(relayed, bench::blockReference));
             }
         }
         std::printf("\n %s\n", f.name);
@@ -617,6 +623,10 @@ void engineComparison(const QString& original, const QString& work, bool async) 
             bench::printSpread("import core behind the link", delayedCore, "import core over loopback", core, 2.0);
             bench::printSpread("engine's blocks behind the link", delayedBlock, "engine's blocks over loopback", block,
                                2.0);
+            bench::printSpread("import core behind the link", delayedCore,
+                               "import core through the same relay without its delay", relayedCore, 2.0);
+            bench::printSpread("engine's blocks behind the link", delayedBlock,
+                               "engine's blocks through the relay without its delay", relayedBlock, 2.0);
             std::printf(
                 "    round trips per 100 lines, as the link counts them (medians): handler %.1f, import core "
                 "%.1f, engine's blocks %.1f\n",
