@@ -32,36 +32,55 @@ QStringList readDistinct(fb::Query& general, const QString& expression) {
 // One probe for a null, then one per value: the first key of the index at or after the successor
 // of the last value. Under a blank-padding collation TRIM(last) || ASCII_CHAR(1) sorts after every
 // spelling of `last` in the index, so the probe skips its rows instead of walking them (a bound of
-// "> last" walks them all). Nothing when the engine hands a value back twice: a collation that
-// breaks the rule could cycle for ever.
+// "> last" walks them all). The probes run one after the other on the server, in one statement, so
+// that a list of many values costs no round trip per value. Nothing when the engine hands a value
+// back twice: a collation that breaks the rule could cycle for ever, so the server's loop stops at
+// a value equal to the one before, byte for byte, and hands it back once more, and at kMaxProbes.
 std::optional<QStringList> listByIndexSkip(fb::Query& general, const QString& expression) {
+    constexpr int kMaxProbes = 100'000;
     QStringList values;
     if (readFresh(general, {QStringLiteral("SELECT FIRST 1 1 AS FOUND FROM EXTRATOS WHERE %1 IS NULL").arg(expression)},
                   {}, [](fb::Query& probe) { return !probe.eof(); }))
         values << QString();
-    // One prepared statement for every probe.
-    setStatement(
-        general,
-        {QStringLiteral("SELECT FIRST 1 %1 AS LIST_VALUE FROM EXTRATOS").arg(expression),
-         QStringLiteral("WHERE %1 >= COALESCE(TRIM(TRAILING FROM CAST(:XLAST AS VARCHAR(1000))) || ASCII_CHAR(1), '')")
-             .arg(expression),
-         QStringLiteral("ORDER BY %1").arg(expression)});
-    QVariant last;  // null: from the first value on
-    QSet<QString> seen;
-    for (;;) {
-        general.setParam(QStringLiteral("XLAST"), last);
-        general.open();
-        if (general.eof()) break;
-        const QString value =
-            platform::withoutTrailingBlanks(general.field(QStringLiteral("LIST_VALUE")).asString()).toString();
-        general.close();
-        if (seen.contains(value)) return std::nullopt;
-        seen.insert(value);
-        values << value;
-        last = value;
-    }
-    general.close();
-    return values;
+    const QString probe = QStringLiteral("(SELECT FIRST 1 %1 FROM EXTRATOS WHERE %1 >= %2 ORDER BY %1)");
+    const QString bytes = QStringLiteral("CAST(%1 AS VARCHAR(4000) CHARACTER SET OCTETS)");
+    const QStringList sql{
+        QStringLiteral("EXECUTE BLOCK RETURNS (LIST_VALUE VARCHAR(1000)) AS"),
+        QStringLiteral("DECLARE PROBES INTEGER = 0;"),
+        QStringLiteral("DECLARE LAST_VALUE VARCHAR(1000);"),
+        QStringLiteral("BEGIN"),
+        QStringLiteral("  LIST_VALUE = %1;").arg(probe.arg(expression, QStringLiteral("''"))),
+        QStringLiteral("  WHILE (LIST_VALUE IS NOT NULL AND PROBES < %1) DO BEGIN").arg(kMaxProbes),
+        QStringLiteral("    SUSPEND;"),
+        QStringLiteral("    PROBES = PROBES + 1;"),
+        QStringLiteral("    LAST_VALUE = LIST_VALUE;"),
+        QStringLiteral("    LIST_VALUE = %1;")
+            .arg(probe.arg(expression, QStringLiteral("TRIM(TRAILING FROM :\"LAST_VALUE\") || ASCII_CHAR(1)"))),
+        QStringLiteral("    IF (%1 = %2) THEN BEGIN")
+            .arg(bytes.arg(QStringLiteral(":\"LIST_VALUE\"")), bytes.arg(QStringLiteral(":\"LAST_VALUE\""))),
+        QStringLiteral("      SUSPEND;"),
+        QStringLiteral("      LEAVE;"),
+        QStringLiteral("    END"),
+        QStringLiteral("  END"),
+        QStringLiteral("END"),
+    };
+    const std::optional<QStringList> probed =
+        readFresh(general, sql, {}, [](fb::Query& list) -> std::optional<QStringList> {
+            list.last();
+            if (list.rowCount() >= kMaxProbes) return std::nullopt;
+            QStringList found;
+            QSet<QString> seen;
+            for (list.first(); !list.eof(); list.next()) {
+                const QString value =
+                    platform::withoutTrailingBlanks(list.field(QStringLiteral("LIST_VALUE")).asString()).toString();
+                if (seen.contains(value)) return std::nullopt;
+                seen.insert(value);
+                found << value;
+            }
+            return found;
+        });
+    if (!probed) return std::nullopt;
+    return values + *probed;
 }
 
 namespace {
