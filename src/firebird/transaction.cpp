@@ -100,12 +100,20 @@ void Transaction::begin(unsigned parametersLength, const unsigned char* paramete
     });
 }
 
-void Transaction::commit() {
+void Transaction::commit() { end(Ending::Commit); }
+
+void Transaction::commitRetaining() { end(Ending::CommitRetaining); }
+
+void Transaction::end(Ending ending) {
     if (!active()) throw Error(Fault::TransactionNotActive);
     database_.transactionEnding(this);
     try {
-        watched(database_, WatchedWork::Commit, [this] {
+        watched(database_, WatchedWork::Commit, [this, ending] {
             Status status;
+            if (ending == Ending::CommitRetaining) {
+                handle_->commitRetaining(&status);
+                return;
+            }
             handle_->commit(&status);
             handle_ = nullptr;
         });
@@ -124,20 +132,6 @@ void Transaction::rollback() {
         handle->rollback(&status);
         handle.release();
     });
-}
-
-void Transaction::commitRetaining() {
-    if (!active()) throw Error(Fault::TransactionNotActive);
-    database_.transactionEnding(this);
-    try {
-        watched(database_, WatchedWork::Commit, [this] {
-            Status status;
-            handle_->commitRetaining(&status);
-        });
-    } catch (const Error&) {
-        forget();
-        throw;
-    }
 }
 
 bool Transaction::active() const { return handle_ != nullptr; }

@@ -66,12 +66,13 @@ private:
     Firebird::ITransaction* handle_ = nullptr;
     // The parameter block of the last reservation, kept: an import starts one per batch.
     QString reservedTable_;
-    int reservationTimeout_ = kNeverReserved;
+    int reservationTimeout_ = 0;
     bool reservationShared_ = false;
     QByteArray reservation_;
-    static constexpr int kNeverReserved = -2;
     static constexpr int kNoWait = -1;  // as a reservation's timeout
     void reserve(const QString& table, int lockTimeoutSeconds, bool shared);
+    enum class Ending { Commit, CommitRetaining };
+    void end(Ending ending);
 };
 
 }  // namespace fb

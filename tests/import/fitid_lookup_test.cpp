@@ -37,9 +37,7 @@ QByteArray ofxFile(const std::vector<Transaction>& transactions) {
 class FitidLookup : public testing::Test {
 protected:
     FitidLookup() : proxy(TestServer::address().section(u'/', 1).toInt()) {
-        importing.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(db.path()));
-        importing.params() = db.params();
-        importing.connect();
+        db.connectThrough(proxy.port(), importing);
         insert.setSql(importer::entryInsertSql());
     }
 

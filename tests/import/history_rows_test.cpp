@@ -33,9 +33,7 @@ importer::StatementEntry longEntry(int number) {
 class HistoryRows : public testing::Test {
 protected:
     HistoryRows() : proxy(TestServer::address().section(u'/', 1).toInt()) {
-        database.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(db.path()));
-        database.params() = db.params();
-        database.connect();
+        db.connectThrough(proxy.port(), database);
         batch.startReadCommitted();
     }
 

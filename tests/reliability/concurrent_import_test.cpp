@@ -350,9 +350,7 @@ TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneTransaction) {
 TEST_F(TwoClerks, ABatchOfEightAccountsTakesTheirTurnsInOneRoundTrip) {
     const testsupport::DelayingProxy relay(TestServer::address().section(u'/', 1).toInt());
     fb::Database database;
-    database.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(db.path()));
-    database.params() = db.params();
-    database.connect();
+    db.connectThrough(relay.port(), database);
     const auto requestsOfImporting = [&](int batches, const QString& prefix) {
         return whileImportingEightAccounts(database, batches, prefix, [&] { return qint64(relay.requests()); });
     };
@@ -392,7 +390,7 @@ TEST_F(TwoClerks, OnAnOlderDatabaseAnOpenChangeOfAnotherProgramStopsTheImportWit
 // A clerk without the right to the turns reserves the whole table for each of his batches, as on
 // an older database. An import that takes turns never waits inside its batch, so it waits for the
 // reservation before its batch starts: a few seconds, then it stops at its first line with the
-// same message; once the reservation ends, it goes through.
+// same message; once the reservation ends, it goes through, and its end lets the table go.
 TEST_F(TwoClerks, AWholeTableReservationHoldsBackAnImportThatTakesTurnsWithAClearMessage) {
     browser::TFormPrincipal* window = openWindow();
     fb::Database other;
@@ -401,6 +399,10 @@ TEST_F(TwoClerks, AWholeTableReservationHoldsBackAnImportThatTakesTurnsWithAClea
     reserving.startReserving(QStringLiteral("EXTRATOS"), 1);
 
     expectHeldBackUntil(*window, [&] { reserving.commit(); });
+    // The import's end keeps no share of the table, retained from its batches: the whole table is
+    // reserved again at once.
+    fb::Transaction again(other);
+    EXPECT_NO_THROW(again.startReserving(QStringLiteral("EXTRATOS"), 1));
 }
 
 // A clerk's machine stops in the middle of a batch (its import's thread held inside the batch,

@@ -34,9 +34,7 @@ TEST(ListRoundTrips, AnIndexSkipOfTwoHundredValuesTakesAFewRoundTrips) {
     }
     const testsupport::DelayingProxy proxy(TestServer::address().section(u'/', 1).toInt());
     fb::Database database;
-    database.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(db.path()));
-    database.params() = db.params();
-    database.connect();
+    db.connectThrough(proxy.port(), database);
     fb::Transaction general(database);
     fb::Query query(database, general);
 

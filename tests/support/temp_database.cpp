@@ -120,6 +120,12 @@ void TempDatabase::connect(fb::Database& database) const {
     database.connect();
 }
 
+void TempDatabase::connectThrough(int port, fb::Database& database) const {
+    database.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(path_));
+    database.params() = params();
+    database.connect();
+}
+
 void TempDatabase::exec(const QString& sql) const {
     fb::Database database;
     connect(database);

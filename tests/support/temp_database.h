@@ -36,6 +36,8 @@ public:
     QStringList params() const;
     // Names the database and its parameters on `database` and connects it.
     void connect(fb::Database& database) const;
+    // The same through a relay listening on this machine's `port` in front of its server.
+    void connectThrough(int port, fb::Database& database) const;
 
     // Runs one statement on a connection of its own and commits. The text goes to the server as
     // it is (":i" inside an EXECUTE BLOCK stays a PSQL variable).
